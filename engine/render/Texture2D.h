@@ -1,0 +1,57 @@
+#pragma once
+// Pixels of one image in memory: premultiplied 32-bit ARGB (0xAARRGGBB in a
+// native-endian uint32_t, the layout pixman calls a8r8g8b8). One texel is one
+// design point: assets are made at design resolution.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/base/Ref.h"
+#include "engine/base/Types.h"
+
+namespace eng {
+
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels;  // premultiplied ARGB32, rows top to bottom
+    bool empty() const { return width <= 0 || height <= 0; }
+    // True when every pixel has alpha 255.
+    bool isOpaque() const;
+};
+
+class Texture2D : public Ref {
+public:
+    static Texture2D* createWithImage(Image image, std::string sourcePath = {});
+    bool init(Image image, std::string sourcePath);
+    ~Texture2D() override;
+
+    int getPixelsWide() const { return image_.width; }
+    int getPixelsHigh() const { return image_.height; }
+    Size getContentSize() const { return Size(static_cast<float>(image_.width), static_cast<float>(image_.height)); }
+    const Image& getImage() const { return image_; }
+    const uint32_t* getPixels() const { return image_.pixels.data(); }
+    bool isOpaque() const { return opaque_; }
+    const std::string& getSourcePath() const { return sourcePath_; }
+
+    // Replaces the pixels (for example after the surface was lost, or a label's
+    // text changed); drops any backend cache.
+    void setImage(Image image);
+
+    // A renderer may hang its own object (a pixman image, a GPU texture) on the
+    // texture; it is destroyed with the texture or when the pixels change.
+    void* getBackendHandle() const { return backendHandle_; }
+    void setBackendHandle(void* handle, std::function<void(void*)> destroy);
+
+private:
+    void dropBackendHandle();
+
+    Image image_;
+    bool opaque_ = false;
+    std::string sourcePath_;
+    void* backendHandle_ = nullptr;
+    std::function<void(void*)> destroyBackend_;
+};
+
+}  // namespace eng
