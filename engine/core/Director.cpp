@@ -1,0 +1,123 @@
+#include "engine/core/Director.h"
+
+#include "engine/base/Ref.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/Scene.h"
+
+namespace eng {
+
+Director* Director::getInstance() {
+    static Director* director = new Director();
+    return director;
+}
+
+Director::Director() {
+    scheduler_.setActionTick([this](float dt) { actionManager_.update(dt); });
+}
+
+void Director::setFrameSize(float pixelWidth, float pixelHeight) {
+    frameSize_ = Size(pixelWidth, pixelHeight);
+    setDesignResolutionSize(designSize_.width, designSize_.height, ResolutionPolicy::FixedHeight);
+}
+
+void Director::setDesignResolutionSize(float width, float height, ResolutionPolicy) {
+    designSize_ = Size(width, height);
+    if (frameSize_.height <= 0 || frameSize_.width <= 0) {
+        winSize_ = designSize_;
+        pointsToPixels_ = 1;
+    } else {
+        pointsToPixels_ = frameSize_.height / height;
+        winSize_ = Size(frameSize_.width * height / frameSize_.height, height);
+    }
+    if (renderer_)
+        renderer_->resize(static_cast<int>(frameSize_.width), static_cast<int>(frameSize_.height), pointsToPixels_);
+}
+
+Vec2 Director::convertToGL(const Vec2& pixel) const {
+    return {pixel.x / pointsToPixels_, winSize_.height - pixel.y / pointsToPixels_};
+}
+
+void Director::setRenderer(Renderer* renderer) {
+    renderer_ = renderer;
+    if (renderer_)
+        renderer_->resize(static_cast<int>(frameSize_.width), static_cast<int>(frameSize_.height), pointsToPixels_);
+}
+
+void Director::runWithScene(Scene* scene) {
+    if (!scene) return;
+    next_ = scene;
+    setNextScene();
+}
+
+void Director::replaceScene(Scene* scene) {
+    if (scene) next_ = scene;
+}
+
+void Director::pause() { paused_ = true; }
+void Director::resume() { paused_ = false; }
+
+void Director::setNextScene() {
+    RefPtr<Scene> incoming = next_;
+    next_ = nullptr;
+    RefPtr<Scene> outgoing = running_;
+    bool outgoingIsTransition = dynamic_cast<TransitionScene*>(outgoing.get()) != nullptr;
+    bool incomingIsTransition = dynamic_cast<TransitionScene*>(incoming.get()) != nullptr;
+
+    // A transition keeps the outgoing scene on stage until it finishes; the
+    // transition itself tells both scenes when they leave and arrive.
+    if (outgoing && !incomingIsTransition) {
+        outgoing->onExitTransitionDidStart();
+        outgoing->onExit();
+        outgoing->cleanup();
+    }
+    running_ = incoming;
+    if (incoming && !outgoingIsTransition) {
+        incoming->onEnter();
+        incoming->onEnterTransitionDidFinish();
+    }
+    if (sceneChangeListener_) sceneChangeListener_(running_);
+}
+
+void Director::step(float dt) {
+    if (!animating_) return;
+    if (!paused_) scheduler_.update(dt);
+    totalTime_ += dt;
+    if (next_) setNextScene();
+    drawScene();
+    ++frames_;
+    AutoreleasePool::shared().drain();
+}
+
+void Director::drawScene() {
+    if (!renderer_) return;
+    renderer_->beginFrame(clearColor_);
+    if (running_) {
+        RenderContext ctx{renderer_};
+        running_->visit(ctx, AffineTransform::identity(), 1.0f);
+    }
+    renderer_->endFrame();
+}
+
+void Director::reset() {
+    if (running_) {
+        RefPtr<Scene> old = running_;
+        running_ = nullptr;
+        old->onExitTransitionDidStart();
+        old->onExit();
+        old->cleanup();
+    }
+    next_ = nullptr;
+    paused_ = false;
+    animating_ = true;
+    actionManager_.removeAllActions();
+    scheduler_ = Scheduler();
+    scheduler_.setActionTick([this](float dt) { actionManager_.update(dt); });
+    touchDispatcher_.removeAllDelegates();
+    inputBroadcaster_ = InputBroadcaster();
+    touchDispatcher_.setDispatchEvents(true);
+    frames_ = 0;
+    totalTime_ = 0;
+    AutoreleasePool::shared().drain();
+}
+
+}  // namespace eng

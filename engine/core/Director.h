@@ -1,0 +1,115 @@
+#pragma once
+// The main loop and the screen: design resolution, the running scene and its
+// replacement, pause, and one step of the loop that a host drives on a real
+// or a virtual clock.
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "engine/actions/ActionManager.h"
+#include "engine/base/Ref.h"
+#include "engine/base/Types.h"
+#include "engine/core/Scheduler.h"
+#include "engine/input/TouchDispatcher.h"
+
+namespace eng {
+
+class Scene;
+class Renderer;
+
+enum class ResolutionPolicy {
+    // The design height always fills the screen height; the width in points
+    // follows the screen's aspect ratio.
+    FixedHeight,
+};
+
+class Director {
+public:
+    static Director* getInstance();
+
+    // ---- screen -------------------------------------------------------------
+    void setFrameSize(float pixelWidth, float pixelHeight);
+    Size getFrameSize() const { return frameSize_; }
+    void setDesignResolutionSize(float width, float height, ResolutionPolicy policy);
+    Size getDesignResolutionSize() const { return designSize_; }
+    Size getWinSize() const { return winSize_; }
+    Size getVisibleSize() const { return winSize_; }
+    Vec2 getVisibleOrigin() const { return {}; }
+    float getPointsToPixels() const { return pointsToPixels_; }
+    // A point of the window in pixels (origin top left) to design points.
+    Vec2 convertToGL(const Vec2& pixel) const;
+
+    void setAnimationInterval(double seconds) { animationInterval_ = seconds; }
+    double getAnimationInterval() const { return animationInterval_; }
+    void setDisplayStats(bool on) { displayStats_ = on; }
+    bool isDisplayStats() const { return displayStats_; }
+
+    // ---- scenes -------------------------------------------------------------
+    // The first scene enters at once.
+    void runWithScene(Scene* scene);
+    // Takes effect at the start of the next step.
+    void replaceScene(Scene* scene);
+    Scene* getRunningScene() const { return running_; }
+    Scene* getNextScene() const { return next_; }
+
+    // ---- loop ---------------------------------------------------------------
+    // Timers and actions stop while paused; input still arrives.
+    void pause();
+    void resume();
+    bool isPaused() const { return paused_; }
+    // The frame loop itself (stopped while the app is in the background).
+    void stopAnimation() { animating_ = false; }
+    void startAnimation() { animating_ = true; }
+    bool isAnimating() const { return animating_; }
+
+    // One iteration: timers and actions, a pending scene change, drawing, and
+    // the end-of-frame release of autoreleased objects.
+    void step(float dt);
+    void drawScene();
+    uint64_t getTotalFrames() const { return frames_; }
+    double getTotalTime() const { return totalTime_; }
+
+    Scheduler* getScheduler() { return &scheduler_; }
+    ActionManager* getActionManager() { return &actionManager_; }
+    TouchDispatcher* getTouchDispatcher() { return &touchDispatcher_; }
+    InputBroadcaster* getInputBroadcaster() { return &inputBroadcaster_; }
+
+    void setRenderer(Renderer* renderer);
+    Renderer* getRenderer() const { return renderer_; }
+    void setClearColor(Color4B c) { clearColor_ = c; }
+
+    // Called at the end of every scene change (for tools that watch the game).
+    void setSceneChangeListener(std::function<void(Scene*)> fn) { sceneChangeListener_ = std::move(fn); }
+
+    // Leaves the running scene and clears every timer, action and handler, so
+    // that a test or a host can start over in the same process.
+    void reset();
+
+private:
+    Director();
+    void setNextScene();
+
+    Size frameSize_{1340, 640};
+    Size designSize_{1340, 640};
+    Size winSize_{1340, 640};
+    float pointsToPixels_ = 1.0f;
+    double animationInterval_ = 1.0 / 60;
+    bool displayStats_ = false;
+
+    RefPtr<Scene> running_;
+    RefPtr<Scene> next_;
+    bool paused_ = false;
+    bool animating_ = true;
+    uint64_t frames_ = 0;
+    double totalTime_ = 0;
+
+    Scheduler scheduler_;
+    ActionManager actionManager_;
+    TouchDispatcher touchDispatcher_;
+    InputBroadcaster inputBroadcaster_;
+    Renderer* renderer_ = nullptr;
+    Color4B clearColor_{0, 0, 0, 255};
+    std::function<void(Scene*)> sceneChangeListener_;
+};
+
+}  // namespace eng

@@ -1,0 +1,29 @@
+#pragma once
+#include <gtest/gtest.h>
+
+#include "engine/Engine.h"
+
+// A clean director with a running scene, stepped on a virtual 60 fps clock.
+class EngineTest : public ::testing::Test {
+protected:
+    static constexpr float kFrame = 1.0f / 60.0f;
+
+    void SetUp() override {
+        director = eng::Director::getInstance();
+        director->reset();
+        director->setFrameSize(1340, 640);
+        scene = eng::Scene::create();
+        director->runWithScene(scene);
+    }
+    void TearDown() override { director->reset(); }
+
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) director->step(kFrame);
+    }
+    void touch(eng::TouchPhase phase, int id, float x, float y) {
+        director->getTouchDispatcher()->handle(phase, {{id, eng::Vec2(x, y)}});
+    }
+
+    eng::Director* director = nullptr;
+    eng::Scene* scene = nullptr;
+};
