@@ -1,0 +1,226 @@
+#include "engine/render/ImageIO.h"
+
+#include <fcntl.h>
+#include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+namespace eng {
+
+namespace {
+
+// Image pixels are 0xAARRGGBB in a native-endian word.
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+constexpr png_uint_32 kNativeFormat = PNG_FORMAT_ARGB;
+#else
+constexpr png_uint_32 kNativeFormat = PNG_FORMAT_BGRA;
+#endif
+
+// Files above this are not images we ship; refuse instead of reading them whole.
+constexpr long kMaxPngFileBytes = 256L * 1024 * 1024;
+
+std::string failure(const std::string& name, const std::string& what) { return name + ": " + what; }
+
+bool setError(std::string* error, std::string message) {
+    if (error) *error = std::move(message);
+    return false;
+}
+
+bool writeAll(int fd, const uint8_t* data, size_t size) {
+    while (size > 0) {
+        ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+uint32_t premultiplyArgb(uint32_t s) {
+    const uint32_t a = s >> 24;
+    if (a == 255) return s;
+    if (a == 0) return 0;
+    auto mul = [a](uint32_t c) { return (c * a + 127) / 255; };
+    return (a << 24) | (mul((s >> 16) & 255) << 16) | (mul((s >> 8) & 255) << 8) | mul(s & 255);
+}
+
+uint32_t unpremultiplyArgb(uint32_t p) {
+    const uint32_t a = p >> 24;
+    if (a == 255) return p;
+    if (a == 0) return 0;
+    auto div = [a](uint32_t c) { return std::min<uint32_t>(255, (c * 255 + a / 2) / a); };
+    return (a << 24) | (div((p >> 16) & 255) << 16) | (div((p >> 8) & 255) << 8) | div(p & 255);
+}
+
+ImageResult decodePngBytes(const uint8_t* data, size_t size, const std::string& name) {
+    ImageResult result;
+    if (!data || size == 0) {
+        result.error = failure(name, "empty file");
+        return result;
+    }
+    if (size < 8 || png_sig_cmp(data, 0, 8) != 0) {
+        result.error = failure(name, "not a PNG file (bad signature)");
+        return result;
+    }
+
+    // The simplified API keeps libpng's longjmp inside libpng: errors come back
+    // as a return value and png_image_free releases everything.
+    png_image png;
+    std::memset(&png, 0, sizeof png);
+    png.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&png, data, size)) {
+        result.error = failure(name, std::string("malformed PNG header: ") + png.message);
+        png_image_free(&png);
+        return result;
+    }
+    if (png.width == 0 || png.height == 0 || png.width > static_cast<png_uint_32>(kMaxImageSide) ||
+        png.height > static_cast<png_uint_32>(kMaxImageSide)) {
+        result.error = failure(name, "unsupported dimensions " + std::to_string(png.width) + "x" +
+                                         std::to_string(png.height) + " (limit " +
+                                         std::to_string(kMaxImageSide) + " per side)");
+        png_image_free(&png);
+        return result;
+    }
+
+    png.format = kNativeFormat;
+    Image image;
+    image.width = static_cast<int>(png.width);
+    image.height = static_cast<int>(png.height);
+    try {
+        image.pixels.resize(static_cast<size_t>(png.width) * png.height);
+    } catch (const std::bad_alloc&) {
+        result.error = failure(name, "out of memory for " + std::to_string(png.width) + "x" +
+                                         std::to_string(png.height) + " pixels");
+        png_image_free(&png);
+        return result;
+    }
+    if (!png_image_finish_read(&png, nullptr, image.pixels.data(),
+                               static_cast<png_int_32>(PNG_IMAGE_ROW_STRIDE(png)), nullptr)) {
+        result.error = failure(name, std::string("corrupt or truncated PNG data: ") + png.message);
+        png_image_free(&png);
+        return result;
+    }
+    png_image_free(&png);
+
+    for (uint32_t& p : image.pixels) p = premultiplyArgb(p);
+    result.image = std::move(image);
+    return result;
+}
+
+ImageResult decodePngFile(const std::string& path) {
+    ImageResult result;
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) {
+        result.error = failure(path, std::string("cannot open: ") + std::strerror(errno));
+        return result;
+    }
+    std::vector<uint8_t> bytes;
+    bool readOk = std::fseek(file, 0, SEEK_END) == 0;
+    long length = readOk ? std::ftell(file) : -1;
+    if (length < 0 || std::fseek(file, 0, SEEK_SET) != 0) {
+        std::fclose(file);
+        result.error = failure(path, "cannot read (not a regular file?)");
+        return result;
+    }
+    if (length > kMaxPngFileBytes) {
+        std::fclose(file);
+        result.error = failure(path, "file too large (" + std::to_string(length) + " bytes)");
+        return result;
+    }
+    bytes.resize(static_cast<size_t>(length));
+    size_t got = length > 0 ? std::fread(bytes.data(), 1, bytes.size(), file) : 0;
+    std::fclose(file);
+    if (got != bytes.size()) {
+        result.error = failure(path, "read error");
+        return result;
+    }
+    return decodePngBytes(bytes.data(), bytes.size(), path);
+}
+
+bool encodePng(const Image& image, std::vector<uint8_t>& out, std::string* error) {
+    out.clear();
+    if (image.empty()) return setError(error, "cannot encode an empty image");
+    if (image.width > kMaxImageSide || image.height > kMaxImageSide)
+        return setError(error, "image too large to encode");
+    const size_t count = static_cast<size_t>(image.width) * static_cast<size_t>(image.height);
+    if (image.pixels.size() != count) return setError(error, "image pixel count does not match its size");
+
+    std::vector<uint32_t> straight(count);
+    for (size_t i = 0; i < count; ++i) straight[i] = unpremultiplyArgb(image.pixels[i]);
+
+    png_image png;
+    std::memset(&png, 0, sizeof png);
+    png.version = PNG_IMAGE_VERSION;
+    png.width = static_cast<png_uint_32>(image.width);
+    png.height = static_cast<png_uint_32>(image.height);
+    png.format = kNativeFormat;
+
+    png_alloc_size_t size = 0;
+    const png_int_32 stride = static_cast<png_int_32>(PNG_IMAGE_ROW_STRIDE(png));
+    if (!png_image_write_to_memory(&png, nullptr, &size, 0, straight.data(), stride, nullptr)) {
+        std::string message = png.message;
+        png_image_free(&png);
+        return setError(error, "PNG encoding failed: " + message);
+    }
+    out.resize(size);
+    if (!png_image_write_to_memory(&png, out.data(), &size, 0, straight.data(), stride, nullptr)) {
+        std::string message = png.message;
+        png_image_free(&png);
+        out.clear();
+        return setError(error, "PNG encoding failed: " + message);
+    }
+    out.resize(size);
+    png_image_free(&png);
+    return true;
+}
+
+bool savePngAtomically(const Image& image, const std::string& path, std::string* error) {
+    std::vector<uint8_t> bytes;
+    std::string why;
+    if (!encodePng(image, bytes, &why)) return setError(error, failure(path, why));
+
+    const std::string tmp = path + ".tmp";
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return setError(error, failure(tmp, std::string("cannot create: ") + std::strerror(errno)));
+    bool ok = writeAll(fd, bytes.data(), bytes.size());
+    int savedErrno = errno;
+    if (ok && ::fsync(fd) != 0) {
+        ok = false;
+        savedErrno = errno;
+    }
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        savedErrno = errno;
+    }
+    if (!ok) {
+        ::unlink(tmp.c_str());
+        return setError(error, failure(tmp, std::string("write failed: ") + std::strerror(savedErrno)));
+    }
+    if (::rename(tmp.c_str(), path.c_str()) != 0) {
+        savedErrno = errno;
+        ::unlink(tmp.c_str());
+        return setError(error, failure(path, std::string("cannot replace: ") + std::strerror(savedErrno)));
+    }
+    // Make the rename itself durable; failure here leaves a valid file either way.
+    const size_t slash = path.find_last_of('/');
+    const std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
+    return true;
+}
+
+}  // namespace eng

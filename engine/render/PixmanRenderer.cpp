@@ -1,0 +1,532 @@
+#include "engine/render/PixmanRenderer.h"
+
+#include <pixman.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "engine/base/Log.h"
+
+namespace eng {
+
+namespace {
+
+// Affine map in doubles: x' = a*x + c*y + tx, y' = b*x + d*y + ty. Float is
+// too coarse once a texel mapping is inverted and turned into 16.16 fixed point.
+struct Mat {
+    double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
+
+    static Mat from(const AffineTransform& t) { return {t.a, t.b, t.c, t.d, t.tx, t.ty}; }
+    Mat operator*(const Mat& f) const {
+        return {a * f.a + c * f.b,       b * f.a + d * f.b,       a * f.c + c * f.d,
+                b * f.c + d * f.d,       a * f.tx + c * f.ty + tx, b * f.tx + d * f.ty + ty};
+    }
+    void apply(double x, double y, double& ox, double& oy) const {
+        ox = a * x + c * y + tx;
+        oy = b * x + d * y + ty;
+    }
+    double det() const { return a * d - b * c; }
+    bool finite() const {
+        return std::isfinite(a) && std::isfinite(b) && std::isfinite(c) && std::isfinite(d) &&
+               std::isfinite(tx) && std::isfinite(ty);
+    }
+    Mat inverted() const {
+        double inv = 1.0 / det();
+        return {d * inv, -b * inv, -c * inv, a * inv, (c * ty - d * tx) * inv, (b * tx - a * ty) * inv};
+    }
+};
+
+constexpr double kEps = 1e-6;
+
+bool nearInteger(double v) { return std::fabs(v - std::round(v)) < 1e-4; }
+
+pixman_transform_t toPixman(const Mat& m) {
+    pixman_transform_t t;
+    t.matrix[0][0] = pixman_double_to_fixed(m.a);
+    t.matrix[0][1] = pixman_double_to_fixed(m.c);
+    t.matrix[0][2] = pixman_double_to_fixed(m.tx);
+    t.matrix[1][0] = pixman_double_to_fixed(m.b);
+    t.matrix[1][1] = pixman_double_to_fixed(m.d);
+    t.matrix[1][2] = pixman_double_to_fixed(m.ty);
+    t.matrix[2][0] = 0;
+    t.matrix[2][1] = 0;
+    t.matrix[2][2] = pixman_fixed_1;
+    return t;
+}
+
+uint16_t to16(double v01) {
+    return static_cast<uint16_t>(std::lround(std::clamp(v01, 0.0, 1.0) * 65535.0));
+}
+
+pixman_image_t* solid(double r, double g, double b, double a) {
+    pixman_color_t color{to16(r), to16(g), to16(b), to16(a)};
+    return pixman_image_create_solid_fill(&color);
+}
+
+struct Corners {
+    double x[4], y[4];
+    double minX() const { return std::min({x[0], x[1], x[2], x[3]}); }
+    double maxX() const { return std::max({x[0], x[1], x[2], x[3]}); }
+    double minY() const { return std::min({y[0], y[1], y[2], y[3]}); }
+    double maxY() const { return std::max({y[0], y[1], y[2], y[3]}); }
+};
+
+Corners cornersOf(const Mat& m, const Rect& r) {
+    Corners k;
+    m.apply(r.getMinX(), r.getMinY(), k.x[0], k.y[0]);
+    m.apply(r.getMaxX(), r.getMinY(), k.x[1], k.y[1]);
+    m.apply(r.getMaxX(), r.getMaxY(), k.x[2], k.y[2]);
+    m.apply(r.getMinX(), r.getMaxY(), k.x[3], k.y[3]);
+    return k;
+}
+
+using PixelRect = PixmanRenderer::PixelRect;
+
+PixelRect intersect(PixelRect a, const PixelRect& b) {
+    a.x0 = std::max(a.x0, b.x0);
+    a.y0 = std::max(a.y0, b.y0);
+    a.x1 = std::min(a.x1, b.x1);
+    a.y1 = std::min(a.y1, b.y1);
+    return a;
+}
+
+PixelRect unite(const PixelRect& a, const PixelRect& b) {
+    if (a.empty()) return b;
+    if (b.empty()) return a;
+    return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+}
+
+int clampToInt(double v) { return static_cast<int>(std::clamp(v, -1.0e8, 1.0e8)); }
+
+// Pixels whose centres lie inside the axis-aligned box: hard edges, no seams
+// between neighbouring tiles.
+PixelRect centresInside(const Corners& k) {
+    return {clampToInt(std::floor(k.minX() + 0.5)), clampToInt(std::floor(k.minY() + 0.5)),
+            clampToInt(std::floor(k.maxX() + 0.5)), clampToInt(std::floor(k.maxY() + 0.5))};
+}
+
+// Everything a transformed shape may touch, with room for filtering fringes.
+PixelRect coveringBox(const Corners& k, int margin) {
+    return {clampToInt(std::floor(k.minX())) - margin, clampToInt(std::floor(k.minY())) - margin,
+            clampToInt(std::ceil(k.maxX())) + margin, clampToInt(std::ceil(k.maxY())) + margin};
+}
+
+pixman_point_fixed_t fixedPoint(double x, double y) {
+    return {pixman_double_to_fixed(x), pixman_double_to_fixed(y)};
+}
+
+// Texture pixman images are cached on the texture itself.
+pixman_image_t* textureImage(const Texture2D& texture) {
+    if (void* cached = texture.getBackendHandle()) return static_cast<pixman_image_t*>(cached);
+    const Image& image = texture.getImage();
+    // pixman only reads source pixels; the const_cast never leads to a write.
+    pixman_image_t* img = pixman_image_create_bits(PIXMAN_a8r8g8b8, image.width, image.height,
+                                                   const_cast<uint32_t*>(image.pixels.data()),
+                                                   image.width * 4);
+    if (!img) return nullptr;
+    const_cast<Texture2D&>(texture).setBackendHandle(
+        img, [](void* h) { pixman_image_unref(static_cast<pixman_image_t*>(h)); });
+    return img;
+}
+
+// Polygon (fan around vertex 0) of the part of `r` swept clockwise from 12
+// o'clock around its centre, `percent` of a full turn. Node space, y up.
+std::vector<Vec2> radialSector(const Rect& r, double percent) {
+    const double cx = r.getMidX(), cy = r.getMidY();
+    const double hw = r.size.width / 2, hh = r.size.height / 2;
+    const double sweep = percent / 100.0 * 2.0 * M_PI;
+    auto edgePoint = [&](double angle) {
+        // Clockwise from up in a y-up space: direction (sin, cos).
+        double dx = std::sin(angle), dy = std::cos(angle);
+        double t = std::min(std::fabs(dx) > kEps ? hw / std::fabs(dx) : 1e300,
+                            std::fabs(dy) > kEps ? hh / std::fabs(dy) : 1e300);
+        return Vec2(static_cast<float>(cx + dx * t), static_cast<float>(cy + dy * t));
+    };
+    const double corner = std::atan2(hw, hh);
+    const double cornerAngles[4] = {corner, M_PI - corner, M_PI + corner, 2 * M_PI - corner};
+    const Vec2 cornerPoints[4] = {{r.getMaxX(), r.getMaxY()}, {r.getMaxX(), r.getMinY()},
+                                  {r.getMinX(), r.getMinY()}, {r.getMinX(), r.getMaxY()}};
+    std::vector<Vec2> fan;
+    fan.emplace_back(static_cast<float>(cx), static_cast<float>(cy));
+    fan.push_back(edgePoint(0));
+    for (int i = 0; i < 4; ++i)
+        if (cornerAngles[i] < sweep) fan.push_back(cornerPoints[i]);
+    fan.push_back(edgePoint(sweep));
+    return fan;
+}
+
+}  // namespace
+
+// One level of clipping: the stencil is drawn into `stencil`, the clipped
+// content into `content`; endClip folds the content into the level below
+// through a hard mask made from the stencil's alpha.
+struct PixmanRenderer::ClipLayer {
+    pixman_image_t* stencil = nullptr;
+    pixman_image_t* content = nullptr;
+    pixman_image_t* mask = nullptr;  // a8
+    PixelRect stencilDirty, contentDirty;
+    bool inContent = false;
+    float threshold = 1.0f;
+    bool inverted = false;
+
+    ~ClipLayer() {
+        for (pixman_image_t* img : {stencil, content, mask})
+            if (img) pixman_image_unref(img);
+    }
+};
+
+PixmanRenderer::PixmanRenderer() = default;
+
+PixmanRenderer::~PixmanRenderer() {
+    releaseLayers();
+    if (frame_) pixman_image_unref(frame_);
+}
+
+void PixmanRenderer::releaseLayers() {
+    layers_.clear();
+    depth_ = 0;
+}
+
+void PixmanRenderer::resize(int pw, int ph, float pointsToPixels) {
+    if (pw < 0 || ph < 0 || pw > kMaxSide || ph > kMaxSide) {
+        ENG_LOGE("renderer: refusing framebuffer size %dx%d", pw, ph);
+        pw = ph = 0;
+    }
+    if (!(pointsToPixels > 0) || !std::isfinite(pointsToPixels)) {
+        ENG_LOGE("renderer: invalid points-to-pixels factor %f, using 1", pointsToPixels);
+        pointsToPixels = 1.0f;
+    }
+    scale_ = pointsToPixels;
+    if (pw == width_ && ph == height_ && (frame_ || pw == 0 || ph == 0)) return;
+    releaseLayers();
+    if (frame_) pixman_image_unref(frame_);
+    frame_ = nullptr;
+    width_ = pw;
+    height_ = ph;
+    pixels_.assign(static_cast<size_t>(pw) * static_cast<size_t>(ph), 0u);
+    if (pw > 0 && ph > 0) frame_ = pixman_image_create_bits(PIXMAN_a8r8g8b8, pw, ph, pixels_.data(), pw * 4);
+}
+
+PixmanRenderer::ClipLayer& PixmanRenderer::layerAt(size_t depth) {
+    while (layers_.size() <= depth) {
+        auto layer = std::make_unique<ClipLayer>();
+        // pixman allocates and zeroes these itself.
+        layer->stencil = pixman_image_create_bits(PIXMAN_a8r8g8b8, width_, height_, nullptr, 0);
+        layer->content = pixman_image_create_bits(PIXMAN_a8r8g8b8, width_, height_, nullptr, 0);
+        layer->mask = pixman_image_create_bits(PIXMAN_a8, width_, height_, nullptr, 0);
+        layers_.push_back(std::move(layer));
+    }
+    return *layers_[depth];
+}
+
+pixman_image_t* PixmanRenderer::target() const {
+    if (depth_ == 0) return frame_;
+    const ClipLayer& top = *layers_[depth_ - 1];
+    return top.inContent ? top.content : top.stencil;
+}
+
+void PixmanRenderer::markDirty(const PixelRect& r) {
+    if (depth_ == 0) return;
+    ClipLayer& top = *layers_[depth_ - 1];
+    PixelRect& dirty = top.inContent ? top.contentDirty : top.stencilDirty;
+    dirty = unite(dirty, r);
+}
+
+void PixmanRenderer::beginFrame(Color4B clear) {
+    if (depth_ != 0) {
+        ENG_LOGW("renderer: %zu clip level(s) left open by the previous frame", depth_);
+        while (depth_ > 0) {
+            ClipLayer& top = *layers_[depth_ - 1];
+            if (!top.inContent) beginClippedContent(top.threshold, top.inverted);
+            endClip();
+        }
+    }
+    const uint32_t a = clear.a;
+    auto mul = [a](uint32_t v) { return (v * a + 127) / 255; };
+    const uint32_t argb = (a << 24) | (mul(clear.r) << 16) | (mul(clear.g) << 8) | mul(clear.b);
+    std::fill(pixels_.begin(), pixels_.end(), argb);
+}
+
+void PixmanRenderer::drawQuad(const QuadDraw& q) {
+    if (!frame_ || !q.texture) return;
+    const Texture2D& texture = *q.texture;
+    const int tw = texture.getPixelsWide(), th = texture.getPixelsHigh();
+    if (tw <= 0 || th <= 0) return;
+    const double opacity = std::isfinite(q.opacity) ? std::clamp<double>(q.opacity, 0.0, 1.0) : 0.0;
+    if (opacity <= 0) return;
+    double percent = 100.0;
+    if (q.radialPercent >= 0 || std::isnan(q.radialPercent)) {
+        percent = std::isfinite(q.radialPercent) ? std::min<double>(q.radialPercent, 100.0) : 0.0;
+        if (percent <= 0) return;
+    }
+    const bool radial = percent < 100.0;
+
+    const Rect& src = q.source;
+    const Rect& dst = q.dest;
+    if (!(src.size.width > 0) || !(src.size.height > 0) || !(dst.size.width > 0) || !(dst.size.height > 0))
+        return;
+
+    // Only texels inside the source rectangle may be sampled (atlas
+    // neighbours must not bleed in): sample from a view of that rectangle.
+    const int sx0 = std::clamp(static_cast<int>(std::floor(src.getMinX())), 0, tw);
+    const int sy0 = std::clamp(static_cast<int>(std::floor(src.getMinY())), 0, th);
+    const int sx1 = std::clamp(static_cast<int>(std::ceil(src.getMaxX())), 0, tw);
+    const int sy1 = std::clamp(static_cast<int>(std::ceil(src.getMaxY())), 0, th);
+    if (sx1 <= sx0 || sy1 <= sy0) return;
+    const bool sourceInside = src.getMinX() >= 0 && src.getMinY() >= 0 && src.getMaxX() <= tw &&
+                              src.getMaxY() <= th;
+
+    // Texel (relative to the view) -> node space -> world -> pixels.
+    const double kx = dst.size.width / src.size.width, ky = dst.size.height / src.size.height;
+    Mat texelToNode;
+    texelToNode.a = q.flipX ? -kx : kx;
+    texelToNode.tx = q.flipX ? dst.getMaxX() + src.getMinX() * kx : dst.getMinX() - src.getMinX() * kx;
+    texelToNode.d = q.flipY ? ky : -ky;
+    texelToNode.ty = q.flipY ? dst.getMinY() - src.getMinY() * ky : dst.getMaxY() + src.getMinY() * ky;
+    const Mat viewOffset{1, 0, 0, 1, static_cast<double>(sx0), static_cast<double>(sy0)};
+    const Mat worldToPixel{scale_, 0, 0, -scale_, 0, static_cast<double>(height_)};
+    const Mat nodeToPixel = worldToPixel * Mat::from(q.transform);
+    const Mat texelToPixel = nodeToPixel * texelToNode * viewOffset;
+    if (!texelToPixel.finite() || std::fabs(texelToPixel.det()) < 1e-12) return;
+
+    const Corners corners = cornersOf(nodeToPixel, dst);
+    const bool axisAligned = std::fabs(texelToPixel.b) < kEps && std::fabs(texelToPixel.c) < kEps;
+    const bool integerCopy = axisAligned && std::fabs(std::fabs(texelToPixel.a) - 1) < kEps &&
+                             std::fabs(std::fabs(texelToPixel.d) - 1) < kEps && nearInteger(texelToPixel.tx) &&
+                             nearInteger(texelToPixel.ty);
+    const int margin =
+        axisAligned ? 0 : 1 + static_cast<int>(std::ceil(0.5 * std::sqrt(std::fabs(texelToPixel.det()))));
+    PixelRect region = axisAligned ? centresInside(corners) : coveringBox(corners, margin);
+    region = intersect(region, {0, 0, width_, height_});
+    if (region.empty()) return;
+    const int rw = region.x1 - region.x0, rh = region.y1 - region.y0;
+
+    pixman_image_t* base = textureImage(texture);
+    if (!base) return;
+    pixman_image_t* view = base;
+    if (sx0 != 0 || sy0 != 0 || sx1 != tw || sy1 != th) {
+        const Image& image = texture.getImage();
+        view = pixman_image_create_bits(
+            PIXMAN_a8r8g8b8, sx1 - sx0, sy1 - sy0,
+            const_cast<uint32_t*>(image.pixels.data() + static_cast<size_t>(sy0) * tw + sx0), tw * 4);
+        if (!view) return;
+    }
+    const pixman_transform_t transform = toPixman(texelToPixel.inverted());
+    pixman_image_set_transform(view, &transform);
+    pixman_image_set_filter(view, integerCopy ? PIXMAN_FILTER_NEAREST : PIXMAN_FILTER_BILINEAR, nullptr, 0);
+    // Axis-aligned draws cover whole pixels, so edge texels may be extended
+    // (hard edges); rotated ones fade out into transparency at their border.
+    pixman_image_set_repeat(view, axisAligned && sourceInside ? PIXMAN_REPEAT_PAD : PIXMAN_REPEAT_NONE);
+
+    // Coverage of the radial reveal over the region.
+    pixman_image_t* coverage = nullptr;
+    if (radial) {
+        coverage = pixman_image_create_bits(PIXMAN_a8, rw, rh, nullptr, 0);
+        std::vector<Vec2> fan = radialSector(dst, percent);
+        std::vector<pixman_triangle_t> tris;
+        double px[2], py[2], cx, cy;
+        nodeToPixel.apply(fan[0].x, fan[0].y, cx, cy);
+        for (size_t i = 1; i + 1 < fan.size(); ++i) {
+            nodeToPixel.apply(fan[i].x, fan[i].y, px[0], py[0]);
+            nodeToPixel.apply(fan[i + 1].x, fan[i + 1].y, px[1], py[1]);
+            tris.push_back({fixedPoint(cx - region.x0, cy - region.y0), fixedPoint(px[0] - region.x0, py[0] - region.y0),
+                            fixedPoint(px[1] - region.x0, py[1] - region.y0)});
+        }
+        if (coverage && !tris.empty()) pixman_add_triangles(coverage, 0, 0, static_cast<int>(tris.size()), tris.data());
+    }
+
+    // Alpha-only mask: opacity, times the radial coverage.
+    pixman_image_t* alphaMask = nullptr;
+    int maskX = 0, maskY = 0;
+    if (coverage) {
+        alphaMask = coverage;
+        pixman_image_ref(coverage);
+        if (opacity < 1) {
+            pixman_image_t* o = solid(0, 0, 0, opacity);
+            pixman_image_composite32(PIXMAN_OP_IN, o, nullptr, alphaMask, 0, 0, 0, 0, 0, 0, rw, rh);
+            pixman_image_unref(o);
+        }
+        maskX = -region.x0;
+        maskY = -region.y0;
+    } else if (opacity < 1) {
+        alphaMask = solid(0, 0, 0, opacity);
+    }
+
+    pixman_image_t* dest = target();
+    const bool tinted = !(q.tint == Color3B::white());
+    if (!tinted) {
+        pixman_op_t op = q.additive ? PIXMAN_OP_ADD : PIXMAN_OP_OVER;
+        // An opaque picture covering whole pixels replaces what is below.
+        if (!q.additive && !alphaMask && texture.isOpaque() && axisAligned && sourceInside) op = PIXMAN_OP_SRC;
+        pixman_image_composite32(op, view, alphaMask, dest, region.x0, region.y0, region.x0 + maskX,
+                                 region.y0 + maskY, region.x0, region.y0, rw, rh);
+    } else {
+        // Tinted OVER in two steps, since a component-alpha mask alone would
+        // also tint the destination's attenuation: first dest *= 1 - alpha,
+        // then dest += texel * tint * opacity.
+        const double tr = q.tint.r / 255.0 * opacity, tg = q.tint.g / 255.0 * opacity,
+                     tb = q.tint.b / 255.0 * opacity;
+        pixman_image_t* colorMask = nullptr;
+        if (coverage) {
+            colorMask = pixman_image_create_bits(PIXMAN_a8r8g8b8, rw, rh, nullptr, 0);
+            pixman_image_t* fill = solid(tr, tg, tb, opacity);
+            pixman_image_composite32(PIXMAN_OP_SRC, fill, nullptr, colorMask, 0, 0, 0, 0, 0, 0, rw, rh);
+            pixman_image_unref(fill);
+            pixman_image_composite32(PIXMAN_OP_IN, coverage, nullptr, colorMask, 0, 0, 0, 0, 0, 0, rw, rh);
+        } else {
+            colorMask = solid(tr, tg, tb, opacity);
+        }
+        pixman_image_set_component_alpha(colorMask, 1);
+        if (!q.additive)
+            pixman_image_composite32(PIXMAN_OP_OUT_REVERSE, view, alphaMask, dest, region.x0, region.y0,
+                                     region.x0 + maskX, region.y0 + maskY, region.x0, region.y0, rw, rh);
+        pixman_image_composite32(PIXMAN_OP_ADD, view, colorMask, dest, region.x0, region.y0, region.x0 + maskX,
+                                 region.y0 + maskY, region.x0, region.y0, rw, rh);
+        pixman_image_unref(colorMask);
+    }
+    markDirty(region);
+
+    if (alphaMask) pixman_image_unref(alphaMask);
+    if (coverage) pixman_image_unref(coverage);
+    if (view != base) {
+        pixman_image_unref(view);
+    } else {
+        // Leave the cached image neutral for the next user.
+        pixman_image_set_transform(base, nullptr);
+    }
+}
+
+void PixmanRenderer::fillRect(const RectFill& f) {
+    if (!frame_ || f.color.a == 0) return;
+    if (!(f.dest.size.width > 0) || !(f.dest.size.height > 0)) return;
+    const Mat worldToPixel{scale_, 0, 0, -scale_, 0, static_cast<double>(height_)};
+    const Mat m = worldToPixel * Mat::from(f.transform);
+    if (!m.finite() || std::fabs(m.det()) < 1e-12) return;
+    const Corners k = cornersOf(m, f.dest);
+    const bool axisAligned = std::fabs(m.b) < kEps && std::fabs(m.c) < kEps;
+    PixelRect region = axisAligned ? centresInside(k) : coveringBox(k, 1);
+    region = intersect(region, {0, 0, width_, height_});
+    if (region.empty()) return;
+
+    const double a = f.color.a / 255.0;
+    pixman_image_t* color = solid(f.color.r / 255.0 * a, f.color.g / 255.0 * a, f.color.b / 255.0 * a, a);
+    pixman_image_t* dest = target();
+    const pixman_op_t op = f.color.a == 255 ? PIXMAN_OP_SRC : PIXMAN_OP_OVER;
+    if (axisAligned) {
+        pixman_image_composite32(op, color, nullptr, dest, 0, 0, 0, 0, region.x0, region.y0,
+                                 region.x1 - region.x0, region.y1 - region.y0);
+    } else {
+        pixman_triangle_t tris[2] = {
+            {fixedPoint(k.x[0], k.y[0]), fixedPoint(k.x[1], k.y[1]), fixedPoint(k.x[2], k.y[2])},
+            {fixedPoint(k.x[0], k.y[0]), fixedPoint(k.x[2], k.y[2]), fixedPoint(k.x[3], k.y[3])}};
+        pixman_composite_triangles(PIXMAN_OP_OVER, color, dest, PIXMAN_a8, 0, 0, 0, 0, 2, tris);
+    }
+    pixman_image_unref(color);
+    markDirty(region);
+}
+
+void PixmanRenderer::beginStencil() {
+    if (!frame_) {
+        ++depth_;  // keep begin/end pairs balanced even without a framebuffer
+        return;
+    }
+    ClipLayer& layer = layerAt(depth_);
+    layer.inContent = false;
+    layer.stencilDirty = {};
+    layer.contentDirty = {};
+    layer.threshold = 1.0f;
+    layer.inverted = false;
+    ++depth_;
+}
+
+void PixmanRenderer::beginClippedContent(float alphaThreshold, bool inverted) {
+    if (depth_ == 0) {
+        ENG_LOGE("renderer: clipped content begun without a stencil");
+        return;
+    }
+    if (!frame_) return;
+    ClipLayer& layer = *layers_[depth_ - 1];
+    if (layer.inContent) {
+        ENG_LOGE("renderer: clipped content begun twice for one stencil");
+        return;
+    }
+    layer.inContent = true;
+    layer.threshold = std::isnan(alphaThreshold) ? 1.0f : alphaThreshold;
+    layer.inverted = inverted;
+}
+
+namespace {
+void clearRect(pixman_image_t* img, const PixelRect& r, int bytesPerPixel) {
+    if (r.empty()) return;
+    auto* data = reinterpret_cast<uint8_t*>(pixman_image_get_data(img));
+    const int stride = pixman_image_get_stride(img);
+    for (int y = r.y0; y < r.y1; ++y)
+        std::memset(data + static_cast<size_t>(y) * stride + static_cast<size_t>(r.x0) * bytesPerPixel, 0,
+                    static_cast<size_t>(r.x1 - r.x0) * bytesPerPixel);
+}
+}  // namespace
+
+void PixmanRenderer::endClip() {
+    if (depth_ == 0) {
+        ENG_LOGE("renderer: endClip without a clip");
+        return;
+    }
+    if (!frame_) {
+        --depth_;
+        return;
+    }
+    ClipLayer& layer = *layers_[depth_ - 1];
+    --depth_;  // from here on target() is the level below
+    if (!layer.inContent) ENG_LOGW("renderer: clip ended before its content began; nothing drawn");
+
+    // Outside the stencil's dirty box the stencil is empty, so plain clipping
+    // can only show content inside it; inverted clipping shows it elsewhere.
+    PixelRect region = layer.inContent ? layer.contentDirty : PixelRect{};
+    if (!layer.inverted) region = intersect(region, layer.stencilDirty);
+    region = intersect(region, {0, 0, width_, height_});
+    if (!region.empty()) {
+        // A hard mask: the threshold cuts soft stencil edges cleanly.
+        const uint32_t* stencil = pixman_image_get_data(layer.stencil);
+        const int stencilStride = pixman_image_get_stride(layer.stencil) / 4;
+        auto* mask = reinterpret_cast<uint8_t*>(pixman_image_get_data(layer.mask));
+        const int maskStride = pixman_image_get_stride(layer.mask);
+        const double limit = layer.threshold >= 1.0f ? 0.0 : layer.threshold * 255.0;
+        uint8_t pass[256];
+        for (int a = 0; a < 256; ++a) pass[a] = ((a > limit) != layer.inverted) ? 255 : 0;
+        for (int y = region.y0; y < region.y1; ++y) {
+            const uint32_t* s = stencil + static_cast<size_t>(y) * stencilStride;
+            uint8_t* m = mask + static_cast<size_t>(y) * maskStride;
+            for (int x = region.x0; x < region.x1; ++x) m[x] = pass[s[x] >> 24];
+        }
+        pixman_image_composite32(PIXMAN_OP_OVER, layer.content, layer.mask, target(), region.x0, region.y0,
+                                 region.x0, region.y0, region.x0, region.y0, region.x1 - region.x0,
+                                 region.y1 - region.y0);
+        markDirty(region);
+    }
+    clearRect(layer.stencil, layer.stencilDirty, 4);
+    clearRect(layer.content, layer.contentDirty, 4);
+    layer.stencilDirty = {};
+    layer.contentDirty = {};
+    layer.inContent = false;
+}
+
+void PixmanRenderer::endFrame() {
+    if (depth_ != 0) {
+        ENG_LOGW("renderer: frame ended with %zu clip level(s) open", depth_);
+        while (depth_ > 0) {
+            ClipLayer* top = frame_ ? layers_[depth_ - 1].get() : nullptr;
+            if (top && !top->inContent) beginClippedContent(top->threshold, top->inverted);
+            endClip();
+        }
+    }
+}
+
+Image PixmanRenderer::snapshot() const {
+    Image image;
+    image.width = width_;
+    image.height = height_;
+    image.pixels = pixels_;
+    return image;
+}
+
+}  // namespace eng

@@ -1,0 +1,67 @@
+#pragma once
+// CPU renderer: composites quads and fills into a premultiplied ARGB32
+// framebuffer with pixman.
+#include <memory>
+#include <vector>
+
+#include "engine/render/Renderer.h"
+#include "engine/render/Texture2D.h"
+
+typedef union pixman_image pixman_image_t;
+
+namespace eng {
+
+class PixmanRenderer final : public Renderer {
+public:
+    // Frames larger than this per side are refused.
+    static constexpr int kMaxSide = 16384;
+
+    PixmanRenderer();
+    ~PixmanRenderer() override;
+    PixmanRenderer(const PixmanRenderer&) = delete;
+    PixmanRenderer& operator=(const PixmanRenderer&) = delete;
+
+    void resize(int pixelWidth, int pixelHeight, float pointsToPixels) override;
+    int pixelWidth() const override { return width_; }
+    int pixelHeight() const override { return height_; }
+    float pointsToPixels() const { return scale_; }
+
+    void beginFrame(Color4B clearColor) override;
+    void drawQuad(const QuadDraw& quad) override;
+    void fillRect(const RectFill& fill) override;
+
+    // An alpha threshold of 1 or more is taken as "no alpha test": every pixel
+    // the stencil touched (alpha > 0) lets content through.
+    void beginStencil() override;
+    void beginClippedContent(float alphaThreshold, bool inverted) override;
+    void endClip() override;
+
+    void endFrame() override;
+
+    const uint32_t* framebuffer() const override { return pixels_.data(); }
+    // A copy of the framebuffer, e.g. for saving a screenshot.
+    Image snapshot() const;
+
+    struct PixelRect {
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // half-open
+        bool empty() const { return x1 <= x0 || y1 <= y0; }
+    };
+
+private:
+    struct ClipLayer;
+
+    pixman_image_t* target() const;
+    void markDirty(const PixelRect& r);
+    ClipLayer& layerAt(size_t depth);
+    void releaseLayers();
+
+    int width_ = 0;
+    int height_ = 0;
+    float scale_ = 1.0f;
+    std::vector<uint32_t> pixels_;
+    pixman_image_t* frame_ = nullptr;
+    std::vector<std::unique_ptr<ClipLayer>> layers_;  // pooled; the first depth_ are in use
+    size_t depth_ = 0;
+};
+
+}  // namespace eng
