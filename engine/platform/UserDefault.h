@@ -22,6 +22,8 @@ class UserDefault {
 public:
     static UserDefault& shared();
 
+    // A key holds one value; reading a boolean as an integer gives 0 or 1, and an
+    // integer read as a boolean is true when nonzero.
     bool getBoolForKey(const std::string& key, bool defaultValue = false);
     void setBoolForKey(const std::string& key, bool value);
     int getIntegerForKey(const std::string& key, int defaultValue = 0);
