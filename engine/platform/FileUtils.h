@@ -1,0 +1,54 @@
+#pragma once
+// Finding and reading the app's resource files, and writing into the one
+// directory the app may write to (stored settings, the shared screenshot).
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace eng {
+
+class FileUtils {
+public:
+    static FileUtils& shared();
+
+    // Resource roots, searched in order. Configure them at start-up, before
+    // other threads read files: getSearchPaths() hands out a reference.
+    void setSearchPaths(std::vector<std::string> paths);
+    void addSearchPath(std::string path);
+    const std::vector<std::string>& getSearchPaths() const;
+
+    // The first searchPath/name that is an existing regular file; an absolute
+    // name is taken as it is when it exists. "" when nothing matches, and for
+    // relative names with a ".." component, which could climb out of a root.
+    std::string fullPathForFilename(const std::string& name) const;
+    bool isFileExist(const std::string& name) const;
+    // The whole file; nullopt (and an error line naming the file and the
+    // searched roots) when it cannot be found or read.
+    std::optional<std::vector<uint8_t>> readFile(const std::string& nameOrPath) const;
+
+    // Always ends with '/'. Defaults to $HP_WRITABLE_PATH, else the user's data
+    // directory (XDG), else the current directory.
+    std::string getWritablePath() const;
+    // Creates the directory (and its parents) if needed; false when that fails.
+    bool setWritablePath(std::string dir);
+
+    // Replaces the file at path so that readers (and the next start after a
+    // crash or power loss) see either the old or the new contents, never a mix:
+    // write path.tmp, fsync it, rename over path, fsync the directory.
+    bool writeFileAtomically(const std::string& path, const void* data, std::size_t size);
+
+private:
+    FileUtils();
+    std::string defaultWritablePath() const;
+
+    mutable std::mutex mutex_;
+    std::vector<std::string> searchPaths_;
+    std::string writablePath_;
+    mutable bool writableReady_ = false;
+    std::mutex writeMutex_;  // two writers of one path must not share its .tmp
+};
+
+}  // namespace eng

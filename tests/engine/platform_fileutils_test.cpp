@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/platform/FileUtils.h"
+#include "platform_test_support.h"
+
+using eng::FileUtils;
+using testsupport::LogCapture;
+using testsupport::readText;
+using testsupport::TempDir;
+using testsupport::writeText;
+
+namespace {
+
+class FileUtilsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        saved = files().getSearchPaths();
+        std::filesystem::create_directories(dir.file("first"));
+        std::filesystem::create_directories(dir.file("second/sub"));
+        writeText(dir.file("second/a.plist"), "second");
+        writeText(dir.file("first/a.plist"), "first");
+        writeText(dir.file("second/b.png"), "b");
+        writeText(dir.file("second/sub/c.mp3"), "c");
+        writeText(dir.file("secret.txt"), "outside");
+        files().setSearchPaths({dir.file("first"), dir.file("second") + "/"});
+    }
+    void TearDown() override { files().setSearchPaths(saved); }
+    static FileUtils& files() { return FileUtils::shared(); }
+
+    TempDir dir;
+    std::vector<std::string> saved;
+};
+
+TEST_F(FileUtilsTest, LooksNamesUpInSearchOrder) {
+    struct Case {
+        std::string name, expected;
+    } cases[] = {
+        {"a.plist", dir.file("first/a.plist")},    // the first root wins
+        {"b.png", dir.file("second/b.png")},
+        {"sub/c.mp3", dir.file("second/sub/c.mp3")},
+        {"missing.png", ""},
+        {"sub", ""},                                // a folder is not a file
+        {"", ""},
+        {"../secret.txt", ""},                      // would climb out of a root
+        {"sub/../../secret.txt", ""},
+        {dir.file("secret.txt"), dir.file("secret.txt")},  // absolute paths are taken as they are
+        {dir.file("nothing.txt"), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(files().fullPathForFilename(c.name), c.expected);
+        EXPECT_EQ(files().isFileExist(c.name), !c.expected.empty());
+    }
+}
+
+TEST_F(FileUtilsTest, ReadFileReturnsBytesOrLogsTheNameAndRoots) {
+    auto bytes = files().readFile("a.plist");
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ(std::string(bytes->begin(), bytes->end()), "first");
+
+    LogCapture log;
+    EXPECT_FALSE(files().readFile("Level_99.plist"));
+    EXPECT_TRUE(log.hasError("Level_99.plist"));
+    EXPECT_TRUE(log.hasError(dir.file("first")));
+}
+
+TEST_F(FileUtilsTest, AtomicWriteReplacesTheFileAndLeavesNoTemporary) {
+    const std::string target = dir.file("UserDefault.xml");
+    writeText(target, "old");
+    writeText(target + ".tmp", "leftover from a crash");
+    ASSERT_TRUE(files().writeFileAtomically(target, "new contents", 12));
+    EXPECT_EQ(readText(target), "new contents");
+    EXPECT_FALSE(std::filesystem::exists(target + ".tmp"));
+
+    ASSERT_TRUE(files().writeFileAtomically(target, "", 0));
+    EXPECT_EQ(readText(target), "");
+}
+
+TEST_F(FileUtilsTest, AtomicWriteFailureIsReportedAndTouchesNothing) {
+    LogCapture log;
+    EXPECT_FALSE(files().writeFileAtomically(dir.file("absent/x.bin"), "x", 1));
+    EXPECT_TRUE(log.hasError("absent/x"));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("absent")));
+}
+
+TEST_F(FileUtilsTest, WritablePathIsCreatedAndEndsWithSlash) {
+    const std::string before = files().getWritablePath();
+    ASSERT_TRUE(files().setWritablePath(dir.file("w/nested")));
+    EXPECT_EQ(files().getWritablePath(), dir.file("w/nested") + "/");
+    EXPECT_TRUE(std::filesystem::is_directory(dir.file("w/nested")));
+
+    writeText(dir.file("plain"), "x");
+    LogCapture log;
+    EXPECT_FALSE(files().setWritablePath(dir.file("plain/under-a-file")));
+    EXPECT_EQ(files().getWritablePath(), dir.file("w/nested") + "/") << "a failed change keeps the old folder";
+    files().setWritablePath(before);
+}
+
+}  // namespace
