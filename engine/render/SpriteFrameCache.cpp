@@ -1,0 +1,117 @@
+#include "engine/render/SpriteFrameCache.h"
+
+#include "engine/base/Log.h"
+#include "engine/base/Objects.h"
+#include "engine/platform/Plist.h"
+#include "engine/render/TextureCache.h"
+
+namespace eng {
+
+SpriteFrameCache& SpriteFrameCache::shared() {
+    static SpriteFrameCache cache;
+    return cache;
+}
+
+namespace {
+std::string withPngExtension(const std::string& plist) {
+    auto dot = plist.rfind('.');
+    return (dot == std::string::npos ? plist : plist.substr(0, dot)) + ".png";
+}
+}  // namespace
+
+bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
+    if (framesOfFile_.count(plist)) return true;
+    std::string error;
+    Dictionary* root = readPlistDictionary(plist, &error);
+    if (!root) {
+        ENG_LOGE("atlas \"%s\" not loaded: %s", plist.c_str(), error.c_str());
+        return false;
+    }
+    Dictionary* frames = root->dictionaryForKey("frames");
+    if (!frames) {
+        ENG_LOGE("atlas \"%s\" has no frames dictionary", plist.c_str());
+        return false;
+    }
+    std::string imageName = withPngExtension(plist);
+    if (Dictionary* meta = root->dictionaryForKey("metadata"))
+        if (const String* image = meta->stringForKey("image"); image && !image->getString().empty())
+            imageName = image->getString();
+    Texture2D* texture = TextureCache::shared().addImage(imageName);
+    if (!texture) {
+        ENG_LOGE("atlas \"%s\": its image \"%s\" could not be loaded", plist.c_str(), imageName.c_str());
+        return false;
+    }
+
+    std::vector<std::string> names;
+    for (auto& [name, value] : *frames) {
+        auto* f = dynamic_cast<Dictionary*>(value.get());
+        if (!f) {
+            ENG_LOGE("atlas \"%s\": frame \"%s\" is not a dictionary", plist.c_str(), name.c_str());
+            continue;
+        }
+        double x = f->numberForKey("x", -1), y = f->numberForKey("y", -1);
+        double w = f->numberForKey("width", -1), h = f->numberForKey("height", -1);
+        double sw = f->numberForKey("sourceWidth", w), sh = f->numberForKey("sourceHeight", h);
+        double ox = f->numberForKey("offsetX", 0), oy = f->numberForKey("offsetY", 0);
+        bool inside = x >= 0 && y >= 0 && w >= 0 && h >= 0 && x + w <= texture->getPixelsWide() &&
+                      y + h <= texture->getPixelsHigh() && sw >= 0 && sh >= 0;
+        if (!inside) {
+            ENG_LOGE("atlas \"%s\": frame \"%s\" lies outside its image \"%s\"", plist.c_str(), name.c_str(),
+                     imageName.c_str());
+            continue;
+        }
+        auto* frame = SpriteFrame::create(texture, Rect(float(x), float(y), float(w), float(h)),
+                                          Vec2(float(ox), float(oy)), Size(float(sw), float(sh)));
+        frame->setName(name);
+        frames_[name] = frame;
+        names.push_back(name);
+    }
+    framesOfFile_[plist] = std::move(names);
+    return true;
+}
+
+void SpriteFrameCache::removeSpriteFramesFromFile(const std::string& plist) {
+    auto it = framesOfFile_.find(plist);
+    if (it == framesOfFile_.end()) return;
+    for (auto& name : it->second) frames_.erase(name);
+    framesOfFile_.erase(it);
+}
+
+void SpriteFrameCache::addSpriteFrame(SpriteFrame* frame, const std::string& name) {
+    if (!frame) return;
+    frame->setName(name);
+    frames_[name] = frame;
+}
+
+SpriteFrame* SpriteFrameCache::findFrame(const std::string& name) const {
+    auto it = frames_.find(name);
+    return it == frames_.end() ? nullptr : it->second.get();
+}
+
+SpriteFrame* SpriteFrameCache::spriteFrameByName(const std::string& name) {
+    SpriteFrame* frame = findFrame(name);
+    if (listener_) listener_(name, frame != nullptr);
+    if (!frame) {
+        std::string atlases;
+        for (auto& [file, names] : framesOfFile_) atlases += (atlases.empty() ? "" : ", ") + file;
+        ENG_LOGE("sprite frame \"%s\" not found (atlases loaded: %s)", name.c_str(),
+                 atlases.empty() ? "none" : atlases.c_str());
+    }
+    return frame;
+}
+
+void SpriteFrameCache::removeAll() {
+    frames_.clear();
+    framesOfFile_.clear();
+}
+
+std::string SpriteFrameCache::nameOfFrame(const SpriteFrame* frame) const {
+    if (!frame) return {};
+    auto it = frames_.find(frame->getName());
+    if (it != frames_.end() && it->second.get() == frame) return frame->getName();
+    for (auto& [name, f] : frames_)
+        if (f.get() == frame) return name;
+    return {};
+}
+
+}  // namespace eng

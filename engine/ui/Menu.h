@@ -1,0 +1,112 @@
+#pragma once
+// Buttons. A menu takes touches at priority -128 (swallowing): it selects the
+// item under a new touch, shows that item's selected image while the finger
+// stays on it, and fires the item when the touch ends on it.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/render/Sprite.h"
+#include "engine/scene/Layer.h"
+
+namespace eng {
+
+class MenuItem;
+using MenuCallback = std::function<void(Ref* sender)>;
+
+class MenuItem : public Node {
+public:
+    std::string getClassName() const override { return "MenuItem"; }
+    bool init() override;
+    void setCallback(MenuCallback cb) { callback_ = std::move(cb); }
+    virtual void activate();
+    virtual void selected() { selected_ = true; }
+    virtual void unselected() { selected_ = false; }
+    bool isSelected() const { return selected_; }
+    void setEnabled(bool e) { enabled_ = e; }
+    bool isEnabled() const { return enabled_; }
+    // The item's rectangle in its parent's space (where touches hit it).
+    Rect rect() const;
+    // The frame name of the image currently shown ("" when none).
+    virtual std::string currentFrameName() const { return {}; }
+
+protected:
+    MenuCallback callback_;
+    bool selected_ = false;
+    bool enabled_ = true;
+};
+
+// An item showing a normal sprite, and a selected sprite while pressed.
+class MenuItemSprite : public MenuItem {
+public:
+    static MenuItemSprite* create(Sprite* normal, Sprite* selected, MenuCallback cb);
+    bool initWithSprites(Sprite* normal, Sprite* selected, MenuCallback cb);
+    std::string getClassName() const override { return "MenuItemSprite"; }
+    void selected() override;
+    void unselected() override;
+    Sprite* getNormalImage() const { return normal_; }
+    Sprite* getSelectedImage() const { return selectedImage_; }
+    std::string currentFrameName() const override;
+    void setOpacity(uint8_t o) override;
+    void setColor(const Color3B& c) override;
+
+protected:
+    void updateImagesVisibility();
+    RefPtr<Sprite> normal_, selectedImage_;
+};
+
+// An item made from two frame names (or image files).
+class MenuItemImage : public MenuItemSprite {
+public:
+    static MenuItemImage* create(const std::string& normal, const std::string& selected, MenuCallback cb);
+    std::string getClassName() const override { return "MenuItemImage"; }
+};
+
+// Cycles through its sub-items; the index flips before its call-back runs.
+class MenuItemToggle : public MenuItem {
+public:
+    static MenuItemToggle* create(MenuCallback cb, const std::vector<MenuItem*>& items);
+    bool initWithItems(MenuCallback cb, const std::vector<MenuItem*>& items);
+    std::string getClassName() const override { return "MenuItemToggle"; }
+    void activate() override;
+    void selected() override;
+    void unselected() override;
+    void setSelectedIndex(unsigned index);
+    unsigned getSelectedIndex() const { return index_; }
+    MenuItem* getSelectedItem() const;
+    std::string currentFrameName() const override;
+
+private:
+    std::vector<RefPtr<MenuItem>> items_;
+    unsigned index_ = 0;
+};
+
+class Menu : public Layer {
+public:
+    static constexpr int kHandlerPriority = -128;
+    template <class... I>
+    static Menu* create(I*... items) {
+        return createWithItems({static_cast<MenuItem*>(items)...});
+    }
+    static Menu* createWithItems(const std::vector<MenuItem*>& items);
+    bool initWithItems(const std::vector<MenuItem*>& items);
+    std::string getClassName() const override { return "Menu"; }
+
+    void registerWithTouchDispatcher() override;
+    bool onTouchBegan(Touch* touch) override;
+    void onTouchMoved(Touch* touch) override;
+    void onTouchEnded(Touch* touch) override;
+    void onTouchCancelled(Touch* touch) override;
+    void onExit() override;
+
+    void setEnabled(bool e) { enabled_ = e; }
+    bool isEnabled() const { return enabled_; }
+    MenuItem* itemForTouch(Touch* touch) const;
+
+private:
+    RefPtr<MenuItem> selectedItem_;
+    bool tracking_ = false;
+    bool enabled_ = true;
+};
+
+}  // namespace eng
