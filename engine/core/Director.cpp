@@ -78,7 +78,22 @@ void Director::setNextScene() {
     if (sceneChangeListener_) sceneChangeListener_(running_);
 }
 
+void Director::runOnEngineThread(std::function<void()> fn) {
+    std::lock_guard<std::mutex> lock(queueMutex_);
+    queue_.push_back(std::move(fn));
+}
+
+void Director::drainEngineThreadQueue() {
+    std::vector<std::function<void()>> work;
+    {
+        std::lock_guard<std::mutex> lock(queueMutex_);
+        work.swap(queue_);
+    }
+    for (auto& fn : work) fn();
+}
+
 void Director::step(float dt) {
+    drainEngineThreadQueue();
     if (!animating_) return;
     if (!paused_) scheduler_.update(dt);
     totalTime_ += dt;

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 #include "engine/actions/ActionManager.h"
 #include "engine/base/Ref.h"
@@ -81,6 +83,12 @@ public:
     // Called at the end of every scene change (for tools that watch the game).
     void setSceneChangeListener(std::function<void(Scene*)> fn) { sceneChangeListener_ = std::move(fn); }
 
+    // Queues fn to run on the engine's thread at the start of the next step.
+    // Safe to call from any thread (host callbacks arrive on the host's own).
+    void runOnEngineThread(std::function<void()> fn);
+    // Runs what was queued (step does this first).
+    void drainEngineThreadQueue();
+
     // Leaves the running scene and clears every timer, action and handler, so
     // that a test or a host can start over in the same process.
     void reset();
@@ -110,6 +118,8 @@ private:
     Renderer* renderer_ = nullptr;
     Color4B clearColor_{0, 0, 0, 255};
     std::function<void(Scene*)> sceneChangeListener_;
+    std::mutex queueMutex_;
+    std::vector<std::function<void()>> queue_;
 };
 
 }  // namespace eng
