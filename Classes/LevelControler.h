@@ -1,0 +1,32 @@
+#pragma once
+// Which level is played and how far the player has come; the scene and the
+// selector cover of each level tag.
+#include <string>
+
+#include "engine/base/Ref.h"
+
+namespace eng {
+class Scene;
+}
+
+class LevelControler : public eng::Ref {
+public:
+    static LevelControler* shareControler();
+    bool init();
+
+    virtual int getCurrentLevelTag() const;
+    virtual void setCurrentLevelTag(int tag);
+    virtual int getLastLevelTag() const;
+    virtual void setLastLevelTag(int tag);
+
+    // A fresh scene for the tag: levels 1 to 24, the ending scene for 25, the
+    // fallback level for anything else.
+    eng::Scene* getSceneByTag(int tag);
+    std::string getSceneCoverByTag(int tag) const;
+
+    static void purgeForRestart();
+
+private:
+    int currentLevelTag_ = 2;
+    int lastLevelTag_ = 2;
+};

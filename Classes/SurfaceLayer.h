@@ -1,0 +1,13 @@
+#pragma once
+// Flies every pending coin and walkthrough change to the panel's counts.
+#include "engine/scene/Layer.h"
+
+class SurfaceLayer : public eng::Layer {
+public:
+    static SurfaceLayer* create();
+    bool init() override;
+    std::string getClassName() const override { return "SurfaceLayer"; }
+    void update(float dt) override;
+    void addScoreActionEnd(eng::Node* label);
+    void addStrategyActionEnd(eng::Ref* label);
+};

@@ -1,0 +1,36 @@
+#pragma once
+// Text lookup, frame animations and hit-rectangle helpers.
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "engine/base/Objects.h"
+#include "engine/base/Types.h"
+
+namespace eng {
+class Animate;
+class Action;
+class Sprite;
+}  // namespace eng
+
+class Utils {
+public:
+    // The text of key in section of "zh_Language.plist"; an empty text (and a
+    // log line naming both) when either is missing.
+    static std::string getString(const std::string& section, const std::string& key);
+
+    // An animation of the named frames, each shown frameUnits x unitTime
+    // seconds, loops times (below 1 counts as 1).
+    static eng::Animate* createFramesAnimate(float frameUnits, float unitTime, int loops,
+                                             std::initializer_list<const char*> frames);
+    static eng::Animate* createFramesAnimate(eng::Array* frameNames, float frameUnits, float unitTime, int loops);
+    static eng::Animate* createFramesAnimate(const std::vector<std::string>& frames, float frameUnits,
+                                             float unitTime, int loops);
+    // Builds and runs it on the sprite at once; loops -1 repeats for ever.
+    static eng::Action* playAnimation(eng::Sprite* sprite, float frameUnits, float unitTime, int loops,
+                                      std::initializer_list<const char*> frames);
+
+    // Smaller on every side by fx of the width and fy of the height; negative
+    // fractions enlarge it.
+    static eng::Rect shrinkRect(const eng::Rect& r, float fx, float fy);
+};

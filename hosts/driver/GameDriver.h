@@ -1,0 +1,89 @@
+#pragma once
+// The game in-process on a virtual clock (1/60 s a frame), a fixed random seed
+// and clock, a recording audio engine, host bridge and message boxes. The
+// headless program is a thin shell over it, and the C++ scene tests use it too,
+// so tests and scripts go through the same path.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/base/Types.h"
+#include "engine/input/TouchDispatcher.h"
+
+namespace eng {
+class Node;
+class Scene;
+}  // namespace eng
+
+namespace hp {
+
+struct DriverOptions {
+    std::string assetDir;       // default: the build's assets (HP_ASSET_DIR)
+    std::string dataDir;        // writable directory; empty: a fresh temporary one removed at exit
+    int width = 1340;           // window size in pixels
+    int height = 640;
+    double epochSeconds = 1.7e9;  // the fixed wall clock the game seeds its random numbers from
+    bool render = true;         // draw frames (off for faster logic-only tests)
+    bool launch = true;         // run the launch (main menu) at construction
+};
+
+struct DriverEvent {
+    double t = 0;         // virtual seconds
+    std::string json;     // one event object, e.g. {"type":"effect","name":"x.mp3","loop":false}
+};
+
+class GameDriver {
+public:
+    explicit GameDriver(DriverOptions options = {});
+    ~GameDriver();
+    GameDriver(const GameDriver&) = delete;
+    GameDriver& operator=(const GameDriver&) = delete;
+
+    // ---- time ---------------------------------------------------------------
+    void step(int frames = 1);
+    void wait(double seconds);  // whole frames, rounded up
+    double time() const;
+    uint64_t frame() const;
+
+    // ---- input (design points, origin bottom left) ---------------------------
+    void touch(eng::TouchPhase phase, const std::vector<std::pair<int, eng::Vec2>>& fingers);
+    void tap(eng::Vec2 p);                                  // down, a frame, up, a frame
+    void drag(eng::Vec2 from, eng::Vec2 to, int moves = 10);  // down, moves with a frame after each, up, a frame
+    void accel(double x, double y, double z);
+    void keyBack();
+    void keyMenu();
+    void background();
+    void foreground();
+    // One host callback by name (setADFrequency, setIsHidden, setIsHiddenAD,
+    // setIsKTPLAY, setShareAddCoinPic, addShareScore); false for an unknown name.
+    bool hostCall(const std::string& name, long value);
+    void gotoTag(int tag);
+
+    // ---- observation --------------------------------------------------------
+    eng::Scene* runningScene() const;
+    // The running scene's first child (the screen's own layer).
+    eng::Node* content() const;
+    std::string contentClass() const;
+    std::vector<eng::Node*> findNodesShowingFrame(const std::string& frame) const;
+    // Everything recorded since the last call, in order, and then forgotten.
+    std::vector<DriverEvent> takeEvents();
+    std::vector<std::string> hostRequests() const;  // every request text so far
+    bool saveScreenshot(const std::string& path, std::string* error = nullptr);
+
+    // JSON answers of the headless protocol.
+    std::string treeJson() const;
+    std::string findJson(const std::string& frame) const;
+    std::string eventsJson();
+    std::string stateJson() const;
+
+    const DriverOptions& options() const { return options_; }
+
+private:
+    struct Impl;
+    DriverOptions options_;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace hp
