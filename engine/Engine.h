@@ -31,3 +31,4 @@
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/TextureCache.h"
 #include "engine/ui/Menu.h"
+#include "engine/ui/ScrollView.h"
