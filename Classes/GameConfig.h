@@ -45,6 +45,11 @@ public:
     int addScore(int n);
     int addStrategy(int n);
 
+    // Whether the lost dialog numbered lostCount should ask for an interstitial:
+    // every ADFrequency-th one, never with a non-positive frequency, and never
+    // while ads are closed or hidden.
+    bool shouldShowAdForLostDialog(int lostCount) const;
+
     // Forgets the singleton so the next shareConfig() reads the stored settings
     // again, as a new process would (tests and the headless driver).
     static void purgeForRestart();

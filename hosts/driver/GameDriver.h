@@ -81,6 +81,9 @@ public:
     const DriverOptions& options() const { return options_; }
 
 private:
+    // Records a scene event when the running content changes class.
+    void noteContentClass();
+
     struct Impl;
     DriverOptions options_;
     std::unique_ptr<Impl> impl_;

@@ -1,0 +1,147 @@
+#include "GameConfig.h"
+
+#include <climits>
+
+#include "engine/platform/UserDefault.h"
+
+namespace {
+
+GameConfig* g_config = nullptr;
+
+constexpr int kMissing = -999;
+
+constexpr const char* kKeyEffect = "key_b_effect";
+constexpr const char* kKeyMusic = "key_b_background_music";
+constexpr const char* kKeyScore = "key_score";
+constexpr const char* kKeyClosedAD = "key_isClosedAD";
+constexpr const char* kKeyDownloadFinish = "key_DownloadFinishNewGame";
+constexpr const char* kKeyShareAddCoinPic = "key_share_add_coin_pic";
+constexpr const char* kKeyStrategyLeft = "key_strategy_left";
+constexpr const char* kKeyHidden = "key_is_hidder";
+
+// Adding without bounds, but a sum past the int range saturates instead of
+// wrapping (a huge host reward must not turn the coins negative).
+int saturatingAdd(int a, int b) {
+    long long sum = static_cast<long long>(a) + b;
+    if (sum > INT_MAX) return INT_MAX;
+    if (sum < INT_MIN) return INT_MIN;
+    return static_cast<int>(sum);
+}
+
+void storeBool(const char* key, bool value) {
+    auto& ud = eng::UserDefault::shared();
+    ud.setBoolForKey(key, value);
+    ud.flush();
+}
+
+void storeInt(const char* key, int value) {
+    auto& ud = eng::UserDefault::shared();
+    ud.setIntegerForKey(key, value);
+    ud.flush();
+}
+
+}  // namespace
+
+GameConfig* GameConfig::shareConfig() {
+    if (!g_config) {
+        auto* config = new GameConfig();
+        if (!config->init()) {
+            config->release();
+            return nullptr;
+        }
+        g_config = config;
+    }
+    return g_config;
+}
+
+void GameConfig::purgeForRestart() {
+    if (g_config) {
+        g_config->release();
+        g_config = nullptr;
+    }
+}
+
+bool GameConfig::init() {
+    auto& ud = eng::UserDefault::shared();
+    IsPause_ = false;
+    IsMute4Effect_ = ud.getBoolForKey(kKeyEffect, false);
+    IsMute4BackgroundMusic_ = ud.getBoolForKey(kKeyMusic, false);
+    Score_ = ud.getIntegerForKey(kKeyScore, kMissing);
+    ADFrequency_ = 5;
+    GameLevelTime_ = 30;
+    RecordGameLevelTime_ = 0;
+    moreVersion_ = eng::Array::create();
+    IsClosedAD_ = ud.getBoolForKey(kKeyClosedAD, false);
+    IsDownloadFinishNewGame_ = ud.getBoolForKey(kKeyDownloadFinish, false);
+    IsCoinPacks_ = false;
+    ShareAddCoinPic_ = ud.getIntegerForKey(kKeyShareAddCoinPic, 0);
+    StrategyLeft_ = ud.getIntegerForKey(kKeyStrategyLeft, kMissing);
+    StrategyLeftChange_ = 0;
+    IsOtherMoreGame_ = false;
+    IsPass_ = false;
+    IsPassAllLevelShareHelp_ = false;
+    IsHidden_ = ud.getBoolForKey(kKeyHidden, false);
+    IsHiddenAD_ = true;
+    ScoreChange_ = 0;
+
+    if (Score_ == kMissing) setScore(250);
+    if (StrategyLeft_ == kMissing) setStrategyLeft(1);
+    return true;
+}
+
+// Memory-only properties.
+#define HP_MEMORY_PROPERTY(type, name)                          \
+    type GameConfig::get##name() const { return name##_; }      \
+    void GameConfig::set##name(type value) { name##_ = value; }
+
+// Properties written to the stored settings (and flushed) by their setter.
+#define HP_STORED_PROPERTY(type, name, store, key)              \
+    type GameConfig::get##name() const { return name##_; }      \
+    void GameConfig::set##name(type value) {                    \
+        name##_ = value;                                        \
+        store(key, value);                                      \
+    }
+
+HP_MEMORY_PROPERTY(bool, IsPause)
+HP_STORED_PROPERTY(bool, IsMute4Effect, storeBool, kKeyEffect)
+HP_STORED_PROPERTY(bool, IsMute4BackgroundMusic, storeBool, kKeyMusic)
+HP_STORED_PROPERTY(int, Score, storeInt, kKeyScore)
+HP_MEMORY_PROPERTY(int, ADFrequency)
+HP_MEMORY_PROPERTY(int, GameLevelTime)
+HP_MEMORY_PROPERTY(int, RecordGameLevelTime)
+HP_STORED_PROPERTY(bool, IsClosedAD, storeBool, kKeyClosedAD)
+HP_STORED_PROPERTY(bool, IsDownloadFinishNewGame, storeBool, kKeyDownloadFinish)
+HP_MEMORY_PROPERTY(bool, IsCoinPacks)
+HP_MEMORY_PROPERTY(int, ShareAddCoinPic)
+HP_STORED_PROPERTY(int, StrategyLeft, storeInt, kKeyStrategyLeft)
+HP_MEMORY_PROPERTY(int, StrategyLeftChange)
+HP_MEMORY_PROPERTY(bool, IsOtherMoreGame)
+HP_MEMORY_PROPERTY(bool, IsPass)
+HP_MEMORY_PROPERTY(bool, IsPassAllLevelShareHelp)
+HP_STORED_PROPERTY(bool, IsHidden, storeBool, kKeyHidden)
+HP_MEMORY_PROPERTY(bool, IsHiddenAD)
+HP_MEMORY_PROPERTY(int, ScoreChange)
+
+#undef HP_MEMORY_PROPERTY
+#undef HP_STORED_PROPERTY
+
+eng::Array* GameConfig::getMoreVersion() const { return moreVersion_; }
+void GameConfig::setMoreVersion(eng::Array* list) { moreVersion_ = list; }
+
+int GameConfig::addScore(int n) {
+    setScore(saturatingAdd(Score_, n));
+    ScoreChange_ = saturatingAdd(ScoreChange_, n);
+    return Score_;
+}
+
+int GameConfig::addStrategy(int n) {
+    setStrategyLeft(saturatingAdd(StrategyLeft_, n));
+    StrategyLeftChange_ = saturatingAdd(StrategyLeftChange_, n);
+    return StrategyLeft_;
+}
+
+bool GameConfig::shouldShowAdForLostDialog(int lostCount) const {
+    if (ADFrequency_ <= 0) return false;
+    if (IsClosedAD_ || IsHiddenAD_) return false;
+    return lostCount % ADFrequency_ == 0;
+}

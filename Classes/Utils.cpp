@@ -1,0 +1,86 @@
+#include "Utils.h"
+
+#include "engine/actions/Action.h"
+#include "engine/base/Log.h"
+#include "engine/platform/Plist.h"
+#include "engine/render/Animation.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/SpriteFrameCache.h"
+
+namespace {
+
+constexpr const char* kTextTable = "zh_Language.plist";
+
+eng::Animate* buildAnimate(const std::vector<std::string>& frames, float frameUnits, float unitTime, int loops) {
+    auto* animation = eng::Animation::create(unitTime, static_cast<unsigned>(loops < 1 ? 1 : loops));
+    auto& cache = eng::SpriteFrameCache::shared();
+    for (const auto& name : frames) {
+        // A missing frame is logged by the cache and left out.
+        if (eng::SpriteFrame* frame = cache.spriteFrameByName(name)) animation->addFrame(frame, frameUnits);
+    }
+    return eng::Animate::create(animation);
+}
+
+std::vector<std::string> namesOf(std::initializer_list<const char*> frames) {
+    std::vector<std::string> names;
+    for (const char* f : frames) {
+        if (!f) break;  // the list may end with a null name
+        names.emplace_back(f);
+    }
+    return names;
+}
+
+}  // namespace
+
+std::string Utils::getString(const std::string& section, const std::string& key) {
+    eng::Dictionary* table = eng::readPlistDictionary(kTextTable);
+    if (!table) {
+        ENG_LOGW("text table %s unreadable; no text for %s,%s", kTextTable, section.c_str(), key.c_str());
+        return {};
+    }
+    eng::Dictionary* sectionDict = table->dictionaryForKey(section);
+    if (!sectionDict) {
+        ENG_LOGW("text table has no section %s (key %s)", section.c_str(), key.c_str());
+        return {};
+    }
+    const eng::String* text = sectionDict->stringForKey(key);
+    if (!text) {
+        ENG_LOGW("text table has no key %s in section %s", key.c_str(), section.c_str());
+        return {};
+    }
+    return text->getString();
+}
+
+eng::Animate* Utils::createFramesAnimate(float frameUnits, float unitTime, int loops,
+                                         std::initializer_list<const char*> frames) {
+    return buildAnimate(namesOf(frames), frameUnits, unitTime, loops);
+}
+
+eng::Animate* Utils::createFramesAnimate(eng::Array* frameNames, float frameUnits, float unitTime, int loops) {
+    std::vector<std::string> names;
+    if (frameNames) {
+        for (const auto& item : *frameNames) {
+            if (auto* s = dynamic_cast<const eng::String*>(item.get())) names.push_back(s->getString());
+        }
+    }
+    return buildAnimate(names, frameUnits, unitTime, loops);
+}
+
+eng::Animate* Utils::createFramesAnimate(const std::vector<std::string>& frames, float frameUnits, float unitTime,
+                                         int loops) {
+    return buildAnimate(frames, frameUnits, unitTime, loops);
+}
+
+eng::Action* Utils::playAnimation(eng::Sprite* sprite, float frameUnits, float unitTime, int loops,
+                                  std::initializer_list<const char*> frames) {
+    if (!sprite) return nullptr;
+    eng::Animate* animate = buildAnimate(namesOf(frames), frameUnits, unitTime, loops == -1 ? 1 : loops);
+    if (loops == -1) return sprite->runAction(eng::RepeatForever::create(animate));
+    return sprite->runAction(animate);
+}
+
+eng::Rect Utils::shrinkRect(const eng::Rect& r, float fx, float fy) {
+    const float w = r.size.width;
+    const float h = r.size.height;
+    return eng::Rect(r.origin.x + w * fx, r.origin.y + h * fy, w - 2 * w * fx, h - 2 * h * fy);
+}

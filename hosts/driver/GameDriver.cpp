@@ -1,0 +1,437 @@
+#include "GameDriver.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <sstream>
+
+#include "GameApplication.h"
+#include "GameConfig.h"
+#include "JniUtil.h"
+#include "LevelControler.h"
+#include "engine/Engine.h"
+#include "engine/audio/RecordingAudioEngine.h"
+#include "engine/render/ImageIO.h"
+#include "engine/render/LabelAtlas.h"
+#include "engine/render/PixmanRenderer.h"
+
+#ifndef HP_ASSET_DIR
+#define HP_ASSET_DIR "assets"
+#endif
+
+// The host callbacks the game exports to the Java host.
+extern "C" {
+void Java_com_tandrel_utils_JniUtils_setADFrequency(void* env, void* cls, int value);
+void Java_com_tandrel_utils_JniUtils_setIsHidden(void* env, void* cls, int value);
+void Java_com_tandrel_utils_JniUtils_setIsHiddenAD(void* env, void* cls, int value);
+void Java_com_tandrel_utils_JniUtils_setIsKTPLAY(void* env, void* cls, int value);
+void Java_com_tandrel_utils_JniUtils_setShareAddCoinPic(void* env, void* cls, int value);
+void Java_com_tandrel_utils_JniUtils_addShareScore(void* env, void* cls, int value);
+}
+
+namespace hp {
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+std::string jsonString(const std::string& s) {
+    std::string out = "\"";
+    for (unsigned char c : s) {
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            default:
+                if (c < 0x20) {
+                    char buf[8];
+                    std::snprintf(buf, sizeof buf, "\\u%04x", c);
+                    out += buf;
+                } else {
+                    out += static_cast<char>(c);
+                }
+        }
+    }
+    return out + "\"";
+}
+
+std::string jsonNumber(double v) {
+    if (!std::isfinite(v)) return "0";
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.6g", v);
+    return buf;
+}
+
+std::string jsonBool(bool b) { return b ? "true" : "false"; }
+
+std::string frameNameOf(const eng::Node* node) {
+    if (auto* item = dynamic_cast<const eng::MenuItem*>(node)) return item->currentFrameName();
+    if (dynamic_cast<const eng::LabelTTF*>(node)) return {};
+    if (auto* sprite = dynamic_cast<const eng::Sprite*>(node)) return sprite->getDisplayFrameName();
+    return {};
+}
+
+bool textOf(const eng::Node* node, std::string& text) {
+    if (auto* l = dynamic_cast<const eng::LabelTTF*>(node)) {
+        text = l->getString();
+        return true;
+    }
+    if (auto* a = dynamic_cast<const eng::LabelAtlas*>(node)) {
+        text = a->getString();
+        return true;
+    }
+    return false;
+}
+
+bool effectivelyVisible(const eng::Node* node) {
+    for (; node; node = node->getParent())
+        if (!node->isVisible()) return false;
+    return true;
+}
+
+// Stands in for the host application: records every request.
+class RecordingBridge : public HostBridge {
+public:
+    std::function<void(const std::string&)> onRequest;
+    std::function<void(const std::string&, const std::string&, bool)> onExitDialog;
+    void callJni(const std::string& text) override {
+        if (onRequest) onRequest(text);
+    }
+    void showTipDialog(const std::string& title, const std::string& message, bool flag) override {
+        if (onExitDialog) onExitDialog(title, message, flag);
+    }
+};
+
+class RecordingMessageHost : public eng::Host {
+public:
+    std::function<void(const std::string&, const std::string&)> onMessage;
+    void messageBox(const std::string& message, const std::string& title) override {
+        if (onMessage) onMessage(message, title);
+    }
+};
+
+}  // namespace
+
+struct GameDriver::Impl {
+    std::unique_ptr<eng::PixmanRenderer> renderer;
+    eng::RecordingAudioEngine audio;
+    RecordingMessageHost host;
+    std::shared_ptr<RecordingBridge> bridge = std::make_shared<RecordingBridge>();
+    std::vector<DriverEvent> events;
+    std::vector<std::string> requests;
+    std::string tempDir;
+    std::string lastContentClass;
+    double time = 0;
+    uint64_t frames = 0;
+
+    void record(std::string json) { events.push_back({time, std::move(json)}); }
+};
+
+GameDriver::GameDriver(DriverOptions options) : options_(std::move(options)), impl_(std::make_unique<Impl>()) {
+    if (options_.assetDir.empty()) options_.assetDir = HP_ASSET_DIR;
+    if (options_.dataDir.empty()) {
+        std::string pattern = (std::filesystem::temp_directory_path() / "heartpuzzle-XXXXXX").string();
+        if (char* made = mkdtemp(pattern.data())) {
+            impl_->tempDir = made;
+            options_.dataDir = made;
+        } else {
+            options_.dataDir = std::filesystem::temp_directory_path().string();
+        }
+    }
+
+    auto* director = eng::Director::getInstance();
+    director->reset();
+    eng::SpriteFrameCache::shared().removeAll();
+    eng::TextureCache::shared().removeAllTextures();
+
+    eng::FileUtils::shared().setSearchPaths({options_.assetDir});
+    eng::FileUtils::shared().setWritablePath(options_.dataDir);
+    eng::UserDefault::shared().setFilePath(eng::FileUtils::shared().getWritablePath() + "UserDefault.xml");
+    eng::Clock::setFixedSeconds(options_.epochSeconds);
+
+    Impl* impl = impl_.get();
+    impl->audio.setListener([impl](const eng::AudioEvent& e) {
+        switch (e.op) {
+            case eng::AudioOp::PlayEffect:
+                impl->record("{\"type\":\"effect\",\"name\":" + jsonString(e.name) + ",\"loop\":" + jsonBool(e.loop) +
+                             "}");
+                break;
+            case eng::AudioOp::PlayMusic:
+                impl->record("{\"type\":\"music\",\"op\":\"play\",\"name\":" + jsonString(e.name) + "}");
+                break;
+            case eng::AudioOp::PauseMusic:
+                impl->record("{\"type\":\"music\",\"op\":\"pause\",\"name\":" + jsonString(impl->audio.musicFile()) + "}");
+                break;
+            case eng::AudioOp::ResumeMusic:
+                impl->record("{\"type\":\"music\",\"op\":\"resume\",\"name\":" + jsonString(impl->audio.musicFile()) + "}");
+                break;
+            case eng::AudioOp::StopMusic:
+                impl->record("{\"type\":\"music\",\"op\":\"stop\",\"name\":" + jsonString(impl->audio.musicFile()) + "}");
+                break;
+            default: break;
+        }
+    });
+    eng::AudioEngine::setShared(&impl->audio);
+
+    impl->host.onMessage = [impl](const std::string& message, const std::string& title) {
+        impl->record("{\"type\":\"messageBox\",\"title\":" + jsonString(title) + ",\"message\":" + jsonString(message) +
+                     "}");
+    };
+    eng::Host::setShared(&impl->host);
+
+    impl->bridge->onRequest = [impl](const std::string& text) {
+        impl->requests.push_back(text);
+        impl->record("{\"type\":\"host\",\"text\":" + jsonString(text) + "}");
+    };
+    impl->bridge->onExitDialog = [impl](const std::string& title, const std::string& message, bool flag) {
+        impl->record("{\"type\":\"exitDialog\",\"title\":" + jsonString(title) + ",\"message\":" + jsonString(message) +
+                     ",\"flag\":" + jsonBool(flag) + "}");
+    };
+    JniUtil::setBridge(impl->bridge);
+
+    // A fresh process as far as the game can tell: singletons read the stored
+    // settings again.
+    GameConfig::purgeForRestart();
+    LevelControler::purgeForRestart();
+
+    if (options_.render) {
+        impl->renderer = std::make_unique<eng::PixmanRenderer>();
+        director->setRenderer(impl->renderer.get());
+    }
+    director->setFrameSize(static_cast<float>(options_.width), static_cast<float>(options_.height));
+    director->setSceneChangeListener([this](eng::Scene*) { noteContentClass(); });
+
+    if (options_.launch) GameApplication::shared()->applicationDidFinishLaunching();
+    noteContentClass();
+}
+
+GameDriver::~GameDriver() {
+    auto* director = eng::Director::getInstance();
+    director->setSceneChangeListener(nullptr);
+    director->reset();
+    director->setRenderer(nullptr);
+    eng::SpriteFrameCache::shared().removeAll();
+    eng::TextureCache::shared().removeAllTextures();
+    impl_->audio.setListener(nullptr);
+    eng::AudioEngine::setShared(nullptr);
+    eng::Host::setShared(nullptr);
+    JniUtil::setBridge(nullptr);
+    eng::Clock::setFixedSeconds(std::nullopt);
+    eng::UserDefault::shared().flush();
+    if (!impl_->tempDir.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(impl_->tempDir, ec);
+    }
+}
+
+void GameDriver::noteContentClass() {
+    std::string cls = contentClass();
+    if (cls != impl_->lastContentClass) {
+        impl_->lastContentClass = cls;
+        impl_->record("{\"type\":\"scene\",\"class\":" + jsonString(cls) + "}");
+    }
+}
+
+// ---- time -----------------------------------------------------------------------
+
+void GameDriver::step(int frames) {
+    auto* director = eng::Director::getInstance();
+    for (int i = 0; i < frames; ++i) {
+        director->step(kFrame);
+        impl_->time += kFrame;
+        ++impl_->frames;
+        impl_->audio.finishOneShotEffects();
+        noteContentClass();
+    }
+}
+
+void GameDriver::wait(double seconds) {
+    if (seconds <= 0) return;
+    step(static_cast<int>(std::ceil(seconds * 60.0 - 1e-6)));
+}
+
+double GameDriver::time() const { return impl_->time; }
+uint64_t GameDriver::frame() const { return impl_->frames; }
+
+// ---- input ----------------------------------------------------------------------
+
+void GameDriver::touch(eng::TouchPhase phase, const std::vector<std::pair<int, eng::Vec2>>& fingers) {
+    eng::Director::getInstance()->getTouchDispatcher()->handle(phase, fingers);
+    noteContentClass();
+}
+
+void GameDriver::tap(eng::Vec2 p) {
+    touch(eng::TouchPhase::Began, {{0, p}});
+    step();
+    touch(eng::TouchPhase::Ended, {{0, p}});
+    step();
+}
+
+void GameDriver::drag(eng::Vec2 from, eng::Vec2 to, int moves) {
+    moves = std::max(1, moves);
+    touch(eng::TouchPhase::Began, {{0, from}});
+    for (int i = 1; i <= moves; ++i) {
+        float f = static_cast<float>(i) / static_cast<float>(moves);
+        touch(eng::TouchPhase::Moved, {{0, from + (to - from) * f}});
+        step();
+    }
+    touch(eng::TouchPhase::Ended, {{0, to}});
+    step();
+}
+
+void GameDriver::accel(double x, double y, double z) {
+    eng::Director::getInstance()->getInputBroadcaster()->accelerate({x, y, z, impl_->time});
+}
+
+void GameDriver::keyBack() { eng::Director::getInstance()->getInputBroadcaster()->backKey(); }
+void GameDriver::keyMenu() { eng::Director::getInstance()->getInputBroadcaster()->menuKey(); }
+void GameDriver::background() { GameApplication::shared()->applicationDidEnterBackground(); }
+void GameDriver::foreground() { GameApplication::shared()->applicationWillEnterForeground(); }
+
+bool GameDriver::hostCall(const std::string& name, long value) {
+    using Callback = void (*)(void*, void*, int);
+    static const std::pair<const char*, Callback> kCallbacks[] = {
+        {"setADFrequency", Java_com_tandrel_utils_JniUtils_setADFrequency},
+        {"setIsHidden", Java_com_tandrel_utils_JniUtils_setIsHidden},
+        {"setIsHiddenAD", Java_com_tandrel_utils_JniUtils_setIsHiddenAD},
+        {"setIsKTPLAY", Java_com_tandrel_utils_JniUtils_setIsKTPLAY},
+        {"setShareAddCoinPic", Java_com_tandrel_utils_JniUtils_setShareAddCoinPic},
+        {"addShareScore", Java_com_tandrel_utils_JniUtils_addShareScore},
+    };
+    for (auto& [n, fn] : kCallbacks) {
+        if (name == n) {
+            fn(nullptr, nullptr, static_cast<int>(value));
+            // The host's calls are handed to the engine thread; let them land.
+            eng::Director::getInstance()->drainEngineThreadQueue();
+            return true;
+        }
+    }
+    return false;
+}
+
+void GameDriver::gotoTag(int tag) {
+    eng::Director::getInstance()->replaceScene(LevelControler::shareControler()->getSceneByTag(tag));
+    step();
+}
+
+// ---- observation ---------------------------------------------------------------
+
+eng::Scene* GameDriver::runningScene() const { return eng::Director::getInstance()->getRunningScene(); }
+
+eng::Node* GameDriver::content() const {
+    eng::Scene* scene = runningScene();
+    if (auto* t = dynamic_cast<eng::TransitionScene*>(scene)) scene = t->getInScene();
+    if (!scene || scene->getChildren().empty()) return nullptr;
+    return scene->getChildren().front();
+}
+
+std::string GameDriver::contentClass() const {
+    eng::Node* c = content();
+    return c ? c->getClassName() : std::string();
+}
+
+std::vector<eng::Node*> GameDriver::findNodesShowingFrame(const std::string& frame) const {
+    std::vector<eng::Node*> found;
+    std::function<void(eng::Node*)> walk = [&](eng::Node* n) {
+        if (frameNameOf(n) == frame) found.push_back(n);
+        for (auto& c : n->getChildren()) walk(c);
+    };
+    if (eng::Scene* s = runningScene()) walk(s);
+    return found;
+}
+
+std::vector<DriverEvent> GameDriver::takeEvents() {
+    std::vector<DriverEvent> out;
+    out.swap(impl_->events);
+    return out;
+}
+
+std::vector<std::string> GameDriver::hostRequests() const { return impl_->requests; }
+
+bool GameDriver::saveScreenshot(const std::string& path, std::string* error) {
+    if (!impl_->renderer) {
+        if (error) *error = "rendering is off";
+        return false;
+    }
+    eng::Director::getInstance()->drawScene();
+    if (!eng::savePngAtomically(impl_->renderer->snapshot(), path, error)) return false;
+    impl_->record("{\"type\":\"screenshot\",\"path\":" + jsonString(path) + "}");
+    return true;
+}
+
+namespace {
+
+std::string nodeFields(const eng::Node* n) {
+    std::ostringstream o;
+    std::string frame = frameNameOf(n), text;
+    bool hasText = textOf(n, text);
+    eng::Size cs = n->getContentSize();
+    eng::Rect box = n->nodeToWorldTransform().applyToRect(eng::Rect(0, 0, cs.width, cs.height));
+    eng::Vec2 pos = n->convertToWorldSpace(n->getAnchorPointInPoints());
+    o << "\"class\":" << jsonString(n->getClassName()) << ",\"tag\":" << n->getTag() << ",\"z\":" << n->getZOrder()
+      << ",\"visible\":" << jsonBool(n->isVisible()) << ",\"opacity\":" << static_cast<int>(n->getOpacity())
+      << ",\"frame\":" << (frame.empty() ? "null" : jsonString(frame))
+      << ",\"text\":" << (hasText ? jsonString(text) : "null") << ",\"box\":[" << jsonNumber(box.getMinX()) << ","
+      << jsonNumber(box.getMinY()) << "," << jsonNumber(box.getMaxX()) << "," << jsonNumber(box.getMaxY()) << "]"
+      << ",\"pos\":[" << jsonNumber(pos.x) << "," << jsonNumber(pos.y) << "]"
+      << ",\"user\":" << static_cast<long long>(n->getUserData()) << ",\"actions\":" << n->numberOfRunningActions();
+    return o.str();
+}
+
+std::string treeOf(const eng::Node* n) {
+    std::string out = "{" + nodeFields(n) + ",\"children\":[";
+    bool first = true;
+    for (auto& c : n->getChildren()) {
+        if (!first) out += ",";
+        first = false;
+        out += treeOf(c);
+    }
+    return out + "]}";
+}
+
+}  // namespace
+
+std::string GameDriver::treeJson() const {
+    eng::Scene* s = runningScene();
+    return "{\"ok\":true,\"scene\":" + (s ? treeOf(s) : std::string("null")) + "}";
+}
+
+std::string GameDriver::findJson(const std::string& frame) const {
+    std::string out = "{\"ok\":true,\"nodes\":[";
+    bool first = true;
+    for (eng::Node* n : findNodesShowingFrame(frame)) {
+        if (!first) out += ",";
+        first = false;
+        out += "{" + nodeFields(n) + ",\"effectiveVisible\":" + jsonBool(effectivelyVisible(n)) + "}";
+    }
+    return out + "]}";
+}
+
+std::string GameDriver::eventsJson() {
+    std::string out = "{\"ok\":true,\"events\":[";
+    bool first = true;
+    for (auto& e : takeEvents()) {
+        if (!first) out += ",";
+        first = false;
+        // Each recorded object gets its time as a first member.
+        out += "{\"t\":" + jsonNumber(e.t) + "," + e.json.substr(1);
+    }
+    return out + "]}";
+}
+
+std::string GameDriver::stateJson() const {
+    GameConfig* config = GameConfig::shareConfig();
+    LevelControler* levels = LevelControler::shareControler();
+    std::ostringstream o;
+    o << "{\"ok\":true,\"score\":" << config->getScore() << ",\"strategyLeft\":" << config->getStrategyLeft()
+      << ",\"currentLevelTag\":" << levels->getCurrentLevelTag() << ",\"lastLevelTag\":" << levels->getLastLevelTag()
+      << ",\"isPause\":" << jsonBool(config->getIsPause()) << ",\"muted\":" << jsonBool(config->getIsMute4Effect())
+      << ",\"levelStrategy\":" << eng::UserDefault::shared().getIntegerForKey("level_strategy", 1)
+      << ",\"scene\":" << jsonString(contentClass()) << "}";
+    return o.str();
+}
+
+}  // namespace hp
