@@ -5,13 +5,16 @@
 #include <string>
 
 #include "engine/render/Sprite.h"
+#include "engine/render/LabelAtlas.h"
 #include "engine/render/TextRasterizer.h"
 
 namespace eng {
 
 class LabelTTF : public Sprite {
 public:
-    // fontName is a font file among the assets ("fzktjt.ttf"); size in points.
+    // fontName is a font file among the assets ("fzktjt.ttf") or an absolute
+    // path; size in points. A font that cannot be found is logged and gives a
+    // label that draws nothing.
     static LabelTTF* create(const std::string& text, const std::string& fontName, float fontSize);
     static LabelTTF* create(const std::string& text, const std::string& fontName, float fontSize,
                             const Size& box, TextHAlign hAlign, TextVAlign vAlign = TextVAlign::Top);
@@ -19,10 +22,22 @@ public:
                       TextHAlign hAlign, TextVAlign vAlign);
     std::string getClassName() const override { return "LabelTTF"; }
 
+    // Each setter renders the text again when the value changes.
     void setString(const std::string& text);
     const std::string& getString() const { return text_; }
+    void setFontName(const std::string& fontName);
     const std::string& getFontName() const { return fontName_; }
+    void setFontSize(float size);
     float getFontSize() const { return fontSize_; }
+    // A zero size lets the label take the size of its text.
+    void setDimensions(const Size& box);
+    const Size& getDimensions() const { return box_; }
+    void setHorizontalAlignment(TextHAlign a);
+    TextHAlign getHorizontalAlignment() const { return hAlign_; }
+    void setVerticalAlignment(TextVAlign a);
+    TextVAlign getVerticalAlignment() const { return vAlign_; }
+    // Lines laid out at the last render (0 when nothing was drawn).
+    int getLineCount() const { return lineCount_; }
 
 private:
     void rebuild();
@@ -32,27 +47,8 @@ private:
     Size box_;
     TextHAlign hAlign_ = TextHAlign::Center;
     TextVAlign vAlign_ = TextVAlign::Top;
-};
-
-// A number (or any text of the atlas' characters) from a digit atlas image:
-// characters of itemWidth x itemHeight in a row, starting with startChar.
-// Anchor at its lower-left corner.
-class LabelAtlas : public Node {
-public:
-    static LabelAtlas* create(const std::string& text, const std::string& imageName, int itemWidth,
-                              int itemHeight, char startChar);
-    bool init(const std::string& text, const std::string& imageName, int itemWidth, int itemHeight, char startChar);
-    std::string getClassName() const override { return "LabelAtlas"; }
-
-    void setString(const std::string& text);
-    const std::string& getString() const { return text_; }
-    void draw(RenderContext& ctx, const AffineTransform& world, float opacity) override;
-
-private:
-    std::string text_;
-    RefPtr<Texture2D> texture_;
-    int itemWidth_ = 0, itemHeight_ = 0;
-    char startChar_ = '0';
+    RefPtr<Texture2D> texture_;  // our own: never shared through the texture cache
+    int lineCount_ = 0;
 };
 
 }  // namespace eng

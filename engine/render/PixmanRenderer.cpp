@@ -244,7 +244,10 @@ void PixmanRenderer::beginFrame(Color4B clear) {
     const uint32_t a = clear.a;
     auto mul = [a](uint32_t v) { return (v * a + 127) / 255; };
     const uint32_t argb = (a << 24) | (mul(clear.r) << 16) | (mul(clear.g) << 8) | mul(clear.b);
-    std::fill(pixels_.begin(), pixels_.end(), argb);
+    if (!frame_) return;
+    // pixman's fill is SIMD; a plain loop here cost several times a memcpy.
+    if (!pixman_fill(pixels_.data(), width_, 32, 0, 0, width_, height_, argb))
+        std::fill(pixels_.begin(), pixels_.end(), argb);
 }
 
 void PixmanRenderer::drawQuad(const QuadDraw& q) {

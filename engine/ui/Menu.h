@@ -25,7 +25,9 @@ public:
     bool isSelected() const { return selected_; }
     void setEnabled(bool e) { enabled_ = e; }
     bool isEnabled() const { return enabled_; }
-    // The item's rectangle in its parent's space (where touches hit it).
+    // The item's rectangle in its parent's space (where touches hit it):
+    // position less the anchor offset, content size; scale and rotation are
+    // not applied.
     Rect rect() const;
     // The frame name of the image currently shown ("" when none).
     virtual std::string currentFrameName() const { return {}; }
@@ -58,7 +60,10 @@ protected:
 // An item made from two frame names (or image files).
 class MenuItemImage : public MenuItemSprite {
 public:
+    // An empty selected name shows the normal image while pressed. A name that
+    // is neither a frame nor an image logs and gives an image of size 0.
     static MenuItemImage* create(const std::string& normal, const std::string& selected, MenuCallback cb);
+    bool initWithNames(const std::string& normal, const std::string& selected, MenuCallback cb);
     std::string getClassName() const override { return "MenuItemImage"; }
 };
 
@@ -74,9 +79,14 @@ public:
     void setSelectedIndex(unsigned index);
     unsigned getSelectedIndex() const { return index_; }
     MenuItem* getSelectedItem() const;
+    const std::vector<RefPtr<MenuItem>>& getSubItems() const { return items_; }
     std::string currentFrameName() const override;
+    void setOpacity(uint8_t o) override;
+    void setColor(const Color3B& c) override;
 
 private:
+    void showCurrent();
+
     std::vector<RefPtr<MenuItem>> items_;
     unsigned index_ = 0;
 };
@@ -101,9 +111,14 @@ public:
 
     void setEnabled(bool e) { enabled_ = e; }
     bool isEnabled() const { return enabled_; }
+    // The topmost enabled, visible item of size > 0 under the touch, or null.
     MenuItem* itemForTouch(Touch* touch) const;
+    // The item shown pressed by the touch being tracked (null when none).
+    MenuItem* getSelectedItem() const { return selectedItem_; }
 
 private:
+    void setSelectedItem(MenuItem* item);
+
     RefPtr<MenuItem> selectedItem_;
     bool tracking_ = false;
     bool enabled_ = true;

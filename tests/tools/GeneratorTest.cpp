@@ -1,0 +1,202 @@
+// The generator's parsers and packing, on small inputs made here.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "Atlas.h"
+#include "Raster.h"
+#include "Sound.h"
+#include "Text.h"
+
+using namespace assetgen;
+
+TEST(TextSection, ParsesKeysEscapesAndComments) {
+    TextSection s = parseTextSection("Level_14",
+                                     "\xEF\xBB\xBF# comment\n"
+                                     "prompt_1 = 第一行\\n第二行\n"
+                                     "\n"
+                                     "  strategy_1=  a \\\\ b\\s\r\n"
+                                     "empty =\n");
+    ASSERT_EQ(s.entries.size(), 3u);
+    EXPECT_EQ(s.entries[0].first, "prompt_1");
+    EXPECT_EQ(s.entries[0].second, "第一行\n第二行");
+    EXPECT_EQ(s.entries[1].second, "a \\ b ");
+    EXPECT_EQ(s.entries[2].second, "");
+}
+
+TEST(TextSection, RejectsMalformedInput) {
+    struct Case { const char* section; const char* text; const char* expect; };
+    const Case cases[] = {
+        {"Common", "no equals sign\n", ":1:"},
+        {"Common", "a = 1\na = 2\n", "twice"},
+        {"Common", "bad key = x\n", "bad key"},
+        {"Common", "k = ends with \\\n", "backslash"},
+        {"Common", "k = \\t\n", "unknown escape"},
+        {"Common", "k = \xff\xfe\n", "UTF-8"},
+        {"Common", "k = \xe4\xb8\n", "UTF-8"},  // cut-off sequence
+        {"Level 1", "k = v\n", "section name"},
+    };
+    for (const Case& c : cases) {
+        try {
+            parseTextSection(c.section, c.text);
+            ADD_FAILURE() << "accepted: " << c.text;
+        } catch (const std::exception& e) {
+            EXPECT_NE(std::string(e.what()).find(c.expect), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(TextTable, EscapesMarkupAndKeepsLineBreaks) {
+    std::string p = textTablePlist({{"Common", {{"a<b", "x & \"y\"\nz"}}}});
+    EXPECT_NE(p.find("<key>a&lt;b</key>"), std::string::npos);
+    EXPECT_NE(p.find("<string>x &amp; &quot;y&quot;\nz</string>"), std::string::npos);
+}
+
+TEST(Sound, NoteFrequencies) {
+    struct Case { const char* note; double hz; };
+    const Case cases[] = {{"A4", 440.0}, {"C4", 261.626}, {"C#5", 554.365}, {"Bb3", 233.082}, {"A0", 27.5}};
+    for (const Case& c : cases) EXPECT_NEAR(noteFrequency(c.note), c.hz, 0.01) << c.note;
+    for (const char* bad : {"H4", "C", "C#", "Cx4", "c4", "A4x"}) EXPECT_THROW(noteFrequency(bad), std::runtime_error) << bad;
+}
+
+TEST(Sound, ParsesGroupsIncludingSpacesInNames) {
+    auto sounds = parseSoundGroup("g.sounds",
+                                  "# header\n[a b.mp3]\ntone at=0 dur=0.1 freq=440 # trailing\n"
+                                  "melody notes=\"C#5 D5/2\" bpm=120\nset length=0.5\n[c.mp3]\nnoise dur=0.2\n");
+    ASSERT_EQ(sounds.size(), 2u);
+    EXPECT_EQ(sounds[0].name, "a b.mp3");
+    ASSERT_EQ(sounds[0].events.size(), 2u);
+    EXPECT_EQ(sounds[0].events[1].params.at("notes"), "C#5 D5/2");
+    EXPECT_EQ(sounds[0].settings.at("length"), "0.5");
+    auto samples = synthesise(sounds[0]);
+    EXPECT_EQ(samples.size(), static_cast<size_t>(kSampleRate / 2));
+}
+
+TEST(Sound, RejectsMalformedInput) {
+    const char* cases[] = {
+        "tone dur=1\n",                      // no header yet
+        "[x.wav]\n",                         // not an mp3 name
+        "[x.mp3]\n[x.mp3]\n",                // duplicate
+        "[x.mp3]\nbeep at=0\n",              // unknown kind
+        "[x.mp3]\ntone pitch=3\n",           // unknown key
+        "[x.mp3]\nmelody notes=\"C5\n",      // unclosed quote
+    };
+    for (const char* c : cases) EXPECT_THROW(parseSoundGroup("g", c), std::runtime_error) << c;
+    auto bad = parseSoundGroup("g", "[x.mp3]\ntone dur=abc\n[y.mp3]\ntone dur=-1\n[z.mp3]\ntone wave=organ\n");
+    for (const SoundSource& s : bad) EXPECT_THROW(synthesise(s), std::runtime_error) << s.name;
+}
+
+TEST(Sound, SynthesisStaysInRangeAndEncodes) {
+    auto s = parseSoundGroup("g", "[x.mp3]\ntone dur=0.3 freq=440 vol=3\ntone dur=0.3 freq=660 vol=3\n")[0];
+    auto samples = synthesise(s);
+    float peak = 0;
+    for (float v : samples) peak = std::max(peak, std::fabs(v));
+    EXPECT_LE(peak, 0.951f);
+    EXPECT_GT(peak, 0.5f);
+    auto mp3 = encodeMp3(samples, 32);
+    ASSERT_GT(mp3.size(), 100u);
+    EXPECT_EQ(mp3[0], 0xff);
+    EXPECT_EQ(mp3[1] & 0xe0, 0xe0);
+}
+
+TEST(Raster, OpaqueBoundsAndCrop) {
+    Rgba img(10, 8);
+    EXPECT_EQ(opaqueBounds(img), (Rect{0, 0, 1, 1}));  // fully transparent
+    img.at(3, 2)[3] = 1;
+    img.at(7, 5)[3] = 255;
+    img.at(7, 5)[0] = 200;
+    Rect r = opaqueBounds(img);
+    EXPECT_EQ(r, (Rect{3, 2, 5, 4}));
+    Rgba c = crop(img, r);
+    EXPECT_EQ(c.at(4, 3)[0], 200);
+    EXPECT_EQ(c.at(0, 0)[3], 1);
+}
+
+TEST(Raster, SvgRendersStraightAlpha) {
+    Rgba img = renderSvg("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4\" height=\"4\">"
+                         "<rect width=\"2\" height=\"4\" fill=\"#ff0000\" fill-opacity=\"0.5\"/></svg>", 4, 4);
+    EXPECT_NEAR(img.at(0, 0)[3], 128, 1);
+    EXPECT_EQ(img.at(0, 0)[0], 255);  // not premultiplied
+    EXPECT_EQ(img.at(3, 0)[3], 0);
+    EXPECT_THROW(renderSvg("<svg", 4, 4), std::runtime_error);
+}
+
+TEST(Pack, RectanglesNeverOverlapAndStayInside) {
+    std::vector<std::pair<int, int>> sizes;
+    for (int i = 0; i < 60; ++i) sizes.push_back({10 + (i * 37) % 150, 8 + (i * 53) % 120});
+    sizes.push_back({1400, 640});
+    PackResult r = packRects(sizes, 2, 2048);
+    ASSERT_EQ(r.rects.size(), sizes.size());
+    for (size_t i = 0; i < r.rects.size(); ++i) {
+        const Rect& a = r.rects[i];
+        EXPECT_EQ(a.w, sizes[i].first);
+        EXPECT_EQ(a.h, sizes[i].second);
+        EXPECT_GE(a.x, 0);
+        EXPECT_GE(a.y, 0);
+        EXPECT_LE(a.x + a.w, r.width);
+        EXPECT_LE(a.y + a.h, r.height);
+        for (size_t j = i + 1; j < r.rects.size(); ++j) {
+            const Rect& b = r.rects[j];
+            bool apart = a.x + a.w + 2 <= b.x || b.x + b.w + 2 <= a.x || a.y + a.h + 2 <= b.y || b.y + b.h + 2 <= a.y;
+            EXPECT_TRUE(apart) << i << " overlaps " << j;
+        }
+    }
+    EXPECT_THROW(packRects({{3000, 10}}, 2, 2048), std::runtime_error);
+    EXPECT_THROW(packRects(std::vector<std::pair<int, int>>(5, {1500, 1500}), 2, 2048), std::runtime_error);
+}
+
+namespace {
+std::string writeTemp(const std::string& name, const std::string& text) {
+    auto p = std::filesystem::temp_directory_path() / ("assetgen-test-" + name);
+    std::ofstream(p) << text;
+    return p.string();
+}
+}  // namespace
+
+TEST(Manifest, DerivedFramesAndErrors) {
+    Manifest m = parseManifest(writeTemp("ok.xml",
+        "<atlas name=\"T\"><frame name=\"b-2.png\" like=\"b-1.png\" look=\"pressed\"/>"
+        "<frame name=\"b-1.png\" size=\"20x10\"><rect width=\"20\" height=\"10\"/></frame></atlas>"));
+    ASSERT_EQ(m.frames.size(), 2u);
+    EXPECT_EQ(m.frames[0].width, 20);
+    EXPECT_EQ(m.frames[0].svg, m.frames[1].svg);
+    EXPECT_NE(frameDocument(m, m.frames[0], "").find("hp-look-pressed"), std::string::npos);
+
+    struct Case { const char* xml; const char* expect; };
+    const Case cases[] = {
+        {"<atlas><frame name=\"a.png\" size=\"1x1\"/></atlas>", "needs a name"},
+        {"<atlas name=\"T\"><frame name=\"a.png\" size=\"0x5\"/></atlas>", "size"},
+        {"<atlas name=\"T\"><frame name=\"a.png\" size=\"5\"/></atlas>", "size"},
+        {"<atlas name=\"T\"><frame name=\"a.png\" size=\"5x5\"/><frame name=\"a.png\" size=\"5x5\"/></atlas>", "twice"},
+        {"<atlas name=\"T\"><frame name=\"a.png\" like=\"nope.png\"/></atlas>", "like"},
+        {"<atlas name=\"T\"><frame name=\"../a.png\" size=\"5x5\"/></atlas>", "plain file name"},
+        {"<atlas name=\"T\"><frame name=\"a.png\" size=\"5x5\" look=\"shiny\"/></atlas>", "look"},
+        {"<atlas name=\"T\"><sprite/></atlas>", "unexpected"},
+        {"<atlas name=\"T\"></atlas>", "no frames"},
+        {"<atlas name=\"T\"><frame name=\"a.png\" size=\"5x5\">", "assetgen-test-bad9.xml"},  // names the file
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        try {
+            parseManifest(writeTemp("bad" + std::to_string(n++) + ".xml", c.xml));
+            ADD_FAILURE() << "accepted: " << c.xml;
+        } catch (const std::exception& e) {
+            EXPECT_NE(std::string(e.what()).find(c.expect), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(AtlasIndex, WritesAndReadsBack) {
+    std::vector<PackedFrame> frames = {{"a&b.png", {2, 4, 10, 12}, {1, 3, 10, 12}, 20, 30}};
+    std::string path = writeTemp("index.plist", atlasPlist("T.png", 64, 32, frames));
+    AtlasIndex idx = readAtlasPlist(path);
+    EXPECT_EQ(idx.image, "T.png");
+    EXPECT_EQ(idx.width, 64);
+    ASSERT_EQ(idx.frames.size(), 1u);
+    EXPECT_EQ(idx.frames[0].name, "a&b.png");
+    EXPECT_EQ(idx.frames[0].packed, (Rect{2, 4, 10, 12}));
+    EXPECT_EQ(idx.frames[0].trimmed.x, 1);
+    EXPECT_EQ(idx.frames[0].sourceHeight, 30);
+}
