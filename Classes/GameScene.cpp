@@ -35,7 +35,8 @@ ModalLayer4GameWin* GameScene::getPGameWin() const { return static_cast<ModalLay
 void GameScene::setPGameWin(ModalLayer4GameWin* v) { pGameWin_ = v; }
 
 bool GameScene::initWithTextureName(const char* name) {
-    if (!init()) return false;
+    // The base's own init: levels override init() and call this from it.
+    if (!GameScene::init()) return false;
     if (name) {
         setTexturePlistName(eng::String::create(std::string(name) + ".plist"));
         setTexturePngName(eng::String::create(std::string(name) + ".png"));

@@ -52,7 +52,7 @@ public:
     virtual bool getMenuIsShow() const { return menuIsShow_; }
     virtual void setMenuIsShow(bool v) { menuIsShow_ = v; }
 
-    // Runs init(); with a name, the atlas is name + ".plist" / name + ".png"
+    // Runs the base init() (a level's own init() calls this first); with a name, the atlas is name + ".plist" / name + ".png"
     // (any length); with null no atlas is loaded.
     virtual bool initWithTextureName(const char* name);
     virtual void initScene() = 0;
