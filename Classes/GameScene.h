@@ -1,0 +1,131 @@
+#pragma once
+// The base of every level: atlas loading, the in-level panel and coin overlay,
+// the pause dialog on the back and menu keys, the touch gate, hit tests, the
+// optional countdown and the flows that end a level in a win or a loss.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/Engine.h"
+
+class PanelLayer;
+class ModalLayer4Menu;
+class ModalLayer4GameWin;
+
+class GameScene : public eng::Layer {
+public:
+    bool init() override;
+    void onEnter() override;
+    void onExit() override;
+    std::string getClassName() const override { return "GameScene"; }
+
+    // The gate every level asks first: refused while paused behind a dialog or
+    // while the level has switched touch off.
+    bool onTouchBegan(eng::Touch* touch) override;
+    void onTouchMoved(eng::Touch*) override {}
+    void onTouchEnded(eng::Touch*) override {}
+    void keyBackClicked() override;
+    void keyMenuClicked() override;
+
+    virtual eng::SpriteBatchNode* getActors() const { return actors_; }
+    virtual void setActors(eng::SpriteBatchNode* v) { actors_ = v; }
+    virtual ModalLayer4Menu* getMenuLayer() const;
+    virtual void setMenuLayer(ModalLayer4Menu* v);
+    virtual PanelLayer* getPanelLayer() const;
+    virtual void setPanelLayer(PanelLayer* v);
+    virtual ModalLayer4GameWin* getPGameWin() const;
+    virtual void setPGameWin(ModalLayer4GameWin* v);
+    virtual bool getIsTouchAvailable() const { return isTouchAvailable_; }
+    virtual void setIsTouchAvailable(bool v) { isTouchAvailable_ = v; }
+    virtual int getLevelTag() const { return levelTag_; }
+    virtual void setLevelTag(int v) { levelTag_ = v; }
+    virtual eng::String* getTexturePlistName() const { return texturePlistName_; }
+    virtual void setTexturePlistName(eng::String* v) { texturePlistName_ = v; }
+    virtual eng::String* getTexturePngName() const { return texturePngName_; }
+    virtual void setTexturePngName(eng::String* v) { texturePngName_ = v; }
+    virtual eng::Array* getMessages() const { return messages_; }
+    virtual void setMessages(eng::Array* v) { messages_ = v; }
+    virtual eng::String* getStrategyText() const { return strategyText_; }
+    virtual void setStrategyText(eng::String* v) { strategyText_ = v; }
+    virtual bool getIsGameOver() const { return isGameOver_; }
+    virtual void setIsGameOver(bool v) { isGameOver_ = v; }
+    virtual bool getMenuIsShow() const { return menuIsShow_; }
+    virtual void setMenuIsShow(bool v) { menuIsShow_ = v; }
+
+    // Runs the base init() (a level's own init() calls this first); with a name, the atlas is name + ".plist" / name + ".png"
+    // (any length); with null no atlas is loaded.
+    virtual bool initWithTextureName(const char* name);
+    virtual void initScene() = 0;
+    virtual void gameOver(eng::Node* node, const char* text);
+    virtual void gameWin(eng::Node* node, const char* text);
+    // "Section,key" of the text table as a new string; null (with a log line)
+    // for a null spec or one without a comma.
+    virtual eng::String* showStrategyText(eng::Ref* object, const char* spec);
+    // The touch in design points within topLeft.x..bottomRight.x and
+    // bottomRight.y..topLeft.y, edges included.
+    virtual bool checkRect(eng::Touch* touch, eng::Vec2 topLeft, eng::Vec2 bottomRight);
+    // The touch, in this layer's space, within the node's unscaled content size
+    // centred on its position; scale, rotation and anchor are ignored.
+    virtual bool checkTouch(eng::Touch* touch, eng::Node* node, float unusedX, float unusedY);
+
+    void closeTouch() { setIsTouchAvailable(false); }
+    void openTouch() { setIsTouchAvailable(true); }
+
+    // The countdown of gameLevelTime + limitTimeExtra seconds; reaching 0 loses.
+    void openLimitTime();
+    void limitTime(float dt);
+    void closeLimitTime();
+
+    void showMenu();
+    void hideMenu();
+
+    void restart();
+    void gotoNextLevelScene();
+    void gotoLevelSelectScene();
+    void gotoHomeScene();
+
+    // Seconds a level adds to the configured limit; set before openLimitTime().
+    int limitTimeExtra = 0;
+
+protected:
+    // ---- helpers the levels share ----------------------------------------
+    eng::Vec2 center() const;
+    // A sprite of the level atlas into the batch (null when there is no batch).
+    eng::Sprite* addActor(const std::string& frameName, const eng::Vec2& position, int z = 0,
+                          int tag = eng::Node::kInvalidTag);
+    // Messages from "prompt_1".."prompt_<prompts>" of the section and the
+    // walkthrough text from "<section>,strategy_1".
+    void setupLevel(const std::string& section, int prompts = 2);
+    // The radial heart fill: a progress bar over the frame at position in parent
+    // (this layer when null), waiting delay, filling to 100 % in fillSeconds,
+    // then the given steps, then done. The caller may still set rotation, tag or
+    // flip (getSprite()) on the returned bar.
+    eng::ProgressTimer* showHeart(const std::string& frameName, const eng::Vec2& position, eng::Node* parent,
+                                  int z, float delay, float fillSeconds,
+                                  std::vector<eng::FiniteTimeAction*> thenSteps = {},
+                                  std::function<void()> done = {});
+    // gameWin / gameOver with this layer and the text after a delay.
+    void gameWinAfter(float delay, const std::string& text);
+    void gameOverAfter(float delay, const std::string& text);
+    // Single touches at priority 0 without swallowing, removed again on exit.
+    void listenForTouches();
+
+private:
+    eng::RefPtr<eng::SpriteBatchNode> actors_;
+    eng::RefPtr<eng::Node> menuLayer_;
+    eng::RefPtr<eng::Node> panelLayer_;
+    eng::RefPtr<eng::Node> pGameWin_;
+    bool isTouchAvailable_ = true;
+    int levelTag_ = 0;
+    eng::RefPtr<eng::String> texturePlistName_;
+    eng::RefPtr<eng::String> texturePngName_;
+    eng::RefPtr<eng::Array> messages_;
+    eng::RefPtr<eng::String> strategyText_;
+    bool isGameOver_ = false;
+    bool menuIsShow_ = false;
+
+    eng::RefPtr<eng::LabelAtlas> limitTimeLabel_;
+    int limitTimeElapsed_ = 0;
+    eng::RefPtr<eng::Sprite> limitTimeIcon_;
+    int limitTimeTotal_ = 0;
+};

@@ -1,0 +1,12 @@
+#pragma once
+// The ending after the last level: hands over to the level selector at once.
+#include "GameScene.h"
+
+class GameSceneFinal : public GameScene {
+public:
+    static GameSceneFinal* create();
+    // Its own set-up: no panel, no overlay, no atlas, no keys.
+    bool init() override;
+    std::string getClassName() const override { return "GameSceneFinal"; }
+    void initScene() override;
+};

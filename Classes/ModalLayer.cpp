@@ -1,0 +1,80 @@
+#include "ModalLayer.h"
+
+#include "GameScene.h"
+
+namespace {
+constexpr int kMenuDepth = 900;
+}
+
+bool ModalLayer::init() {
+    if (!ElseScene::init()) return false;
+    setTouchMenu(false);
+    eng::Menu* menu = eng::Menu::create();
+    menu->setAnchorPoint(eng::Vec2(0, 0));
+    menu->setPosition(0, 0);
+    setMenu(menu);
+    addChild(menu, kMenuDepth);
+    return true;
+}
+
+void ModalLayer::onEnter() {
+    ElseScene::onEnter();
+    addTargetedTouchHandler(kTouchPriority, true);
+    onCreateMenu();
+    createBackground();
+}
+
+void ModalLayer::onExit() {
+    removeTouchHandler();
+    ElseScene::onExit();
+}
+
+void ModalLayer::createBackground() {
+    eng::Size win = eng::Director::getInstance()->getWinSize();
+    addChild(eng::LayerColor::create(eng::Color4B(0, 0, 0, 200), win.width, win.height), 0);
+}
+
+bool ModalLayer::onTouchBegan(eng::Touch* touch) {
+    if (!getTouchMenu()) setTouchMenu(getMenu()->onTouchBegan(touch));
+    return true;
+}
+
+void ModalLayer::onTouchMoved(eng::Touch* touch) {
+    if (getTouchMenu()) getMenu()->onTouchMoved(touch);
+}
+
+void ModalLayer::onTouchEnded(eng::Touch* touch) {
+    if (!getTouchMenu()) return;
+    // The button may close this dialog; stay alive until the flag is cleared.
+    eng::RefPtr<ModalLayer> keep(this);
+    eng::RefPtr<eng::Menu> menu(getMenu());
+    setTouchMenu(false);
+    menu->onTouchEnded(touch);
+}
+
+void ModalLayer::onTouchCancelled(eng::Touch* touch) { onTouchEnded(touch); }
+
+GameScene* ModalLayer::levelScene() const { return dynamic_cast<GameScene*>(getParent()); }
+
+eng::Vec2 ModalLayer::center() const {
+    eng::Size win = eng::Director::getInstance()->getWinSize();
+    return {win.width / 2, win.height / 2};
+}
+
+eng::MenuItemImage* ModalLayer::addButton(const char* normal, const char* pressed, const eng::Vec2& offset,
+                                          eng::MenuCallback callback) {
+    eng::MenuItemImage* item = eng::MenuItemImage::create(normal, pressed, std::move(callback));
+    item->setPosition(center() + offset);
+    getMenu()->addChild(item);
+    return item;
+}
+
+eng::Sprite* ModalLayer::addPicture(const char* frame, const eng::Vec2& offset, int z) {
+    eng::Sprite* sprite = eng::Sprite::createWithSpriteFrameName(frame);
+    sprite->setPosition(center() + offset);
+    if (getEveryactors())
+        getEveryactors()->addChild(sprite, z);
+    else
+        addChild(sprite, z);
+    return sprite;
+}

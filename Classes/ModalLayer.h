@@ -1,0 +1,45 @@
+#pragma once
+// The base of the dialogs: darkens the screen and takes every touch first
+// (priority -129, swallowing), handing to its own menu only what begins there.
+#include "ElseScene.h"
+#include "engine/ui/Menu.h"
+
+class GameScene;
+
+class ModalLayer : public ElseScene {
+public:
+    static constexpr int kTouchPriority = -129;
+
+    bool init() override;
+    void onEnter() override;
+    void onExit() override;
+    std::string getClassName() const override { return "ModalLayer"; }
+
+    bool onTouchBegan(eng::Touch* touch) override;
+    void onTouchMoved(eng::Touch* touch) override;
+    void onTouchEnded(eng::Touch* touch) override;
+    // A press the system cancels still fires the button under the finger.
+    void onTouchCancelled(eng::Touch* touch) override;
+
+    virtual eng::Menu* getMenu() const { return menu_; }
+    virtual void setMenu(eng::Menu* menu) { menu_ = menu; }
+    virtual bool getTouchMenu() const { return touchMenu_; }
+    virtual void setTouchMenu(bool v) { touchMenu_ = v; }
+    virtual void onCreateMenu() = 0;
+
+    void createBackground();
+
+protected:
+    // The level scene the dialog covers (its parent), or null.
+    GameScene* levelScene() const;
+    eng::Vec2 center() const;
+    // An image item of two frames at centre + offset in the dialog's menu.
+    eng::MenuItemImage* addButton(const char* normal, const char* pressed, const eng::Vec2& offset,
+                                  eng::MenuCallback callback);
+    // A sprite of the shared atlas at centre + offset, into the batch.
+    eng::Sprite* addPicture(const char* frame, const eng::Vec2& offset, int z);
+
+private:
+    eng::RefPtr<eng::Menu> menu_;
+    bool touchMenu_ = false;
+};
