@@ -57,6 +57,9 @@ bool GameScrollView::createContainer(GameScrollViewDelegate* delegate, int pageC
         page->setTag(i);
         container->addChild(page);
     }
+    // The engine's edge logic needs to know how far the pages reach.
+    container->setContentSize(horizontal() ? Size(pageCount * pageSize.width, pageSize.height)
+                                           : Size(pageSize.width, pageCount * pageSize.height));
     setContainer(container);
     return true;
 }
