@@ -12,6 +12,22 @@ using namespace eng;
 namespace {
 constexpr const char* kClick = "common_click3.mp3";
 constexpr float kFlyTime = 0.35f;
+
+// The targets rest under the share button; the button, drawn on top, must get
+// the touch first, or a tap on it would fire whichever target lies beneath.
+class TargetMenu : public Menu {
+public:
+    static TargetMenu* create(const std::vector<MenuItem*>& items) {
+        auto* m = new TargetMenu();
+        if (!m->initWithItems(items)) {
+            delete m;
+            return nullptr;
+        }
+        m->autorelease();
+        return m;
+    }
+    void registerWithTouchDispatcher() override { addTargetedTouchHandler(kHandlerPriority + 1, true); }
+};
 }  // namespace
 
 ShareLayer* ShareLayer::create() { return makeAutoreleased<ShareLayer>(); }
@@ -64,7 +80,7 @@ void ShareLayer::onCreateMenu() {
         if (d.tag == kTagTencentWeibo) item->setVisible(false);
         items.push_back(item);
     }
-    Menu* targets = Menu::createWithItems(items);
+    Menu* targets = TargetMenu::create(items);
     targets->setPosition(0, 0);
     addChild(targets, 1, kTagTargetMenu);
 
