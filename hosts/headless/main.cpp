@@ -1,0 +1,138 @@
+// heartpuzzle-headless: the game on a virtual clock, driven one command per
+// line on stdin, one JSON answer per line on stdout. See docs/headless.md.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <string>
+
+#include "engine/base/Log.h"
+#include "hosts/driver/GameDriver.h"
+#include "hosts/headless/CommandParser.h"
+
+using namespace hp::headless;
+
+namespace {
+
+void usage(std::FILE* to) {
+    std::fputs(
+        "usage: heartpuzzle-headless [--data DIR] [--assets DIR] [--size WxH] [--epoch SECONDS]\n"
+        "Reads one command per line on stdin and answers each with one line of JSON.\n"
+        "Commands: step [N], wait S, touch down|move|up|cancel ID X Y [ID X Y ...], tap X Y,\n"
+        "  drag X1 Y1 X2 Y2 [N], accel X Y Z, key back|menu, lifecycle background|foreground,\n"
+        "  host NAME VALUE, goto TAG, tree, find NAME, events, state, shot PATH, quit\n",
+        to);
+}
+
+bool parseSize(const std::string& s, int& w, int& h) {
+    auto x = s.find('x');
+    if (x == std::string::npos) return false;
+    char* end = nullptr;
+    long a = std::strtol(s.c_str(), &end, 10);
+    if (end != s.c_str() + x) return false;
+    long b = std::strtol(s.c_str() + x + 1, &end, 10);
+    if (*end != '\0' || a < 1 || b < 1 || a > 16384 || b > 16384) return false;
+    w = static_cast<int>(a);
+    h = static_cast<int>(b);
+    return true;
+}
+
+std::string clock(const hp::GameDriver& d) {
+    return ",\"time\":" + jsonNumber(d.time()) + ",\"frame\":" + std::to_string(d.frame());
+}
+
+std::string run(hp::GameDriver& d, const Command& c, bool& quit) {
+    switch (c.kind) {
+        case CommandKind::Step: d.step(c.count); break;
+        case CommandKind::Wait: d.wait(c.seconds); break;
+        case CommandKind::Touch: {
+            std::vector<std::pair<int, eng::Vec2>> fingers;
+            for (const Finger& f : c.fingers)
+                fingers.push_back({f.id, eng::Vec2(static_cast<float>(f.x), static_cast<float>(f.y))});
+            d.touch(c.phase, fingers);
+            break;
+        }
+        case CommandKind::Tap: d.tap(eng::Vec2(static_cast<float>(c.x1), static_cast<float>(c.y1))); break;
+        case CommandKind::Drag:
+            d.drag(eng::Vec2(static_cast<float>(c.x1), static_cast<float>(c.y1)),
+                   eng::Vec2(static_cast<float>(c.x2), static_cast<float>(c.y2)), c.count);
+            break;
+        case CommandKind::Accel: d.accel(c.ax, c.ay, c.az); break;
+        case CommandKind::Key: c.back ? d.keyBack() : d.keyMenu(); break;
+        case CommandKind::Lifecycle: c.background ? d.background() : d.foreground(); break;
+        case CommandKind::Host:
+            if (!d.hostCall(c.name, c.value))
+                return "{\"ok\":false,\"error\":" + jsonString("host: unknown callback: " + c.name) + "}";
+            break;
+        case CommandKind::Goto: d.gotoTag(c.tag); break;
+        case CommandKind::Tree: return "{\"ok\":true,\"scene\":" + d.treeJson() + "}";
+        case CommandKind::Find: return "{\"ok\":true,\"nodes\":" + d.findJson(c.name) + "}";
+        case CommandKind::Events: return "{\"ok\":true,\"events\":" + d.eventsJson() + "}";
+        case CommandKind::State: return "{\"ok\":true,\"state\":" + d.stateJson() + "}";
+        case CommandKind::Shot: {
+            std::string error;
+            if (!d.saveScreenshot(c.name, &error))
+                return "{\"ok\":false,\"error\":" + jsonString("shot: " + (error.empty() ? "could not save" : error)) + "}";
+            return "{\"ok\":true,\"path\":" + jsonString(c.name) + "}";
+        }
+        case CommandKind::Quit: quit = true; return "{\"ok\":true}";
+    }
+    return "{\"ok\":true" + clock(d) + "}";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    hp::DriverOptions options;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&](const char* name) -> const char* {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "heartpuzzle-headless: %s needs a value\n", name);
+                std::exit(2);
+            }
+            return argv[++i];
+        };
+        if (a == "--help" || a == "-h") {
+            usage(stdout);
+            return 0;
+        } else if (a == "--data") {
+            options.dataDir = value("--data");
+        } else if (a == "--assets") {
+            options.assetDir = value("--assets");
+        } else if (a == "--size") {
+            std::string s = value("--size");
+            if (!parseSize(s, options.width, options.height)) {
+                std::fprintf(stderr, "heartpuzzle-headless: --size wants WxH in pixels, got %s\n", s.c_str());
+                return 2;
+            }
+        } else if (a == "--epoch") {
+            std::string s = value("--epoch");
+            char* end = nullptr;
+            options.epochSeconds = std::strtod(s.c_str(), &end);
+            if (s.empty() || *end != '\0' || !(options.epochSeconds >= 0)) {
+                std::fprintf(stderr, "heartpuzzle-headless: --epoch wants seconds, got %s\n", s.c_str());
+                return 2;
+            }
+        } else {
+            std::fprintf(stderr, "heartpuzzle-headless: unknown option %s\n", a.c_str());
+            usage(stderr);
+            return 2;
+        }
+    }
+    // Log lines go to stderr and must never mix into the answers.
+    eng::setMinimumLogLevel(eng::LogLevel::Warning);
+    hp::GameDriver driver(options);
+
+    std::string line;
+    bool quit = false;
+    while (!quit && std::getline(std::cin, line)) {
+        ParseResult parsed = parseCommand(line);
+        std::string answer = parsed.ok ? run(driver, parsed.command, quit)
+                                       : "{\"ok\":false,\"error\":" + jsonString(parsed.error) + "}";
+        std::fwrite(answer.data(), 1, answer.size(), stdout);
+        std::fputc('\n', stdout);
+        std::fflush(stdout);
+    }
+    return 0;
+}

@@ -1,0 +1,18 @@
+package com.tandrel.heartpuzzle;
+
+// The host's renderer: the game's entry points for surface, frames, input and
+// lifecycle. Touch positions are pixels of the surface, origin top left.
+public final class GameRenderer {
+    public static final int TOUCH_DOWN = 0, TOUCH_MOVE = 1, TOUCH_UP = 2, TOUCH_CANCEL = 3;
+    public static final int KEYCODE_BACK = 4, KEYCODE_MENU = 82;
+
+    public static native void nativeInit(String assetDir, String dataDir);
+    public static native void nativeSurfaceCreated(int width, int height);
+    public static native void nativeDrawFrame(float dt);
+    public static native void nativeDrawFramesOnNativeThread(int frames, float dt);
+    public static native void nativeTouches(int phase, int[] ids, float[] xs, float[] ys);
+    public static native void nativeKey(int keyCode);
+    public static native void nativeAccelerometer(float x, float y, float z);
+    public static native void nativePause();
+    public static native void nativeResume();
+}

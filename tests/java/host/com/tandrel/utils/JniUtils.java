@@ -1,0 +1,23 @@
+package com.tandrel.utils;
+
+import java.util.ArrayList;
+import java.util.List;
+
+// The test host's request receiver: records every request text.
+public final class JniUtils {
+    public static final List<String> requests = new ArrayList<>();
+    public static final List<String> threads = new ArrayList<>();
+
+    public static synchronized void callJni(String text) {
+        requests.add(text);
+        threads.add(Thread.currentThread().getName());
+    }
+
+    // Exported by the game library. The flags are ints (nonzero = true).
+    public static native void setADFrequency(int value);
+    public static native void setIsHidden(int value);
+    public static native void setIsHiddenAD(int value);
+    public static native void setIsKTPLAY(int value);
+    public static native void setShareAddCoinPic(int value);
+    public static native void addShareScore(int value);
+}
