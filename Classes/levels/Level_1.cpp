@@ -1,0 +1,147 @@
+#include "Level_1.h"
+
+#include <cmath>
+#include <string>
+
+#include "Utils.h"
+#include "VoiceUtil.h"
+
+namespace {
+constexpr const char* kSection = "Level_1";
+constexpr const char* kFont = "fzktjt.ttf";
+constexpr int kDialZ = 10, kPointerZ = 10, kLabelZ = 20, kShineZ = 20;
+constexpr float kArrowFrameUnits = 0.4f, kArrowUnitTime = 0.4f;  // 0.16 s a frame
+constexpr float kRestartDelay = 0.8f, kLostDelay = 1.2f;
+constexpr const char* kRestartKey = "starCircleAnimation";
+constexpr const char* kLostKey = "gameOverAnimation";
+
+eng::LabelTTF* blackLabel(const std::string& text, float size, const eng::Vec2& position) {
+    eng::LabelTTF* label = eng::LabelTTF::create(text, kFont, size);
+    label->setColor(eng::Color3B(0, 0, 0));
+    label->setPosition(position);
+    return label;
+}
+}  // namespace
+
+Level_1* Level_1::create() { return eng::makeAutoreleased<Level_1>(); }
+
+bool Level_1::init() {
+    if (!initWithTextureName("Level_1")) return false;
+    setLevelTag(2);
+    setIsTouchAvailable(true);
+    return true;
+}
+
+bool Level_1::isHitAngle(float rotation) {
+    int angle = static_cast<int>(rotation) % 360;
+    return kBandFrom <= angle && angle <= kBandTo;
+}
+
+// ---- set-up -------------------------------------------------------------------
+
+void Level_1::initScene() {
+    VoiceUtil::playBackgroundMusic("level_25_BG.mp3", true);
+    VoiceUtil::setBackgroundMusicVolume(2.0f);
+    setupLevel(kSection);
+
+    // This level's nodes live on the layer itself, not in the batch.
+    const eng::Vec2 c = center();
+    eng::Sprite* background = eng::Sprite::createWithSpriteFrameName("bg_25.png");
+    background->setPosition(c);
+    addChild(background);
+
+    dial_ = eng::Sprite::createWithSpriteFrameName("round_25.png");
+    dial_->setPosition(c);
+    dial_->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
+    addChild(dial_, kDialZ);
+
+    eng::Sprite* heart = eng::Sprite::createWithSpriteFrameName("heart25.png");
+    heart->setPosition(c + eng::Vec2(110, -110));
+    addChild(heart, 0, kHeartTag);
+
+    addChild(blackLabel("5:20", 30, c), kLabelZ);
+
+    pointer_ = eng::Sprite::createWithSpriteFrameName("up.png");
+    pointer_->setPosition(244, 400);
+    dial_->addChild(pointer_, kPointerZ);
+
+    addChild(blackLabel("还有  次机会", 40, c + eng::Vec2(-320, 200)));
+    chancesLabel_ = blackLabel(std::to_string(kChances), 40, c + eng::Vec2(-340, 200));
+    addChild(chancesLabel_);
+
+    starCircleAnimation();
+}
+
+void Level_1::onEnter() {
+    GameScene::onEnter();
+    listenForTouches();
+}
+
+// ---- the dial -------------------------------------------------------------------
+
+void Level_1::starCircleAnimation() {
+    setIsTouchAvailable(true);
+    pointer_->setVisible(true);
+    dial_->runAction(eng::RepeatForever::create(eng::RotateBy::create(kSecondsPerTurn, 360)));
+}
+
+void Level_1::stopCircleAnimation() {
+    VoiceUtil::playEffect("zhuan_click.mp3");
+    dial_->stopAllActions();
+}
+
+// The whole screen stops the dial; there is no hit test.
+bool Level_1::onTouchBegan(eng::Touch* touch) {
+    if (!GameScene::onTouchBegan(touch)) return false;
+    setIsTouchAvailable(false);
+    stopCircleAnimation();
+    judgeResult();
+    return true;
+}
+
+void Level_1::judgeResult() {
+    closeLimitTime();
+    const eng::Vec2 arrowTip = dial_->convertToWorldSpace(pointer_->getPosition());
+
+    if (isHitAngle(dial_->getRotation())) {
+        getChildByTag(kHeartTag)->setPosition(arrowTip);
+        pointer_->runAction(eng::Sequence::create(
+            Utils::createFramesAnimate(kArrowFrameUnits, kArrowUnitTime, 1, {"up_1.png", "up_2.png", "up_3.png"}),
+            eng::CallFunc::create([this] { showHeart(); })));
+    } else {
+        pointer_->runAction(Utils::createFramesAnimate(kArrowFrameUnits, kArrowUnitTime, 1,
+                                                       {"up_1.png", "up_2.png", "up_3.png", "up.png"}));
+        ++misses_;
+        if (misses_ == kChances) {
+            setIsTouchAvailable(false);
+            scheduleOnce(kLostKey, [this](float) { gameOverAnimation(); }, kLostDelay);
+        } else {
+            scheduleOnce(kRestartKey, [this](float) { starCircleAnimation(); }, kRestartDelay);
+        }
+    }
+
+    chancesLabel_->setString(std::to_string(kChances - misses_));
+    // Start from rest every time: a pulse started on top of a running one
+    // would compound the two and let the label grow without bound.
+    chancesLabel_->stopAllActions();
+    chancesLabel_->setScale(1.0f);
+    if (misses_ == kChances - 1) {
+        eng::ScaleBy* grow = eng::ScaleBy::create(0.5f, 1.7f);
+        chancesLabel_->runAction(eng::RepeatForever::create(eng::Sequence::create(grow, grow->reverse())));
+    }
+}
+
+// ---- endings ----------------------------------------------------------------------
+
+void Level_1::showHeart() {
+    VoiceUtil::playEffect("common_cheer.mp3");
+    GameScene::showHeart("shine25.png", dial_->convertToWorldSpace(pointer_->getPosition()), this, kShineZ,
+                         0.8333334f, 1.5f,
+                         {eng::ScaleTo::create(0.5f, 0.0f), eng::ScaleTo::create(0.5f, 1.0f),
+                          eng::DelayTime::create(0.6f)},
+                         [this] { gameWinAnimation(); });
+}
+
+void Level_1::gameWinAnimation() { gameWinAfter(0.4f, "Level_1,win_Text_1"); }
+
+void Level_1::gameOverAnimation() { gameOverAfter(0.2f, "Level_1,over_Text_1"); }

@@ -1,0 +1,189 @@
+#include "Level_14.h"
+
+#include <cstdio>
+
+#include "Utils.h"
+#include "VoiceUtil.h"
+
+namespace {
+constexpr const char* kSection = "Level_14";
+constexpr const char* kUprightSand = "sand_%d.png";
+constexpr const char* kTurnedSand = "sand_%d_14.png";
+constexpr int kSandFrames = 5;
+constexpr float kSandFrameUnits = 0.5f, kSandUnitTime = 0.5f;  // 0.25 s a frame
+constexpr int kSandZ = 2, kGlassZ = 3, kHeartZ = 1, kHeartFillZ = 2;
+constexpr float kHeartTilt = -10.0f;
+
+std::string frameName(const char* pattern, int k) {
+    char name[32];
+    std::snprintf(name, sizeof name, pattern, k);
+    return name;
+}
+}  // namespace
+
+Level_14* Level_14::create() { return eng::makeAutoreleased<Level_14>(); }
+
+bool Level_14::init() {
+    if (!initWithTextureName("Level_14")) return false;
+    setLevelTag(1);
+    finished_ = false;
+    setIsTouchAvailable(true);
+    setAccelerometerEnabled(true);
+    scheduleUpdate();
+    return true;
+}
+
+// ---- set-up -------------------------------------------------------------------
+
+void Level_14::initScene() {
+    VoiceUtil::playBackgroundMusic("level_14_BG.mp3", true);
+    VoiceUtil::setBackgroundMusicVolume(2.0f);
+    setupLevel(kSection);
+
+    const eng::Vec2 c = center();
+    const eng::Vec2 glassAt = c + eng::Vec2(8, -41);
+    addActor("bg_14.png", c);
+    setSand(addActor(frameName(kUprightSand, kSandFrames), glassAt, kSandZ));
+    addActor("glass_14.png", glassAt, kGlassZ, kGlassTag);
+    eng::Sprite* heart = addActor("heart14_0.png", c + eng::Vec2(5, -70), kHeartZ);
+    heart->setScale(0.5f);
+    heart->setFlipY(true);
+    heart->setRotation(kHeartTilt);
+    heart->setVisible(false);
+    setHeart(heart);
+}
+
+void Level_14::onEnter() {
+    GameScene::onEnter();
+    listenForTouches();
+}
+
+// ---- turning the hourglass ------------------------------------------------------
+
+void Level_14::didAccelerate(const eng::Acceleration& a) {
+    if (finished_) return;
+    if (upright_ && a.y > kTurnThreshold) {
+        VoiceUtil::playEffect("sand_down.mp3");
+        upright_ = false;
+        sand_->stopAllActions();
+        sand_->runAction(backwardAnimate());
+    } else if (!upright_ && a.y < -kTurnThreshold) {
+        VoiceUtil::playEffect("sand_down.mp3");
+        upright_ = true;
+        sand_->stopAllActions();
+        sand_->runAction(forwardAnimate());
+    }
+}
+
+bool Level_14::judgeCurrentFrame(eng::Sprite* sprite, const std::string& name) const {
+    return sprite && sprite->isFrameDisplayed(name);
+}
+
+eng::Action* Level_14::sandRunInto(const char* fromPattern, const char* toPattern) {
+    int k = 1;
+    while (k <= kSandFrames && !judgeCurrentFrame(sand_, frameName(fromPattern, k))) ++k;
+    // Frame k of one orientation holds as much sand as frame 6 - k of the other;
+    // an unknown frame runs the whole way.
+    std::vector<std::string> frames;
+    for (int j = std::max(1, kSandFrames + 1 - k); j <= kSandFrames; ++j) frames.push_back(frameName(toPattern, j));
+    return Utils::createFramesAnimate(frames, kSandFrameUnits, kSandUnitTime, 1);
+}
+
+eng::Action* Level_14::backwardAnimate() {
+    heart_->setVisible(true);
+    return sandRunInto(kUprightSand, kTurnedSand);
+}
+
+eng::Action* Level_14::forwardAnimate() {
+    heart_->setVisible(false);
+    return sandRunInto(kTurnedSand, kUprightSand);
+}
+
+void Level_14::update(float dt) {
+    if (!sand_ || !heart_) return;
+    if (!upright_ && judgeCurrentFrame(sand_, frameName(kTurnedSand, 4)))
+        heart_->setVisible(true);
+    else if (judgeCurrentFrame(sand_, frameName(kUprightSand, 1)))
+        heart_->setVisible(false);
+
+    if (!heart_->isVisible()) {
+        heartTime_ = 0;
+        return;
+    }
+    heartTime_ += dt;
+    if (heartTime_ < kHeartSecondsToWin) return;
+
+    finished_ = true;
+    unscheduleUpdate();
+    setAccelerometerEnabled(false);
+    setIsTouchAvailable(false);
+    runAction(eng::Sequence::create(eng::CallFunc::create([this] { closeLimitTime(); }),
+                                    eng::CallFunc::create([this] { showHeart(); })));
+}
+
+// ---- the glass --------------------------------------------------------------------
+
+bool Level_14::onTouchBegan(eng::Touch* touch) {
+    if (!GameScene::onTouchBegan(touch)) return false;
+    if (!checkTouch(touch, getActors()->getChildByTag(kGlassTag), 0, 0)) return true;
+
+    if (glassTaps_ == 0) {
+        VoiceUtil::playEffect("sand_click.mp3");
+        addActor("boom14_1.png", center() + eng::Vec2(20, -80), kGlassZ, kCrackTag);
+        glassTaps_ = 1;
+    } else if (glassTaps_ == 1) {
+        breakGlass();
+    }
+    return true;
+}
+
+void Level_14::breakGlass() {
+    VoiceUtil::playEffect("sand_po.mp3");
+    setIsTouchAvailable(false);
+    setAccelerometerEnabled(false);
+    unscheduleUpdate();
+    closeLimitTime();
+    // The pause dialog turns the accelerometer on again when it closes; a
+    // broken hourglass must not turn any more.
+    finished_ = true;
+
+    heart_->setVisible(false);
+    if (eng::Node* fill = getChildByTag(kHeartFillTag)) fill->setVisible(false);
+    sand_->runAction(eng::FadeOut::create(0.3f));
+
+    auto* glass = static_cast<eng::Sprite*>(getActors()->getChildByTag(kGlassTag));
+    if (!upright_) {
+        glass->setFlipY(true);
+        glass->setPosition(glass->getPosition() + eng::Vec2(10, 55));
+    } else {
+        glass->setPosition(glass->getPosition() + eng::Vec2(10, -43));
+    }
+    glass->runAction(Utils::createFramesAnimate(kSandFrameUnits, kSandUnitTime, 1,
+                                                {"boom14_3.png", "boom14_4.png", "boom14_5.png", "boom14_6.png"}));
+
+    const eng::Vec2 c = center();
+    eng::Sprite* spilled = addActor("boom14_5.png", upright_ ? c + eng::Vec2(20, -80) : c + eng::Vec2(20, 0), kSandZ);
+    spilled->setFlipY(!upright_);
+    spilled->runAction(eng::Sequence::create(
+        Utils::createFramesAnimate(kSandFrameUnits, kSandUnitTime, 1, {"sand_7.png", "sand_8.png"}),
+        eng::DelayTime::create(0.8f), eng::CallFunc::create([this] { gameOverAnimation(); })));
+
+    if (eng::Node* crack = getActors()->getChildByTag(kCrackTag)) crack->setVisible(false);
+    glassTaps_ = 2;
+}
+
+// ---- endings ----------------------------------------------------------------------
+
+void Level_14::showHeart() {
+    VoiceUtil::playEffect("common_cheer.mp3");
+    eng::ProgressTimer* fill = GameScene::showHeart(
+        "heart14_1.png", heart_->getPosition(), this, kHeartFillZ, 0.8333334f, 1.5f,
+        {eng::ScaleTo::create(0.5f, 0.0f), eng::ScaleTo::create(0.5f, 1.0f)}, [this] { gameWinAnimation(); });
+    fill->getSprite()->setFlipY(true);
+    fill->setRotation(kHeartTilt);
+    fill->setTag(kHeartFillTag);
+}
+
+void Level_14::gameWinAnimation() { gameWinAfter(1.5f, "Level_14,win_Text_1"); }
+
+void Level_14::gameOverAnimation() { gameOverAfter(0.2f, "Level_14,over_Text_1"); }
