@@ -9,6 +9,7 @@
 
 #include "GameApplication.h"
 #include "GameConfig.h"
+#include "HostCallbacks.h"
 #include "JniUtil.h"
 #include "LevelControler.h"
 #include "engine/Engine.h"
@@ -21,16 +22,6 @@
 #ifndef HP_ASSET_DIR
 #define HP_ASSET_DIR "assets"
 #endif
-
-// The host callbacks the game exports to the Java host.
-extern "C" {
-void Java_com_tandrel_utils_JniUtils_setADFrequency(void* env, void* cls, int value);
-void Java_com_tandrel_utils_JniUtils_setIsHidden(void* env, void* cls, int value);
-void Java_com_tandrel_utils_JniUtils_setIsHiddenAD(void* env, void* cls, int value);
-void Java_com_tandrel_utils_JniUtils_setIsKTPLAY(void* env, void* cls, int value);
-void Java_com_tandrel_utils_JniUtils_setShareAddCoinPic(void* env, void* cls, int value);
-void Java_com_tandrel_utils_JniUtils_addShareScore(void* env, void* cls, int value);
-}
 
 namespace hp {
 namespace {
