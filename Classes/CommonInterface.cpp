@@ -7,6 +7,7 @@
 #include "JniUtil.h"
 #include "LevelControler.h"
 #include "engine/Engine.h"
+#include "engine/base/JsonText.h"
 
 namespace {
 void send(const std::string& group, const std::string& func, const std::string& attr = {}) {
@@ -18,29 +19,7 @@ std::string CommonInterface::buildRequest(const std::string& group, const std::s
     return "{\"group\":\"" + group + "\", \"func\":\"" + func + "\", \"attr\":{" + attr + "}}";
 }
 
-std::string CommonInterface::escapeJsonString(const std::string& text) {
-    std::string out;
-    for (unsigned char c : text) {
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            case '\b': out += "\\b"; break;
-            case '\f': out += "\\f"; break;
-            default:
-                if (c < 0x20) {
-                    char buf[8];
-                    std::snprintf(buf, sizeof buf, "\\u%04x", c);
-                    out += buf;
-                } else {
-                    out += static_cast<char>(c);
-                }
-        }
-    }
-    return out;
-}
+std::string CommonInterface::escapeJsonString(const std::string& text) { return eng::jsonEscaped(text); }
 
 void CommonInterface::checkAdWallScore() { send("ad", "checkAdWallScore"); }
 // Both banner calls send the same request: the host never opens a banner.

@@ -1,6 +1,8 @@
 // The functions the host application calls, exported under the names of its
 // Java class. They arrive on the host's own thread, so each hands its value to
 // the engine thread; the configuration is only ever touched there.
+#include "HostCallbacks.h"
+
 #include "GameConfig.h"
 #include "engine/core/Director.h"
 

@@ -9,9 +9,11 @@
 
 #include "GameApplication.h"
 #include "GameConfig.h"
+#include "HostCallbacks.h"
 #include "JniUtil.h"
 #include "LevelControler.h"
 #include "engine/Engine.h"
+#include "engine/base/JsonText.h"
 #include "engine/audio/RecordingAudioEngine.h"
 #include "engine/render/ImageIO.h"
 #include "engine/render/LabelAtlas.h"
@@ -21,42 +23,12 @@
 #define HP_ASSET_DIR "assets"
 #endif
 
-// The host callbacks the game exports to the Java host.
-extern "C" {
-void Java_com_tandrel_utils_JniUtils_setADFrequency(void* env, void* cls, int value);
-void Java_com_tandrel_utils_JniUtils_setIsHidden(void* env, void* cls, int value);
-void Java_com_tandrel_utils_JniUtils_setIsHiddenAD(void* env, void* cls, int value);
-void Java_com_tandrel_utils_JniUtils_setIsKTPLAY(void* env, void* cls, int value);
-void Java_com_tandrel_utils_JniUtils_setShareAddCoinPic(void* env, void* cls, int value);
-void Java_com_tandrel_utils_JniUtils_addShareScore(void* env, void* cls, int value);
-}
-
 namespace hp {
 namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
 
-std::string jsonString(const std::string& s) {
-    std::string out = "\"";
-    for (unsigned char c : s) {
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default:
-                if (c < 0x20) {
-                    char buf[8];
-                    std::snprintf(buf, sizeof buf, "\\u%04x", c);
-                    out += buf;
-                } else {
-                    out += static_cast<char>(c);
-                }
-        }
-    }
-    return out + "\"";
-}
+std::string jsonString(const std::string& s) { return eng::jsonQuoted(s); }
 
 std::string jsonNumber(double v) {
     if (!std::isfinite(v)) return "0";

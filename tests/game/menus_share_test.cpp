@@ -1,5 +1,6 @@
 #include <filesystem>
 
+#include "GameScene.h"
 #include "MainScene.h"
 #include "ShareLayer.h"
 #include "engine/render/ImageIO.h"
@@ -12,11 +13,21 @@ namespace {
 const Vec2 kButton(1340 - 70, 52);
 const Vec2 kHome(1340 - 70, 50);
 
-// A level stand-in: the share layer inside a layer carrying the level's tag.
+// A bare level (no panel of its own) holding the share layer under test.
+class BareLevel : public GameScene {
+public:
+    bool init() override {
+        if (!Layer::init()) return false;
+        setMessages(Array::create());
+        return true;
+    }
+    void initScene() override {}
+};
+
 Scene* levelWithShareLayer(int levelTag, int mode) {
     Scene* scene = Scene::create();
-    Layer* level = Layer::create();
-    level->setTag(levelTag);
+    auto* level = makeAutoreleased<BareLevel>();
+    level->setLevelTag(levelTag);
     scene->addChild(level);
     Sprite* backdrop = Sprite::createWithSpriteFrameName("start_bg.png");
     backdrop->setPosition(670, 320);
@@ -110,8 +121,9 @@ TEST_F(ShareTest, WeChatLeavesTheFanOpenOtherTargetsCloseIt) {
 }
 
 TEST_F(ShareTest, InALevelSharesAskForHelpWithTheLevelTag) {
-    ShareLayer* s = openLevel(12, 2);
+    // Building the fan in a level clears the pass-all flag, so no "isPassAll".
     GameConfig::shareConfig()->setIsPassAllLevelShareHelp(true);
+    ShareLayer* s = openLevel(12, 2);
     seconds(5.0);
     tap(kButton);
     seconds(0.8);

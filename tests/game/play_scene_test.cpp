@@ -19,7 +19,8 @@ TEST_F(PlayTest, WinningTheFurthestLevelOpensTheNextTagAndPaysOnce) {
     EXPECT_TRUE(level->getIsGameOver());
     EXPECT_EQ(levels()->getLastLevelTag(), 4);
     EXPECT_EQ(config()->getScore(), coins + 10);
-    EXPECT_EQ(config()->getScoreChange(), 10);
+    // The coin overlay has taken the pending +10 for its flight.
+    EXPECT_EQ(config()->getScoreChange(), 0);
     EXPECT_EQ(requestsWith("pass"), 1);
     EXPECT_NE(std::find(bridge->requests.begin(), bridge->requests.end(),
                         R"({"group":"umeng", "func":"pass", "attr":{"tag":3}})"),
@@ -216,10 +217,14 @@ TEST_F(PlayTest, LeavingAPausedLevelRestoresDirectorPauseFlagAndSound) {
     EXPECT_EQ(contentClass(), "MainScene");
     EXPECT_FALSE(eng::Director::getInstance()->isPaused());
     EXPECT_FALSE(config()->getIsPause());
-    EXPECT_EQ(audio.musicState(), eng::RecordingAudioEngine::MusicState::Stopped);
-    bool stoppedAll = false;
-    for (auto& e : audio.events) stoppedAll |= e.op == eng::AudioOp::StopAllEffects;
+    // The level's music stopped (releasing it) before the menu started its own.
+    bool stoppedAll = false, stoppedMusic = false;
+    for (auto& e : audio.events) {
+        stoppedAll |= e.op == eng::AudioOp::StopAllEffects;
+        stoppedMusic |= e.op == eng::AudioOp::StopMusic && e.loop;
+    }
     EXPECT_TRUE(stoppedAll);
+    EXPECT_TRUE(stoppedMusic);
     (void)level;
 }
 

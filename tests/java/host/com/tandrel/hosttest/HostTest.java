@@ -96,10 +96,13 @@ public final class HostTest {
         JniUtils.setShareAddCoinPic(20);
         JniUtils.setIsHidden(7);
         JniUtils.addShareScore(15);
+        // The callbacks are handed to the engine thread: they land with the next frame.
+        frames(1);
         check("1".equals(stored(data, "key_is_hidder")), "setIsHidden(7) stored true");
         check(String.valueOf(coins + 15).equals(stored(data, "key_score")),
               "addShareScore(15) stored " + (coins + 15) + " coins, found " + stored(data, "key_score"));
         JniUtils.addShareScore(-5);
+        frames(1);
         check(String.valueOf(coins + 10).equals(stored(data, "key_score")), "a negative reward lowers the coins");
         frames(10);
 

@@ -1,0 +1,160 @@
+#include <filesystem>
+#include <functional>
+#include <thread>
+
+#include "CommonInterface.h"
+#include "HostCallbacks.h"
+#include "framework_support.h"
+
+namespace {
+
+std::string lastRequest(hp::GameDriver& d) {
+    auto r = d.hostRequests();
+    return r.empty() ? std::string() : r.back();
+}
+
+}  // namespace
+
+TEST_F(FrameworkTest, EveryRequestText) {
+    auto* entry = eng::Dictionary::create();
+    entry->setObject(eng::String::create("http://example.org/v2?a=1&b=2"), "url");
+    config()->getMoreVersion()->addObject(entry);
+    LevelControler::shareControler()->setCurrentLevelTag(7);
+
+    struct Case {
+        std::function<void()> send;
+        const char* text;
+    } cases[] = {
+        {CommonInterface::checkAdWallScore, R"({"group":"ad", "func":"checkAdWallScore", "attr":{}})"},
+        {CommonInterface::showBannerAD, R"({"group":"ad", "func":"closeAdBanner", "attr":{}})"},
+        {CommonInterface::hideBannerAD, R"({"group":"ad", "func":"closeAdBanner", "attr":{}})"},
+        {CommonInterface::adScreenShow, R"({"group":"ad", "func":"openAdFullScreen", "attr":{}})"},
+        {CommonInterface::goMoreGameAddress, R"({"group":"about", "func":"otherMoreGameAddress", "attr":{}})"},
+        {[] { CommonInterface::goMoreVresion(0); },
+         R"({"group":"about", "func":"forward", "attr":{"url":"http://example.org/v2?a=1&b=2"}})"},
+        {CommonInterface::feedback, R"({"group":"inside", "func":"feedback", "attr":{}})"},
+        {CommonInterface::statisticalPassLevel, R"({"group":"umeng", "func":"pass", "attr":{"tag":7}})"},
+        {[] { CommonInterface::faceBookShare(false); }, R"({"group":"share", "func":"facebook", "attr":{"isHelp":false}})"},
+        {[] { CommonInterface::weiboShare(false); }, R"({"group":"share", "func":"sina_weibo", "attr":{"isHelp":false}})"},
+        {[] { CommonInterface::qzoneShare(false); }, R"({"group":"share", "func":"qzone", "attr":{"isHelp":false}})"},
+        {[] { CommonInterface::tencentweiboShare(false); },
+         R"({"group":"share", "func":"tencent_weibo", "attr":{"isHelp":false}})"},
+        {[] { CommonInterface::weixinfriendShare(false); },
+         R"({"group":"share", "func":"weixin_circle", "attr":{"isHelp":false}})"},
+    };
+    for (const auto& c : cases) {
+        size_t before = driver->hostRequests().size();
+        c.send();
+        ASSERT_EQ(driver->hostRequests().size(), before + 1) << c.text;
+        EXPECT_EQ(lastRequest(*driver), c.text);
+    }
+
+    size_t before = driver->hostRequests().size();
+    CommonInterface::statisticalTips();
+    CommonInterface::statisticalSkip();
+    CommonInterface::showLOL();
+    EXPECT_EQ(driver->hostRequests().size(), before);
+}
+
+TEST_F(FrameworkTest, HelpSharesNameTheRunningLevelAndNeedOne) {
+    CommonInterface::weixinfriendShare(true);  // nothing running
+    driver->gotoTag(1);
+    auto* notALevel = eng::Scene::create();
+    notALevel->addChild(eng::Layer::create());
+    eng::Director::getInstance()->replaceScene(notALevel);
+    driver->step();
+    size_t before = driver->hostRequests().size();
+    CommonInterface::qzoneShare(true);
+    EXPECT_EQ(driver->hostRequests().size(), before);
+
+    driver->gotoTag(12);
+    CommonInterface::weixinfriendShare(true);
+    EXPECT_EQ(lastRequest(*driver), R"({"group":"share", "func":"weixin_circle", "attr":{"isHelp":true, "levelTag":0}})");
+    config()->setIsPassAllLevelShareHelp(true);
+    CommonInterface::faceBookShare(true);
+    EXPECT_EQ(lastRequest(*driver),
+              R"({"group":"share", "func":"facebook", "attr":{"isHelp":true, "isPassAll":true, "levelTag":0}})");
+}
+
+TEST_F(FrameworkTest, MoreVersionUrlCannotBreakOutOfItsString) {
+    auto* entry = eng::Dictionary::create();
+    entry->setObject(eng::String::create("x\", \"func\":\"evil\\\n"), "url");
+    config()->getMoreVersion()->addObject(entry);
+    CommonInterface::goMoreVresion(0);
+    EXPECT_EQ(lastRequest(*driver), R"({"group":"about", "func":"forward", "attr":{"url":"x\", \"func\":\"evil\\\n"}})");
+
+    size_t before = driver->hostRequests().size();
+    CommonInterface::goMoreVresion(1);
+    CommonInterface::goMoreVresion(-1);
+    EXPECT_EQ(driver->hostRequests().size(), before);
+}
+
+TEST_F(FrameworkTest, HostCallbacksApplyOnTheNextEngineStep) {
+    auto* d = driver.get();
+    auto stepped = [d](auto call) {
+        call();
+        d->step();
+    };
+    stepped([] { Java_com_tandrel_utils_JniUtils_setADFrequency(nullptr, nullptr, 3); });
+    EXPECT_EQ(config()->getADFrequency(), 3);
+    stepped([] { Java_com_tandrel_utils_JniUtils_setADFrequency(nullptr, nullptr, 0); });
+    EXPECT_EQ(config()->getADFrequency(), 0);
+    EXPECT_FALSE(config()->shouldShowAdForLostDialog(0));
+
+    stepped([] { Java_com_tandrel_utils_JniUtils_setIsHiddenAD(nullptr, nullptr, 0); });
+    EXPECT_FALSE(config()->getIsHiddenAD());
+    stepped([] { Java_com_tandrel_utils_JniUtils_setShareAddCoinPic(nullptr, nullptr, 20); });
+    EXPECT_EQ(config()->getShareAddCoinPic(), 20);
+
+    stepped([] { Java_com_tandrel_utils_JniUtils_setIsHidden(nullptr, nullptr, 42); });
+    EXPECT_TRUE(config()->getIsHidden());
+    settings().purge();
+    EXPECT_TRUE(settings().getBoolForKey("key_is_hidder", false));
+
+    std::string state = driver->stateJson();
+    stepped([] { Java_com_tandrel_utils_JniUtils_setIsKTPLAY(nullptr, nullptr, 1); });
+    EXPECT_EQ(driver->stateJson(), state);
+    EXPECT_EQ(config()->getADFrequency(), 0);
+    EXPECT_TRUE(config()->getIsHidden());
+
+    stepped([] { Java_com_tandrel_utils_JniUtils_addShareScore(nullptr, nullptr, -300); });
+    EXPECT_EQ(config()->getScore(), -50);
+    EXPECT_EQ(config()->getScoreChange(), -300);
+}
+
+TEST_F(FrameworkTest, ZeroShareRewardStillRewritesTheStoredCoins) {
+    config();  // first start writes the file
+    std::filesystem::remove(settings().getFilePath());
+    Java_com_tandrel_utils_JniUtils_addShareScore(nullptr, nullptr, 0);
+    driver->step();
+    EXPECT_TRUE(std::filesystem::exists(settings().getFilePath()));
+    settings().purge();
+    EXPECT_EQ(settings().getIntegerForKey("key_score", 0), 250);
+    EXPECT_EQ(config()->getScoreChange(), 0);
+}
+
+TEST_F(FrameworkTest, HostCallbacksFromAnotherThreadWaitForTheEngineThread) {
+    config();
+    std::thread host([] {
+        Java_com_tandrel_utils_JniUtils_addShareScore(nullptr, nullptr, 30);
+        Java_com_tandrel_utils_JniUtils_setIsHidden(nullptr, nullptr, 1);
+        Java_com_tandrel_utils_JniUtils_setADFrequency(nullptr, nullptr, 9);
+    });
+    host.join();
+    EXPECT_EQ(config()->getScore(), 250);
+    EXPECT_FALSE(config()->getIsHidden());
+    EXPECT_EQ(config()->getADFrequency(), 5);
+    driver->step();
+    EXPECT_EQ(config()->getScore(), 280);
+    EXPECT_EQ(config()->getScoreChange(), 30);
+    EXPECT_TRUE(config()->getIsHidden());
+    EXPECT_EQ(config()->getADFrequency(), 9);
+}
+
+TEST_F(FrameworkTest, DriverKnowsEveryCallbackByName) {
+    EXPECT_TRUE(driver->hostCall("addShareScore", 5));
+    EXPECT_TRUE(driver->hostCall("setIsKTPLAY", 1));
+    EXPECT_FALSE(driver->hostCall("setVolume", 1));
+    driver->step();
+    EXPECT_EQ(config()->getScore(), 255);
+}
