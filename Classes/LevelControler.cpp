@@ -4,6 +4,8 @@
 #include "GameSceneTemplate.h"
 #include "engine/platform/UserDefault.h"
 #include "engine/scene/Scene.h"
+#include "levels/Level_1.h"
+#include "levels/Level_14.h"
 
 namespace {
 
@@ -17,6 +19,8 @@ constexpr const char* kKeyLast = "key_last_level";
 // plays the fallback level.
 eng::Node* createLevelForTag(int tag) {
     switch (tag) {
+        case 1: return Level_14::create();
+        case 2: return Level_1::create();
         case 25: return GameSceneFinal::create();
         default: return nullptr;
     }
