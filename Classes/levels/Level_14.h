@@ -37,7 +37,7 @@ public:
     static constexpr int kGlassTag = 10;
     static constexpr int kCrackTag = 20;
     static constexpr int kHeartFillTag = 33;
-    static constexpr float kTurnThreshold = 0.96f;
+    static constexpr double kTurnThreshold = 0.96;  // samples are doubles: compare as one
     static constexpr float kHeartSecondsToWin = 1.7f;
 
 private:

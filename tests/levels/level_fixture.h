@@ -1,0 +1,49 @@
+#pragma once
+// A level run through the in-process driver: real touches, accelerometer
+// samples and 1/60 s frames on the virtual clock; no drawing.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "hosts/driver/GameDriver.h"
+#include "engine/Engine.h"
+
+class LevelTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        hp::DriverOptions options;
+        options.render = false;
+        driver = std::make_unique<hp::GameDriver>(options);
+    }
+
+    template <class L>
+    L* play(int tag) {
+        driver->gotoTag(tag);
+        driver->takeEvents();
+        L* level = dynamic_cast<L*>(driver->content());
+        EXPECT_NE(level, nullptr) << "tag " << tag << " runs " << driver->contentClass();
+        return level;
+    }
+
+    static int dialogs(eng::Node* level, const std::string& className) {
+        int n = 0;
+        for (auto& c : level->getChildren()) n += c->getClassName() == className;
+        return n;
+    }
+    static int won(eng::Node* level) { return dialogs(level, "ModalLayer4GameWin"); }
+    static int lost(eng::Node* level) { return dialogs(level, "ModalLayer4GameOver"); }
+
+    // Effects started since the last call.
+    int effects(const std::string& name) {
+        int n = 0;
+        for (auto& e : driver->takeEvents())
+            n += e.json.find("\"type\":\"effect\"") != std::string::npos &&
+                 e.json.find("\"name\":\"" + name + "\"") != std::string::npos;
+        return n;
+    }
+
+    static eng::Sprite* sprite(eng::Node* n) { return dynamic_cast<eng::Sprite*>(n); }
+
+    std::unique_ptr<hp::GameDriver> driver;
+};
