@@ -72,15 +72,18 @@ void Director::setNextScene() {
         outgoing->onExitTransitionDidStart();
         outgoing->onExit();
         outgoing->cleanup();
-        // Cut short: the scene it was bringing in has entered and must leave
-        // too, or its touch handlers outlive it.
-        if (endingTransition && !arrivesFromTransition) {
+        // Another scene replaced it right after it finished: the scene it had
+        // brought in leaves as well.
+        if (endingTransition && !arrivesFromTransition && endingTransition->getInScene()->isRunning()) {
             RefPtr<Scene> abandoned = endingTransition->getInScene();
             abandoned->onExitTransitionDidStart();
             abandoned->onExit();
             abandoned->cleanup();
         }
     }
+    // A transition replacing one midway shows it as its outgoing scene; the
+    // old one must not finish into its own scene, and leaves with the new one.
+    if (endingTransition && incomingIsTransition) endingTransition->stopAllActions();
     running_ = incoming;
     if (incoming && !arrivesFromTransition) {
         incoming->onEnter();

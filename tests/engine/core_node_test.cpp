@@ -347,4 +347,30 @@ TEST_F(TransitionTest, SceneReplacingATransitionMidwayExitsTheSceneItWasBringing
     EXPECT_EQ(toucher->began, 1);
 }
 
+TEST_F(TransitionTest, TransitionReplacingATransitionMidwayEndsWithOnlyTheLastSceneOnStage) {
+    RefPtr<Scene> first = Scene::create();
+    StageToucher* abandoned = StageToucher::make();
+    first->addChild(abandoned);
+    director->replaceScene(TransitionSlideInB(0.5f, first));
+    frames(10);
+    ASSERT_TRUE(abandoned->isRunning());
+
+    Scene* second = Scene::create();
+    StageToucher* toucher = StageToucher::make();
+    second->addChild(toucher);
+    director->replaceScene(TransitionSlideInT(0.5f, second));
+    frames(40);
+    EXPECT_EQ(director->getRunningScene(), second);
+    EXPECT_TRUE(toucher->isRunning());
+    EXPECT_FALSE(abandoned->isRunning());
+    EXPECT_FALSE(director->getTouchDispatcher()->hasDelegate(static_cast<TargetedTouchDelegate*>(abandoned)));
+    EXPECT_TRUE(director->getTouchDispatcher()->isDispatchEvents());
+
+    first = nullptr;
+    frames(1);
+    touch(TouchPhase::Began, 4, 100, 100);
+    touch(TouchPhase::Ended, 4, 100, 100);
+    EXPECT_EQ(toucher->began, 1);
+}
+
 }  // namespace

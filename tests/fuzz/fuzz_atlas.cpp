@@ -22,15 +22,25 @@
 
 namespace {
 
-const std::string& workDir() {
-    static const std::string dir = [] {
+// A private folder for the two files, removed when the run ends.
+struct WorkDir {
+    std::string path;
+    WorkDir() {
         std::string pattern = (std::filesystem::temp_directory_path() / "hp-fuzz-atlas-XXXXXX").string();
         if (!mkdtemp(pattern.data())) std::abort();
+        path = pattern + "/";
         eng::setMinimumLogLevel(eng::LogLevel::Error);
         eng::setLogSink([](eng::LogLevel, const std::string&) {});
-        return pattern + "/";
-    }();
-    return dir;
+    }
+    ~WorkDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+};
+
+const std::string& workDir() {
+    static const WorkDir dir;
+    return dir.path;
 }
 
 void writeFile(const std::string& path, std::string_view bytes) {
@@ -39,14 +49,6 @@ void writeFile(const std::string& path, std::string_view bytes) {
     if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);
 }
-
-// Removes the work folder when the run ends.
-struct Cleanup {
-    ~Cleanup() {
-        std::error_code ec;
-        std::filesystem::remove_all(workDir(), ec);
-    }
-} cleanup;
 
 }  // namespace
 
