@@ -1,6 +1,5 @@
 // heartpuzzle-threads: the host's callbacks arrive from a thread of their own
-// while the engine thread runs frames of the game (menus and a level, with
-// touches). Built with ThreadSanitizer (preset tsan) this must report nothing;
+// while the engine thread runs frames of the game (levels, with touches). Built with ThreadSanitizer (preset tsan) this must report nothing;
 // in any build every share reward must land in the coins exactly once.
 //
 //   heartpuzzle-threads [--assets DIR] [--seconds S]
@@ -33,17 +32,21 @@ int main(int argc, char** argv) {
         std::atomic<bool> stop{false};
         std::atomic<long> rewarded{0};
         std::atomic<long> calls{0};
+        std::atomic<int> frameNo{0};
         std::thread host([&] {
             unsigned n = 0;
+            int lastTick = 0;
             while (!stop.load()) {
                 ++n;
                 // A reward and the hidden flag are stored at once (a synced
-                // write), so they come at a human pace; the memory-only
-                // values as fast as the thread goes.
-                if (n % 100 == 0) {
+                // write), so they come ten times a virtual second; the
+                // memory-only values as fast as the thread goes.
+                int tick = frameNo.load() / 6;
+                if (tick != lastTick) {
+                    lastTick = tick;
                     Java_com_tandrel_utils_JniUtils_addShareScore(nullptr, nullptr, 5);
                     rewarded += 5;
-                    Java_com_tandrel_utils_JniUtils_setIsHidden(nullptr, nullptr, static_cast<int>((n / 100) & 1));
+                    Java_com_tandrel_utils_JniUtils_setIsHidden(nullptr, nullptr, tick & 1);
                     calls += 2;
                 }
                 Java_com_tandrel_utils_JniUtils_setADFrequency(nullptr, nullptr, static_cast<int>(n % 7));
@@ -54,13 +57,14 @@ int main(int argc, char** argv) {
                 std::this_thread::sleep_for(std::chrono::microseconds(200));
             }
         });
-        // Frames on this thread: the menu, the selector, a level and the
-        // fallback level, with taps, while the host thread keeps calling.
+        // Frames on this thread, with taps: the fallback level and the levels
+        // of tags 1 and 2 in turn, while the host thread keeps calling.
         int frames = static_cast<int>(seconds * 60);
         for (int f = 0; f < frames; ++f) {
             if (f % 600 == 0) driver.gotoTag((f / 600) % 3 == 0 ? 0 : (f / 600) % 3);
             if (f % 37 == 0) driver.tap({static_cast<float>(100 + f % 1100), static_cast<float>(100 + f % 450)});
             driver.step();
+            frameNo = f + 1;
         }
         stop = true;
         host.join();
