@@ -1,6 +1,7 @@
 // heartpuzzle-threads: the host's callbacks arrive from a thread of their own
-// while the engine thread runs frames of the game (levels, with touches). Built with ThreadSanitizer (preset tsan) this must report nothing;
-// in any build every share reward must land in the coins exactly once.
+// while the engine thread runs frames of the game (levels, with touches).
+// Built with ThreadSanitizer (preset tsan) this must report nothing; in any
+// build every share reward must land in the coins exactly once.
 //
 //   heartpuzzle-threads [--assets DIR] [--seconds S]
 #include <atomic>
