@@ -6,6 +6,7 @@
 #include "engine/scene/Scene.h"
 #include "levels/Level_1.h"
 #include "levels/Level_14.h"
+#include "levels/Level_18.h"
 #include "levels/Level_24.h"
 #include "levels/Level_5.h"
 
@@ -25,6 +26,7 @@ eng::Node* createLevelForTag(int tag) {
         case 2: return Level_1::create();
         case 22: return Level_24::create();
         case 23: return Level_5::create();
+        case 24: return Level_18::create();
         case 25: return GameSceneFinal::create();
         default: return nullptr;
     }
