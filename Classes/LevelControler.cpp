@@ -6,6 +6,9 @@
 #include "engine/scene/Scene.h"
 #include "levels/Level_1.h"
 #include "levels/Level_14.h"
+#include "levels/Level_18.h"
+#include "levels/Level_24.h"
+#include "levels/Level_5.h"
 
 namespace {
 
@@ -21,6 +24,9 @@ eng::Node* createLevelForTag(int tag) {
     switch (tag) {
         case 1: return Level_14::create();
         case 2: return Level_1::create();
+        case 22: return Level_24::create();
+        case 23: return Level_5::create();
+        case 24: return Level_18::create();
         case 25: return GameSceneFinal::create();
         default: return nullptr;
     }
