@@ -7,6 +7,7 @@
 #include "levels/Level_1.h"
 #include "levels/Level_14.h"
 #include "levels/Level_2.h"
+#include "levels/Level_8.h"
 
 namespace {
 
@@ -23,6 +24,7 @@ eng::Node* createLevelForTag(int tag) {
         case 1: return Level_14::create();
         case 2: return Level_1::create();
         case 19: return Level_2::create();
+        case 20: return Level_8::create();
         case 25: return GameSceneFinal::create();
         default: return nullptr;
     }
