@@ -5,6 +5,7 @@
 #include "engine/platform/UserDefault.h"
 #include "engine/scene/Scene.h"
 #include "levels/Level_1.h"
+#include "levels/Level_12.h"
 #include "levels/Level_14.h"
 #include "levels/Level_2.h"
 #include "levels/Level_8.h"
@@ -25,6 +26,7 @@ eng::Node* createLevelForTag(int tag) {
         case 2: return Level_1::create();
         case 19: return Level_2::create();
         case 20: return Level_8::create();
+        case 21: return Level_12::create();
         case 25: return GameSceneFinal::create();
         default: return nullptr;
     }
