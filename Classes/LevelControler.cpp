@@ -5,10 +5,13 @@
 #include "engine/platform/UserDefault.h"
 #include "engine/scene/Scene.h"
 #include "levels/Level_1.h"
+#include "levels/Level_2.h"
+#include "levels/Level_5.h"
+#include "levels/Level_8.h"
+#include "levels/Level_12.h"
 #include "levels/Level_14.h"
 #include "levels/Level_18.h"
 #include "levels/Level_24.h"
-#include "levels/Level_5.h"
 
 namespace {
 
@@ -24,6 +27,9 @@ eng::Node* createLevelForTag(int tag) {
     switch (tag) {
         case 1: return Level_14::create();
         case 2: return Level_1::create();
+        case 19: return Level_2::create();
+        case 20: return Level_8::create();
+        case 21: return Level_12::create();
         case 22: return Level_24::create();
         case 23: return Level_5::create();
         case 24: return Level_18::create();
