@@ -6,6 +6,7 @@
 #include "engine/scene/Scene.h"
 #include "levels/Level_1.h"
 #include "levels/Level_14.h"
+#include "levels/Level_15.h"
 #include "levels/Level_7.h"
 
 namespace {
@@ -23,6 +24,7 @@ eng::Node* createLevelForTag(int tag) {
         case 1: return Level_14::create();
         case 2: return Level_1::create();
         case 3: return Level_7::create();
+        case 4: return Level_15::create();
         case 25: return GameSceneFinal::create();
         default: return nullptr;
     }
