@@ -8,6 +8,7 @@
 #include "levels/Level_14.h"
 #include "levels/Level_15.h"
 #include "levels/Level_4.h"
+#include "levels/Level_6.h"
 #include "levels/Level_7.h"
 
 namespace {
@@ -27,6 +28,7 @@ eng::Node* createLevelForTag(int tag) {
         case 3: return Level_7::create();
         case 4: return Level_15::create();
         case 5: return Level_4::create();
+        case 6: return Level_6::create();
         case 25: return GameSceneFinal::create();
         default: return nullptr;
     }
