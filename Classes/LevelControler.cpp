@@ -6,10 +6,14 @@
 #include "engine/scene/Scene.h"
 #include "levels/Level_1.h"
 #include "levels/Level_2.h"
+#include "levels/Level_4.h"
 #include "levels/Level_5.h"
+#include "levels/Level_6.h"
+#include "levels/Level_7.h"
 #include "levels/Level_8.h"
 #include "levels/Level_12.h"
 #include "levels/Level_14.h"
+#include "levels/Level_15.h"
 #include "levels/Level_18.h"
 #include "levels/Level_24.h"
 
@@ -27,6 +31,10 @@ eng::Node* createLevelForTag(int tag) {
     switch (tag) {
         case 1: return Level_14::create();
         case 2: return Level_1::create();
+        case 3: return Level_7::create();
+        case 4: return Level_15::create();
+        case 5: return Level_4::create();
+        case 6: return Level_6::create();
         case 19: return Level_2::create();
         case 20: return Level_8::create();
         case 21: return Level_12::create();

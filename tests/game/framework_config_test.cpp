@@ -86,7 +86,8 @@ TEST_F(FrameworkTest, SceneForEachKindOfTag) {
         const char* cls;
     // Tags whose level class is not built yet play the fallback level; each
     // level, as it lands, puts its class name here.
-    } cases[] = {{1, "Level_14"}, {2, "Level_1"}, {12, "GameSceneTemplate"}, {22, "Level_24"}, {23, "Level_5"}, {24, "Level_18"},
+    } cases[] = {{1, "Level_14"}, {2, "Level_1"}, {3, "Level_7"}, {4, "Level_15"}, {5, "Level_4"}, {6, "Level_6"},
+                 {12, "GameSceneTemplate"}, {22, "Level_24"}, {23, "Level_5"}, {24, "Level_18"},
                  {25, "GameSceneFinal"}, {0, "GameSceneTemplate"}, {26, "GameSceneTemplate"}, {-4, "GameSceneTemplate"}};
     for (const auto& c : cases) {
         eng::Scene* scene = LevelControler::shareControler()->getSceneByTag(c.tag);
