@@ -325,7 +325,8 @@ void PixmanRenderer::drawQuad(const QuadDraw& q) {
     pixman_image_t* coverage = nullptr;
     if (radial) {
         coverage = pixman_image_create_bits(PIXMAN_a8, rw, rh, nullptr, 0);
-        std::vector<Vec2> fan = radialSector(dst, percent);
+        std::vector<Vec2> fan =
+            radialSector(q.radialBounds.size.width > 0 && q.radialBounds.size.height > 0 ? q.radialBounds : dst, percent);
         std::vector<pixman_triangle_t> tris;
         double px[2], py[2], cx, cy;
         nodeToPixel.apply(fan[0].x, fan[0].y, cx, cy);

@@ -41,6 +41,7 @@ void ProgressTimer::draw(RenderContext& ctx, const AffineTransform& world, float
 
     if (type_ == Type::Radial) {
         q.radialPercent = percentage_;
+        q.radialBounds = Rect(Vec2(), sprite_->getContentSize());
         if (reverse_) {
             // Counter-clockwise is the clockwise sweep seen in a mirror: mirror
             // the space about the vertical centre line and the texels back, so

@@ -24,6 +24,10 @@ struct QuadDraw {
     // Radial reveal: when >= 0, only the part of dest swept clockwise from
     // 12 o'clock around dest's centre up to this percentage (0..100) is drawn.
     float radialPercent = -1.0f;
+    // The rectangle (node space) whose centre the sweep turns about and whose
+    // edges it runs along; empty means dest. A trimmed frame passes its
+    // untrimmed box so the reveal turns about the picture's real centre.
+    Rect radialBounds;
 };
 
 struct RectFill {

@@ -97,3 +97,27 @@ TEST_F(EngineTest, ProgressActionFillsTheHeart) {
     frames(40);
     EXPECT_EQ(p->getPercentage(), 100);
 }
+
+// A trimmed frame (its texels fill only the lower-left quarter of the picture)
+// still sweeps about the centre of the whole picture: at 75 % the upper-left
+// quarter stays hidden and the drawn lower-left quarter shows in full.
+TEST_F(EngineTest, RadialProgressOfATrimmedFrameTurnsAboutThePictureCentre) {
+    Texture2D* texels = nodetest::solidTexture(kSide / 2, kSide / 2, Color4B(255, 255, 255, 255));
+    // Untrimmed 40x40, texels placed at the bottom left (offset from the top left).
+    SpriteFrame* frame = SpriteFrame::create(texels, Rect(0, 0, kSide / 2, kSide / 2), Vec2(0, kSide / 2),
+                                             Size(kSide, kSide));
+    ProgressTimer* p = ProgressTimer::create(Sprite::createWithSpriteFrame(frame));
+    p->setPosition(kSide / 2.0f, kSide / 2.0f);
+    p->setPercentage(75);
+    nodetest::Frame f = nodetest::render(p, kSide, kSide);
+    int shown = 0;
+    for (int row = kSide / 2; row < kSide; ++row)
+        for (int x = 0; x < kSide / 2; ++x) shown += f.at(x, row).a == 255;
+    EXPECT_EQ(shown, (kSide / 2) * (kSide / 2));
+    p->setPercentage(50);
+    f = nodetest::render(p, kSide, kSide);
+    int hidden = 0;
+    for (int row = kSide / 2; row < kSide; ++row)
+        for (int x = 0; x < kSide / 2 - 1; ++x) hidden += f.at(x, row).a == 0;
+    EXPECT_EQ(hidden, (kSide / 2 - 1) * (kSide / 2));
+}
