@@ -161,7 +161,7 @@ std::string FileUtils::getWritablePath() const {
 }
 
 bool FileUtils::setWritablePath(std::string dir) {
-    if (dir.empty()) dir = ".";
+    if (dir.empty()) dir.push_back('.');  // (assigning a literal trips a false -Wrestrict in GCC 12)
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     if (ec || !std::filesystem::is_directory(dir)) {
