@@ -93,9 +93,11 @@ struct Source {
 };
 
 // The string literals of every C++ source of the game.
+// One source per class: a header and its .cpp count together, so a frame list
+// kept in the header belongs to the class whose .cpp names the atlas.
 std::vector<Source> gameSources() {
     static const std::regex literal(R"re("((?:[^"\\\n]|\\.)*)")re");
-    std::vector<Source> sources;
+    std::map<std::string, Source> byClass;
     for (auto& e : fs::recursive_directory_iterator(fs::path(HP_SOURCE_DIR) / "Classes")) {
         auto ext = e.path().extension();
         if (ext != ".cpp" && ext != ".h") continue;
@@ -103,11 +105,13 @@ std::vector<Source> gameSources() {
         std::stringstream text;
         text << in.rdbuf();
         std::string s = text.str();
-        Source src{e.path().stem().string(), {}};
+        Source& src = byClass[e.path().stem().string()];
+        src.file = e.path().stem().string();
         for (std::sregex_iterator it(s.begin(), s.end(), literal), end; it != end; ++it)
             src.literals.push_back((*it)[1].str());
-        sources.push_back(std::move(src));
     }
+    std::vector<Source> sources;
+    for (auto& [name, src] : byClass) sources.push_back(std::move(src));
     return sources;
 }
 
