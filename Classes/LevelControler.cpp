@@ -7,6 +7,7 @@
 #include "levels/Level_1.h"
 #include "levels/Level_14.h"
 #include "levels/Level_19.h"
+#include "levels/Level_21.h"
 
 namespace {
 
@@ -23,6 +24,7 @@ eng::Node* createLevelForTag(int tag) {
         case 1: return Level_14::create();
         case 2: return Level_1::create();
         case 11: return Level_19::create();
+        case 12: return Level_21::create();
         case 25: return GameSceneFinal::create();
         default: return nullptr;
     }
