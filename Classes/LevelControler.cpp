@@ -8,6 +8,7 @@
 #include "levels/Level_14.h"
 #include "levels/Level_19.h"
 #include "levels/Level_21.h"
+#include "levels/Level_9.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ eng::Node* createLevelForTag(int tag) {
         case 2: return Level_1::create();
         case 11: return Level_19::create();
         case 12: return Level_21::create();
+        case 13: return Level_9::create();
         case 25: return GameSceneFinal::create();
         default: return nullptr;
     }
