@@ -8,6 +8,7 @@
 #include "levels/Level_14.h"
 #include "levels/Level_19.h"
 #include "levels/Level_21.h"
+#include "levels/Level_22.h"
 #include "levels/Level_9.h"
 
 namespace {
@@ -27,6 +28,7 @@ eng::Node* createLevelForTag(int tag) {
         case 11: return Level_19::create();
         case 12: return Level_21::create();
         case 13: return Level_9::create();
+        case 14: return Level_22::create();
         case 25: return GameSceneFinal::create();
         default: return nullptr;
     }
