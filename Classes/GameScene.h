@@ -109,6 +109,10 @@ protected:
     void gameOverAfter(float delay, const std::string& text);
     // Single touches at priority 0 without swallowing, removed again on exit.
     void listenForTouches();
+    // Seeds the random generator with the clock in whole milliseconds.
+    static void seedRandomMilliseconds();
+    // The sprite shows the loaded atlas frame of that name.
+    static void showFrame(eng::Sprite* sprite, const std::string& frameName);
 
 private:
     eng::RefPtr<eng::SpriteBatchNode> actors_;

@@ -11,10 +11,14 @@
 #include "levels/Level_6.h"
 #include "levels/Level_7.h"
 #include "levels/Level_8.h"
+#include "levels/Level_9.h"
 #include "levels/Level_12.h"
 #include "levels/Level_14.h"
 #include "levels/Level_15.h"
 #include "levels/Level_18.h"
+#include "levels/Level_19.h"
+#include "levels/Level_21.h"
+#include "levels/Level_22.h"
 #include "levels/Level_24.h"
 
 namespace {
@@ -35,6 +39,10 @@ eng::Node* createLevelForTag(int tag) {
         case 4: return Level_15::create();
         case 5: return Level_4::create();
         case 6: return Level_6::create();
+        case 11: return Level_19::create();
+        case 12: return Level_21::create();
+        case 13: return Level_9::create();
+        case 14: return Level_22::create();
         case 19: return Level_2::create();
         case 20: return Level_8::create();
         case 21: return Level_12::create();

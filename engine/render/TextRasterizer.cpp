@@ -89,7 +89,7 @@ void wrapParagraph(FT_Face face, const std::u32string& para, long limit, std::ve
         if (breaksAnywhere(c) && !noBreakBefore(c) && !line.empty()) breakAt = line.size();
         line.push_back(c);
         width += adv;
-        if (isSpace(c) || breaksAnywhere(c)) breakAt = line.size();
+        if (isSpace(c) || breaksAnywhere(c) || noBreakBefore(c)) breakAt = line.size();
     }
     line = trimTrailingSpaces(line);
     out.push_back({line, widthOf(face, line)});
