@@ -109,6 +109,8 @@ protected:
     void gameOverAfter(float delay, const std::string& text);
     // Single touches at priority 0 without swallowing, removed again on exit.
     void listenForTouches();
+    // Shows the cached frame of that name on the sprite (nothing when unknown).
+    static void showFrame(eng::Sprite* sprite, const std::string& frameName);
 
 private:
     eng::RefPtr<eng::SpriteBatchNode> actors_;
