@@ -6,6 +6,7 @@
 #include "engine/scene/Scene.h"
 #include "levels/Level_1.h"
 #include "levels/Level_14.h"
+#include "levels/Level_16.h"
 #include "levels/Level_11.h"
 #include "levels/Level_3.h"
 
@@ -25,6 +26,7 @@ eng::Node* createLevelForTag(int tag) {
         case 2: return Level_1::create();
         case 7: return Level_3::create();
         case 8: return Level_11::create();
+        case 9: return Level_16::create();
         case 25: return GameSceneFinal::create();
         default: return nullptr;
     }
