@@ -5,6 +5,7 @@
 #include "engine/platform/UserDefault.h"
 #include "engine/scene/Scene.h"
 #include "levels/Level_1.h"
+#include "levels/Level_10.h"
 #include "levels/Level_14.h"
 #include "levels/Level_16.h"
 #include "levels/Level_11.h"
@@ -27,6 +28,7 @@ eng::Node* createLevelForTag(int tag) {
         case 7: return Level_3::create();
         case 8: return Level_11::create();
         case 9: return Level_16::create();
+        case 10: return Level_10::create();
         case 25: return GameSceneFinal::create();
         default: return nullptr;
     }
