@@ -109,9 +109,13 @@ protected:
     void gameOverAfter(float delay, const std::string& text);
     // Single touches at priority 0 without swallowing, removed again on exit.
     void listenForTouches();
+<<<<<<< HEAD
     // Seeds the random generator with the clock in whole milliseconds.
     static void seedRandomMilliseconds();
     // The sprite shows the loaded atlas frame of that name.
+=======
+    // Shows the cached frame of that name on the sprite (nothing when unknown).
+>>>>>>> lv-b
     static void showFrame(eng::Sprite* sprite, const std::string& frameName);
 
 private:

@@ -6,15 +6,19 @@
 #include "engine/scene/Scene.h"
 #include "levels/Level_1.h"
 #include "levels/Level_2.h"
+#include "levels/Level_3.h"
 #include "levels/Level_4.h"
 #include "levels/Level_5.h"
 #include "levels/Level_6.h"
 #include "levels/Level_7.h"
 #include "levels/Level_8.h"
 #include "levels/Level_9.h"
+#include "levels/Level_10.h"
+#include "levels/Level_11.h"
 #include "levels/Level_12.h"
 #include "levels/Level_14.h"
 #include "levels/Level_15.h"
+#include "levels/Level_16.h"
 #include "levels/Level_18.h"
 #include "levels/Level_19.h"
 #include "levels/Level_21.h"
@@ -39,6 +43,10 @@ eng::Node* createLevelForTag(int tag) {
         case 4: return Level_15::create();
         case 5: return Level_4::create();
         case 6: return Level_6::create();
+        case 7: return Level_3::create();
+        case 8: return Level_11::create();
+        case 9: return Level_16::create();
+        case 10: return Level_10::create();
         case 11: return Level_19::create();
         case 12: return Level_21::create();
         case 13: return Level_9::create();
