@@ -301,3 +301,9 @@ void GameScene::gameOverAfter(float delay, const std::string& text) {
 }
 
 void GameScene::listenForTouches() { addTargetedTouchHandler(0, false); }
+
+void GameScene::showFrame(eng::Sprite* sprite, const std::string& frameName) {
+    if (!sprite) return;
+    if (eng::SpriteFrame* frame = eng::SpriteFrameCache::shared().spriteFrameByName(frameName))
+        sprite->setDisplayFrame(frame);
+}

@@ -6,6 +6,7 @@
 #include "engine/scene/Scene.h"
 #include "levels/Level_1.h"
 #include "levels/Level_14.h"
+#include "levels/Level_20.h"
 
 namespace {
 
@@ -21,6 +22,7 @@ eng::Node* createLevelForTag(int tag) {
     switch (tag) {
         case 1: return Level_14::create();
         case 2: return Level_1::create();
+        case 15: return Level_20::create();
         case 25: return GameSceneFinal::create();
         default: return nullptr;
     }
