@@ -7,6 +7,7 @@
 #include "levels/Level_1.h"
 #include "levels/Level_14.h"
 #include "levels/Level_20.h"
+#include "levels/Level_23.h"
 
 namespace {
 
@@ -23,6 +24,7 @@ eng::Node* createLevelForTag(int tag) {
         case 1: return Level_14::create();
         case 2: return Level_1::create();
         case 15: return Level_20::create();
+        case 16: return Level_23::create();
         case 25: return GameSceneFinal::create();
         default: return nullptr;
     }
