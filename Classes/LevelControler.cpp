@@ -5,6 +5,7 @@
 #include "engine/platform/UserDefault.h"
 #include "engine/scene/Scene.h"
 #include "levels/Level_1.h"
+#include "levels/Level_13.h"
 #include "levels/Level_14.h"
 #include "levels/Level_20.h"
 #include "levels/Level_23.h"
@@ -25,6 +26,7 @@ eng::Node* createLevelForTag(int tag) {
         case 2: return Level_1::create();
         case 15: return Level_20::create();
         case 16: return Level_23::create();
+        case 17: return Level_13::create();
         case 25: return GameSceneFinal::create();
         default: return nullptr;
     }

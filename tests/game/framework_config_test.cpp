@@ -86,7 +86,7 @@ TEST_F(FrameworkTest, SceneForEachKindOfTag) {
         const char* cls;
     // Tags whose level class is not built yet play the fallback level; each
     // level, as it lands, puts its class name here.
-    } cases[] = {{1, "Level_14"}, {2, "Level_1"}, {12, "GameSceneTemplate"}, {15, "Level_20"}, {16, "Level_23"}, {24, "GameSceneTemplate"},
+    } cases[] = {{1, "Level_14"}, {2, "Level_1"}, {12, "GameSceneTemplate"}, {15, "Level_20"}, {16, "Level_23"}, {17, "Level_13"}, {24, "GameSceneTemplate"},
                  {25, "GameSceneFinal"}, {0, "GameSceneTemplate"}, {26, "GameSceneTemplate"}, {-4, "GameSceneTemplate"}};
     for (const auto& c : cases) {
         eng::Scene* scene = LevelControler::shareControler()->getSceneByTag(c.tag);
