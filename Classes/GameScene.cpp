@@ -307,6 +307,7 @@ void GameScene::listenForTouches() { addTargetedTouchHandler(0, false); }
 void GameScene::showFrame(eng::Sprite* sprite, const std::string& frameName) {
     if (!sprite) return;
 <<<<<<< HEAD
+<<<<<<< HEAD
     // A missing frame (logged by the cache) keeps the picture rather than blanking it.
     if (eng::SpriteFrame* frame = eng::SpriteFrameCache::shared().spriteFrameByName(frameName))
         sprite->setDisplayFrame(frame);
@@ -320,3 +321,8 @@ void GameScene::seedRandomMilliseconds() {
         sprite->setDisplayFrame(frame);
 }
 >>>>>>> lv-b
+=======
+    if (eng::SpriteFrame* frame = eng::SpriteFrameCache::shared().spriteFrameByName(frameName))
+        sprite->setDisplayFrame(frame);
+}
+>>>>>>> lv-d

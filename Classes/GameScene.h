@@ -110,12 +110,17 @@ protected:
     // Single touches at priority 0 without swallowing, removed again on exit.
     void listenForTouches();
 <<<<<<< HEAD
+<<<<<<< HEAD
     // Seeds the random generator with the clock in whole milliseconds.
     static void seedRandomMilliseconds();
     // The sprite shows the loaded atlas frame of that name.
 =======
     // Shows the cached frame of that name on the sprite (nothing when unknown).
 >>>>>>> lv-b
+=======
+    // Shows a frame of the loaded atlases on the sprite; an unknown name leaves
+    // the sprite as it is.
+>>>>>>> lv-d
     static void showFrame(eng::Sprite* sprite, const std::string& frameName);
 
 private:

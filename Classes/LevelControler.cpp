@@ -16,13 +16,16 @@
 #include "levels/Level_10.h"
 #include "levels/Level_11.h"
 #include "levels/Level_12.h"
+#include "levels/Level_13.h"
 #include "levels/Level_14.h"
 #include "levels/Level_15.h"
 #include "levels/Level_16.h"
 #include "levels/Level_18.h"
 #include "levels/Level_19.h"
+#include "levels/Level_20.h"
 #include "levels/Level_21.h"
 #include "levels/Level_22.h"
+#include "levels/Level_23.h"
 #include "levels/Level_24.h"
 
 namespace {
@@ -51,6 +54,9 @@ eng::Node* createLevelForTag(int tag) {
         case 12: return Level_21::create();
         case 13: return Level_9::create();
         case 14: return Level_22::create();
+        case 15: return Level_20::create();
+        case 16: return Level_23::create();
+        case 17: return Level_13::create();
         case 19: return Level_2::create();
         case 20: return Level_8::create();
         case 21: return Level_12::create();
