@@ -306,8 +306,6 @@ void GameScene::listenForTouches() { addTargetedTouchHandler(0, false); }
 
 void GameScene::showFrame(eng::Sprite* sprite, const std::string& frameName) {
     if (!sprite) return;
-<<<<<<< HEAD
-<<<<<<< HEAD
     // A missing frame (logged by the cache) keeps the picture rather than blanking it.
     if (eng::SpriteFrame* frame = eng::SpriteFrameCache::shared().spriteFrameByName(frameName))
         sprite->setDisplayFrame(frame);
@@ -316,13 +314,3 @@ void GameScene::showFrame(eng::Sprite* sprite, const std::string& frameName) {
 void GameScene::seedRandomMilliseconds() {
     eng::seedRandom48(static_cast<long>(std::floor(eng::Clock::nowSeconds() * 1000.0)));
 }
-=======
-    if (eng::SpriteFrame* frame = eng::SpriteFrameCache::shared().spriteFrameByName(frameName))
-        sprite->setDisplayFrame(frame);
-}
->>>>>>> lv-b
-=======
-    if (eng::SpriteFrame* frame = eng::SpriteFrameCache::shared().spriteFrameByName(frameName))
-        sprite->setDisplayFrame(frame);
-}
->>>>>>> lv-d

@@ -109,18 +109,10 @@ protected:
     void gameOverAfter(float delay, const std::string& text);
     // Single touches at priority 0 without swallowing, removed again on exit.
     void listenForTouches();
-<<<<<<< HEAD
-<<<<<<< HEAD
     // Seeds the random generator with the clock in whole milliseconds.
     static void seedRandomMilliseconds();
-    // The sprite shows the loaded atlas frame of that name.
-=======
-    // Shows the cached frame of that name on the sprite (nothing when unknown).
->>>>>>> lv-b
-=======
-    // Shows a frame of the loaded atlases on the sprite; an unknown name leaves
-    // the sprite as it is.
->>>>>>> lv-d
+    // Shows a frame of the loaded atlases on the sprite; an unknown name is
+    // logged by the cache and leaves the sprite as it is.
     static void showFrame(eng::Sprite* sprite, const std::string& frameName);
 
 private:
