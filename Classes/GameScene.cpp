@@ -1,5 +1,7 @@
 #include "GameScene.h"
 
+#include <cmath>
+
 #include "CommonInterface.h"
 #include "GameConfig.h"
 #include "LevelControler.h"
@@ -301,3 +303,14 @@ void GameScene::gameOverAfter(float delay, const std::string& text) {
 }
 
 void GameScene::listenForTouches() { addTargetedTouchHandler(0, false); }
+
+void GameScene::showFrame(eng::Sprite* sprite, const std::string& frameName) {
+    if (!sprite) return;
+    // A missing frame (logged by the cache) keeps the picture rather than blanking it.
+    if (eng::SpriteFrame* frame = eng::SpriteFrameCache::shared().spriteFrameByName(frameName))
+        sprite->setDisplayFrame(frame);
+}
+
+void GameScene::seedRandomMilliseconds() {
+    eng::seedRandom48(static_cast<long>(std::floor(eng::Clock::nowSeconds() * 1000.0)));
+}

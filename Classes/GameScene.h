@@ -109,6 +109,11 @@ protected:
     void gameOverAfter(float delay, const std::string& text);
     // Single touches at priority 0 without swallowing, removed again on exit.
     void listenForTouches();
+    // Seeds the random generator with the clock in whole milliseconds.
+    static void seedRandomMilliseconds();
+    // Shows a frame of the loaded atlases on the sprite; an unknown name is
+    // logged by the cache and leaves the sprite as it is.
+    static void showFrame(eng::Sprite* sprite, const std::string& frameName);
 
 private:
     eng::RefPtr<eng::SpriteBatchNode> actors_;

@@ -5,7 +5,28 @@
 #include "engine/platform/UserDefault.h"
 #include "engine/scene/Scene.h"
 #include "levels/Level_1.h"
+#include "levels/Level_2.h"
+#include "levels/Level_3.h"
+#include "levels/Level_4.h"
+#include "levels/Level_5.h"
+#include "levels/Level_6.h"
+#include "levels/Level_7.h"
+#include "levels/Level_8.h"
+#include "levels/Level_9.h"
+#include "levels/Level_10.h"
+#include "levels/Level_11.h"
+#include "levels/Level_12.h"
+#include "levels/Level_13.h"
 #include "levels/Level_14.h"
+#include "levels/Level_15.h"
+#include "levels/Level_16.h"
+#include "levels/Level_18.h"
+#include "levels/Level_19.h"
+#include "levels/Level_20.h"
+#include "levels/Level_21.h"
+#include "levels/Level_22.h"
+#include "levels/Level_23.h"
+#include "levels/Level_24.h"
 
 namespace {
 
@@ -21,6 +42,27 @@ eng::Node* createLevelForTag(int tag) {
     switch (tag) {
         case 1: return Level_14::create();
         case 2: return Level_1::create();
+        case 3: return Level_7::create();
+        case 4: return Level_15::create();
+        case 5: return Level_4::create();
+        case 6: return Level_6::create();
+        case 7: return Level_3::create();
+        case 8: return Level_11::create();
+        case 9: return Level_16::create();
+        case 10: return Level_10::create();
+        case 11: return Level_19::create();
+        case 12: return Level_21::create();
+        case 13: return Level_9::create();
+        case 14: return Level_22::create();
+        case 15: return Level_20::create();
+        case 16: return Level_23::create();
+        case 17: return Level_13::create();
+        case 19: return Level_2::create();
+        case 20: return Level_8::create();
+        case 21: return Level_12::create();
+        case 22: return Level_24::create();
+        case 23: return Level_5::create();
+        case 24: return Level_18::create();
         case 25: return GameSceneFinal::create();
         default: return nullptr;
     }

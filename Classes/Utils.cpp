@@ -30,9 +30,13 @@ std::vector<std::string> namesOf(std::initializer_list<const char*> frames) {
     return names;
 }
 
-}  // namespace
+Utils::TextRequestListener& textListener() {
+    static Utils::TextRequestListener listener;
+    return listener;
+}
 
-std::string Utils::getString(const std::string& section, const std::string& key) {
+std::string lookUpText(const std::string& section, const std::string& key, bool& found) {
+    found = false;
     eng::Dictionary* table = eng::readPlistDictionary(kTextTable);
     if (!table) {
         ENG_LOGW("text table %s unreadable; no text for %s,%s", kTextTable, section.c_str(), key.c_str());
@@ -48,8 +52,20 @@ std::string Utils::getString(const std::string& section, const std::string& key)
         ENG_LOGW("text table has no key %s in section %s", key.c_str(), section.c_str());
         return {};
     }
+    found = true;
     return text->getString();
 }
+
+}  // namespace
+
+std::string Utils::getString(const std::string& section, const std::string& key) {
+    bool found = false;
+    std::string text = lookUpText(section, key, found);
+    if (textListener()) textListener()(section, key, found);
+    return text;
+}
+
+void Utils::setTextRequestListener(TextRequestListener fn) { textListener() = std::move(fn); }
 
 eng::Animate* Utils::createFramesAnimate(float frameUnits, float unitTime, int loops,
                                          std::initializer_list<const char*> frames) {

@@ -1,5 +1,6 @@
 #pragma once
 // Text lookup, frame animations and hit-rectangle helpers.
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -18,6 +19,10 @@ public:
     // The text of key in section of "zh_Language.plist"; an empty text (and a
     // log line naming both) when either is missing.
     static std::string getString(const std::string& section, const std::string& key);
+    // Hears every text asked for (found or not), for asset audits; null to stop.
+    using TextRequestListener =
+        std::function<void(const std::string& section, const std::string& key, bool found)>;
+    static void setTextRequestListener(TextRequestListener fn);
 
     // An animation of the named frames, each shown frameUnits x unitTime
     // seconds, loops times (below 1 counts as 1).

@@ -49,3 +49,7 @@ add_custom_command(
   COMMENT "Generating game assets into ${HP_ASSET_DIR}"
   VERBATIM)
 add_custom_target(assets ALL DEPENDS ${HP_ASSET_STAMP})
+
+# Lays screenshots out on one captioned page (scripts/screens).
+add_executable(contactsheet ${CMAKE_SOURCE_DIR}/tools/contactsheet/main.cpp)
+target_link_libraries(contactsheet PRIVATE PkgConfig::CAIRO)

@@ -93,12 +93,27 @@ std::string FileUtils::fullPathForFilename(const std::string& name) const {
         ENG_LOGW("file name '%s' leaves the resource folders; refused", name.c_str());
         return "";
     }
-    std::lock_guard<std::mutex> lock(mutex_);
-    for (const std::string& root : searchPaths_) {
-        std::string candidate = root.empty() ? name : withTrailingSlash(root) + name;
-        if (isRegularFile(candidate)) return candidate;
+    std::string found;
+    std::function<void(const std::string&, bool)> listener;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (const std::string& root : searchPaths_) {
+            std::string candidate = root.empty() ? name : withTrailingSlash(root) + name;
+            if (isRegularFile(candidate)) {
+                found = std::move(candidate);
+                break;
+            }
+        }
+        listener = listener_;
     }
-    return "";
+    // Outside the lock: a listener may look files up itself.
+    if (listener) listener(name, !found.empty());
+    return found;
+}
+
+void FileUtils::setRequestListener(std::function<void(const std::string&, bool)> fn) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    listener_ = std::move(fn);
 }
 
 bool FileUtils::isFileExist(const std::string& name) const { return !fullPathForFilename(name).empty(); }
@@ -146,7 +161,7 @@ std::string FileUtils::getWritablePath() const {
 }
 
 bool FileUtils::setWritablePath(std::string dir) {
-    if (dir.empty()) dir = ".";
+    if (dir.empty()) dir.push_back('.');  // (assigning a literal trips a false -Wrestrict in GCC 12)
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     if (ec || !std::filesystem::is_directory(dir)) {

@@ -3,6 +3,7 @@
 // directory the app may write to (stored settings, the shared screenshot).
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -40,6 +41,10 @@ public:
     // write path.tmp, fsync it, rename over path, fsync the directory.
     bool writeFileAtomically(const std::string& path, const void* data, std::size_t size);
 
+    // Every resource name looked up (relative names only; found or not), for
+    // asset audits. Null to stop.
+    void setRequestListener(std::function<void(const std::string& name, bool found)> fn);
+
 private:
     FileUtils();
     std::string defaultWritablePath() const;
@@ -47,6 +52,7 @@ private:
     mutable std::mutex mutex_;
     std::vector<std::string> searchPaths_;
     std::string writablePath_;
+    std::function<void(const std::string&, bool)> listener_;
     mutable bool writableReady_ = false;
     std::mutex writeMutex_;  // two writers of one path must not share its .tmp
 };

@@ -27,6 +27,13 @@ bool breaksAnywhere(char32_t c) {
 
 bool isSpace(char32_t c) { return c == ' ' || c == '\t' || c == 0x3000; }
 
+// Closing punctuation never starts a line: it hangs at the end of the line
+// before instead (the usual rule for Chinese text).
+bool noBreakBefore(char32_t c) {
+    static const std::u32string kClosing = U"，。、；：！？）」』】》〉…,.;:!?)]}%";
+    return kClosing.find(c) != std::u32string::npos;
+}
+
 struct Line {
     std::u32string text;
     long width = 0;  // 26.6
@@ -62,7 +69,7 @@ void wrapParagraph(FT_Face face, const std::u32string& para, long limit, std::ve
     for (size_t i = 0; i < para.size(); ++i) {
         const char32_t c = para[i];
         const long adv = advanceOf(face, c);
-        if (!line.empty() && !isSpace(c) && width + adv > limit) {
+        if (!line.empty() && !isSpace(c) && !noBreakBefore(c) && width + adv > limit) {
             std::u32string rest;
             if (breakAt != std::u32string::npos && breakAt > 0) {
                 rest = line.substr(breakAt);
@@ -79,10 +86,10 @@ void wrapParagraph(FT_Face face, const std::u32string& para, long limit, std::ve
             wrapped = true;
         }
         if (line.empty() && isSpace(c) && wrapped) continue;
-        if (breaksAnywhere(c) && !line.empty()) breakAt = line.size();
+        if (breaksAnywhere(c) && !noBreakBefore(c) && !line.empty()) breakAt = line.size();
         line.push_back(c);
         width += adv;
-        if (isSpace(c) || breaksAnywhere(c)) breakAt = line.size();
+        if (isSpace(c) || breaksAnywhere(c) || noBreakBefore(c)) breakAt = line.size();
     }
     line = trimTrailingSpaces(line);
     out.push_back({line, widthOf(face, line)});

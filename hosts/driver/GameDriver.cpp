@@ -398,11 +398,11 @@ std::string GameDriver::stateJson() const {
     GameConfig* config = GameConfig::shareConfig();
     LevelControler* levels = LevelControler::shareControler();
     std::ostringstream o;
-    o << "{\"ok\":true,\"score\":" << config->getScore() << ",\"strategyLeft\":" << config->getStrategyLeft()
+    o << "{\"ok\":true,\"state\":{\"score\":" << config->getScore() << ",\"strategyLeft\":" << config->getStrategyLeft()
       << ",\"currentLevelTag\":" << levels->getCurrentLevelTag() << ",\"lastLevelTag\":" << levels->getLastLevelTag()
       << ",\"isPause\":" << jsonBool(config->getIsPause()) << ",\"muted\":" << jsonBool(config->getIsMute4Effect())
       << ",\"levelStrategy\":" << eng::UserDefault::shared().getIntegerForKey("level_strategy", 1)
-      << ",\"scene\":" << jsonString(contentClass()) << "}";
+      << ",\"scene\":" << jsonString(contentClass()) << "}}";
     return o.str();
 }
 

@@ -65,10 +65,11 @@ std::string run(hp::GameDriver& d, const Command& c, bool& quit) {
                 return "{\"ok\":false,\"error\":" + jsonString("host: unknown callback: " + c.name) + "}";
             break;
         case CommandKind::Goto: d.gotoTag(c.tag); break;
-        case CommandKind::Tree: return "{\"ok\":true,\"scene\":" + d.treeJson() + "}";
-        case CommandKind::Find: return "{\"ok\":true,\"nodes\":" + d.findJson(c.name) + "}";
-        case CommandKind::Events: return "{\"ok\":true,\"events\":" + d.eventsJson() + "}";
-        case CommandKind::State: return "{\"ok\":true,\"state\":" + d.stateJson() + "}";
+        // The driver's answers are whole protocol answers already.
+        case CommandKind::Tree: return d.treeJson();
+        case CommandKind::Find: return d.findJson(c.name);
+        case CommandKind::Events: return d.eventsJson();
+        case CommandKind::State: return d.stateJson();
         case CommandKind::Shot: {
             std::string error;
             if (!d.saveScreenshot(c.name, &error))

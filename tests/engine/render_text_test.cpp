@@ -128,6 +128,8 @@ TEST_F(TextTest, LinesBreakAtNewlinesWordsAndCjkCharacters) {
         {"a\nb\n\nc", 0, 4},                       // an empty line counts
         {"你好世界你好", 62, 2},                     // three 20 px ideographs per line
         {"你好世界你好", 0, 1},
+        {"你好世，界你好", 62, 2},                  // the comma hangs: it never starts a line
+        {"你好世,界你好", 62, 2},
         {"helloworldhello", helloWidth + 2, 3},    // no space: cut between characters
         {"", 0, 0},
     };

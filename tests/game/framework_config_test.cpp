@@ -84,9 +84,10 @@ TEST_F(FrameworkTest, SceneForEachKindOfTag) {
     struct Case {
         int tag;
         const char* cls;
-    // Tags whose level class is not built yet play the fallback level; each
-    // level, as it lands, puts its class name here.
-    } cases[] = {{1, "Level_14"}, {2, "Level_1"}, {12, "GameSceneTemplate"}, {24, "GameSceneTemplate"},
+    } cases[] = {{1, "Level_14"}, {2, "Level_1"}, {3, "Level_7"}, {4, "Level_15"}, {5, "Level_4"}, {6, "Level_6"},
+                 {7, "Level_3"}, {8, "Level_11"}, {9, "Level_16"}, {10, "Level_10"}, {11, "Level_19"}, {12, "Level_21"},
+                 {13, "Level_9"}, {14, "Level_22"}, {15, "Level_20"}, {16, "Level_23"}, {17, "Level_13"}, {18, "Level_17"},
+                 {19, "Level_2"}, {20, "Level_8"}, {21, "Level_12"}, {22, "Level_24"}, {23, "Level_5"}, {24, "Level_18"},
                  {25, "GameSceneFinal"}, {0, "GameSceneTemplate"}, {26, "GameSceneTemplate"}, {-4, "GameSceneTemplate"}};
     for (const auto& c : cases) {
         eng::Scene* scene = LevelControler::shareControler()->getSceneByTag(c.tag);

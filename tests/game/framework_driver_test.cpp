@@ -26,6 +26,6 @@ TEST_F(FrameworkTest, DriverJsonEscapesAndRecordsInOrder) {
     EXPECT_EQ(driver->eventsJson(), R"({"ok":true,"events":[]})");
 
     EXPECT_EQ(driver->stateJson(),
-              R"({"ok":true,"score":250,"strategyLeft":1,"currentLevelTag":2,"lastLevelTag":2,"isPause":false,)"
-              R"("muted":false,"levelStrategy":1,"scene":"Layer"})");
+              R"({"ok":true,"state":{"score":250,"strategyLeft":1,"currentLevelTag":2,"lastLevelTag":2,"isPause":false,)"
+              R"("muted":false,"levelStrategy":1,"scene":"Layer"}})");
 }

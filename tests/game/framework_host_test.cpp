@@ -69,11 +69,11 @@ TEST_F(FrameworkTest, HelpSharesNameTheRunningLevelAndNeedOne) {
 
     driver->gotoTag(12);
     CommonInterface::weixinfriendShare(true);
-    EXPECT_EQ(lastRequest(*driver), R"({"group":"share", "func":"weixin_circle", "attr":{"isHelp":true, "levelTag":0}})");
+    EXPECT_EQ(lastRequest(*driver), R"({"group":"share", "func":"weixin_circle", "attr":{"isHelp":true, "levelTag":12}})");
     config()->setIsPassAllLevelShareHelp(true);
     CommonInterface::faceBookShare(true);
     EXPECT_EQ(lastRequest(*driver),
-              R"({"group":"share", "func":"facebook", "attr":{"isHelp":true, "isPassAll":true, "levelTag":0}})");
+              R"({"group":"share", "func":"facebook", "attr":{"isHelp":true, "isPassAll":true, "levelTag":12}})");
 }
 
 TEST_F(FrameworkTest, MoreVersionUrlCannotBreakOutOfItsString) {

@@ -45,5 +45,19 @@ protected:
 
     static eng::Sprite* sprite(eng::Node* n) { return dynamic_cast<eng::Sprite*>(n); }
 
+    // The countdown number of a level that runs one, else null.
+    static eng::LabelAtlas* countdown(eng::Node* level) {
+        for (auto& c : level->getChildren())
+            if (auto* label = dynamic_cast<eng::LabelAtlas*>(c.get())) return label;
+        return nullptr;
+    }
+    // Sprites of the level's batch that show the frame.
+    static int showing(eng::Node* batch, const std::string& frame) {
+        int n = 0;
+        for (auto& c : batch->getChildren())
+            if (auto* s = dynamic_cast<eng::Sprite*>(c.get())) n += s->isFrameDisplayed(frame);
+        return n;
+    }
+
     std::unique_ptr<hp::GameDriver> driver;
 };

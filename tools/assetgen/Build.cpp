@@ -295,7 +295,9 @@ void contactSheets(const std::string& assetDir, const std::string& outDir) {
                 cairo_show_text(cr, cap.c_str());
             }
             cairo_destroy(cr);
-            std::string name = fs::path(plist).stem().string() + (pageCount > 1 ? "-" + std::to_string(page + 1) : "") + ".png";
+            std::string name = fs::path(plist).stem().string();
+            if (pageCount > 1) name += '-' + std::to_string(page + 1);
+            name += ".png";
             if (cairo_surface_write_to_png(s, (fs::path(outDir) / name).c_str()) != CAIRO_STATUS_SUCCESS)
                 throw std::runtime_error("cannot write " + (fs::path(outDir) / name).string());
             cairo_surface_destroy(s);

@@ -1,0 +1,52 @@
+#pragma once
+// Tag 21, building blocks: drag the toy blocks so that blocks 2 and 3 stand on
+// block 1, one at each end; tapping a cloud, the boy or the girl makes them cry.
+#include <array>
+
+#include "GameScene.h"
+
+class Level_12 : public GameScene {
+public:
+    static Level_12* create();
+    bool init() override;
+    std::string getClassName() const override { return "Level_12"; }
+    void initScene() override;
+    void onEnter() override;
+    void update(float dt) override;
+
+    bool onTouchBegan(eng::Touch* touch) override;
+    void onTouchMoved(eng::Touch* touch) override;
+    void onTouchEnded(eng::Touch* touch) override;
+
+    void screem();
+    void showHeart();
+    virtual void gameWinAnimation();
+    virtual void gameOverAnimation();
+
+    // Block 1..6.
+    eng::Sprite* getBlock(int k) const { return blockSprites_[k - 1]; }
+    eng::Sprite* getCloud(int k) const { return clouds_[k - 1]; }
+    eng::Sprite* getBoy() const { return boy_; }
+    eng::Sprite* getGirl() const { return girl_; }
+    eng::ProgressTimer* getHeart() const { return heart_; }
+    bool isLost() const { return lost_; }
+
+    // Whether blocks 2 and 3 stand on block 1, one on each side.
+    static bool isBuilt(eng::Vec2 block1, eng::Vec2 block2, eng::Vec2 block3);
+
+    static constexpr int kHeld = 1, kFree = 0;
+
+private:
+    eng::Sprite* addBlock(int k, const eng::Vec2& at);
+    // The area a block may be dragged in, edges included.
+    bool staysInside(eng::Sprite* block, const eng::Vec2& to) const;
+
+    bool lost_ = false;
+    bool won_ = false;  // the heart runs once, whatever fingers lift after it
+    eng::RefPtr<eng::Sprite> boy_, girl_;
+    std::array<eng::RefPtr<eng::Sprite>, 6> blockSprites_;
+    std::array<eng::RefPtr<eng::Sprite>, 3> clouds_;
+    eng::RefPtr<eng::ProgressTimer> heart_;
+    // Hit-test order: block 6 first, block 1 last.
+    eng::RefPtr<eng::Array> blocks_;
+};

@@ -1,0 +1,129 @@
+#include "Level_13.h"
+
+#include "Utils.h"
+#include "VoiceUtil.h"
+
+namespace {
+constexpr const char* kSection = "Level_13";
+constexpr int kHeartZ = 2;
+}  // namespace
+
+Level_13* Level_13::create() { return eng::makeAutoreleased<Level_13>(); }
+
+bool Level_13::init() {
+    if (!initWithTextureName("apple")) return false;
+    setLevelTag(17);
+    setIsTouchAvailable(true);
+    appleHome_ = center() + eng::Vec2(-8, -101);
+    return true;
+}
+
+// ---- set-up -------------------------------------------------------------------
+
+void Level_13::initScene() {
+    VoiceUtil::playBackgroundMusic("level_13_BG.mp3", true);
+    VoiceUtil::setBackgroundMusicVolume(2.0f);
+    setupLevel(kSection);
+
+    const eng::Vec2 c = center();
+    addActor("NO.13_apple.png", c);
+    boy_ = addActor("boy.png", c + eng::Vec2(-56, 129));
+    person_ = addActor("person_0.png", c + eng::Vec2(126, 73));
+    apple_ = addActor("apple_1.png", appleHome_);
+    apple_->setUserData(kIdle);
+    bear_ = addActor("bear.png", c + eng::Vec2(-246, 271));
+    blush_ = addActor("blush_1.png", c + eng::Vec2(-39, 168));
+    blush_->runAction(eng::RepeatForever::create(
+        Utils::createFramesAnimate(0.5f, 0.5f, 1, {"blush_2.png", "blush_1.png"})));
+    fruit_ = addActor("fruit.png", c + eng::Vec2(-129, -105));
+    hamburger_ = addActor("hamburger.png", c + eng::Vec2(314, -121));
+    bottle_ = addActor("bottle.png", c + eng::Vec2(-24, -189));
+    cake_ = addActor("cake.png", c + eng::Vec2(89, -53));
+    tool_ = addActor("tool.png", c + eng::Vec2(147, -141));
+}
+
+void Level_13::onEnter() {
+    GameScene::onEnter();
+    listenForTouches();
+}
+
+// ---- touches --------------------------------------------------------------------
+
+bool Level_13::onTouchBegan(eng::Touch* touch) {
+    if (!GameScene::onTouchBegan(touch)) return false;
+    if (checkTouch(touch, apple_, 0, 0) && apple_->getUserData() == kIdle) {
+        apple_->setUserData(kPressed);
+        return true;
+    }
+    // Where two items overlap, the one earlier in this list vanishes.
+    for (eng::Sprite* item : {hamburger_.get(), cake_.get(), bottle_.get(), tool_.get(), fruit_.get()}) {
+        if (!checkTouch(touch, item, 0, 0)) continue;
+        VoiceUtil::playEffect("apple_disappear.mp3");
+        item->setVisible(false);
+        item->runAction(eng::CallFuncN::create([this](eng::Node* n) { cry(n); }));
+        break;
+    }
+    return true;
+}
+
+void Level_13::onTouchEnded(eng::Touch* touch) {
+    if (!GameScene::onTouchBegan(touch)) return;
+    // Only a release of the apple hands it over: a tap elsewhere on the right
+    // must not win the level.
+    if (apple_->getUserData() != kPressed) return;
+    apple_->setUserData(kIdle);
+    if (convertTouchToNodeSpace(touch).x - appleHome_.x > kHandOver) {
+        VoiceUtil::playEffect("apple_change.mp3");
+        showFrame(apple_, "apple_2.png");
+        setIsTouchAvailable(false);
+        unscheduleAllSelectors();
+        apple_->runAction(eng::CallFunc::create([this] { showHeart(); }));
+    }
+}
+
+// ---- endings ----------------------------------------------------------------------
+
+void Level_13::showHeart() {
+    VoiceUtil::playEffect("common_cheer.mp3");
+    heartFill_ = GameScene::showHeart(
+        "heart_1.png", appleHome_ + eng::Vec2(0, -21), this, kHeartZ, 0.8333334f, 3.0f,
+        {eng::ScaleTo::create(0.8f, 0.0f), eng::ScaleTo::create(0.8f, 1.0f), eng::DelayTime::create(1.7f)},
+        [this] { gameWin(heartFill_, "Level_13,win_text_1"); });
+    heart_ = heartFill_->getSprite();
+}
+
+void Level_13::cry(eng::Node*) {
+    VoiceUtil::playEffect("heart_cry.mp3");
+    setIsTouchAvailable(false);
+    unscheduleAllSelectors();
+    closeLimitTime();
+    blush_->setVisible(false);
+
+    boy_->runAction(eng::Sequence::create(eng::DelayTime::create(0.9f),
+                                          Utils::createFramesAnimate(0.3f, 0.3f, 1, {"boy_0.png"})));
+
+    std::vector<std::string> sobbing;
+    for (int i = 0; i < 21; ++i) {
+        sobbing.push_back("person_1.png");
+        sobbing.push_back("person_2.png");
+    }
+    person_->runAction(eng::Sequence::create(
+        eng::DelayTime::create(0.5f),
+        eng::Spawn::create(Utils::createFramesAnimate(sobbing, 0.3f, 0.3f, 1),
+                           eng::Place::create(person_->getPosition() + eng::Vec2(50, 0)),
+                           eng::CallFunc::create([this] { labelAppear(); })),
+        eng::CallFunc::create([this] { gameOver(person_, "Level_13,over_Text_1"); })));
+}
+
+void Level_13::labelAppear() {
+    eng::LabelTTF* line = eng::LabelTTF::create(Utils::getString(kSection, "text_1"), "fzktjt.ttf", 40);
+    line->setColor(eng::Color3B(0, 0, 0));
+    line->setPosition(center() + eng::Vec2(245, 210));
+    line->setOpacity(0);
+    addChild(line, 0, kLineTag);
+    line->runAction(eng::FadeIn::create(0.3f));
+}
+
+void Level_13::gameWinAnimation() { gameWinAfter(0.8f, "Level_13,win_Text_1"); }
+
+void Level_13::gameOverAnimation() { gameOverAfter(0.2f, "Level_13,over_Text_1"); }

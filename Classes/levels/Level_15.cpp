@@ -1,0 +1,173 @@
+#include "Level_15.h"
+
+#include "Utils.h"
+#include "VoiceUtil.h"
+
+namespace {
+constexpr const char* kSection = "Level_15";
+constexpr float kHeartBelowCentre = 84;
+constexpr float kSwapSeconds = 0.148f;
+constexpr float kHopSeconds = 0.074f;
+constexpr float kArc = 60;
+constexpr const char* kOpenTouchKey = "openTouch";
+
+// A cup index from one draw of the 48-bit generator.
+int drawCup() {
+    const long r = eng::lrand48Next();
+    return static_cast<int>(static_cast<double>(r) / 2147483648.0 * 90) % 3;
+}
+}  // namespace
+
+Level_15* Level_15::create() { return eng::makeAutoreleased<Level_15>(); }
+
+bool Level_15::init() {
+    if (!initWithTextureName("Level_15_cup")) return false;
+    setLevelTag(4);
+    // Touch stays off until the shuffle is over.
+    setIsTouchAvailable(false);
+    return true;
+}
+
+// ---- set-up -------------------------------------------------------------------
+
+void Level_15::initScene() {
+    VoiceUtil::playBackgroundMusic("level_15_BG.mp3", true);
+    VoiceUtil::setBackgroundMusicVolume(2.0f);
+    setupLevel(kSection);
+
+    const eng::Vec2 c = center();
+    slots_[0] = c + eng::Vec2(-250, -30);
+    slots_[1] = c + eng::Vec2(0, -30);
+    slots_[2] = c + eng::Vec2(250, -30);
+    previousFirst_ = -1;
+    previousSecond_ = -2;
+
+    addActor("bg_15.png", c);
+    // The cups sit on the layer itself, above everything in the batch.
+    for (int i = 0; i < 3; ++i) {
+        eng::Sprite* cup = eng::Sprite::createWithSpriteFrameName("cup_15.png");
+        cup->setPosition(slots_[i]);
+        addChild(cup, 0, i);
+        cups_.emplace_back(cup);
+    }
+    starAnimation();
+}
+
+void Level_15::onEnter() {
+    GameScene::onEnter();
+    listenForTouches();
+}
+
+void Level_15::starAnimation() {
+    addActor("heart_15.png", eng::Vec2(cups_[kWinningCup]->getPosition().x, center().y - kHeartBelowCentre), 0,
+             kShownHeartTag);
+    cups_[kWinningCup]->runAction(eng::Sequence::create(eng::FadeOut::create(0.5f), eng::FadeIn::create(0.5f),
+                                                        eng::DelayTime::create(0.8f),
+                                                        eng::CallFunc::create([this] { starGame(); })));
+}
+
+void Level_15::starGame() {
+    getActors()->removeChildByTag(kShownHeartTag);
+    scheduleUpdate();
+}
+
+// ---- the shuffle ------------------------------------------------------------------
+
+void Level_15::update(float) {
+    if (swaps_ == kSwaps) {
+        scheduleOnce(kOpenTouchKey, [this](float) { openTouch(); }, 0.5f);
+        unscheduleUpdate();
+        return;
+    }
+    convertAnimation();
+}
+
+std::tuple<bool, int, int> Level_15::getRandNum() {
+    int i = drawCup();
+    int j = drawCup();
+    bool blocked = previousFirst_ == previousSecond_;
+    while ((i == previousFirst_ && j == previousSecond_) || blocked) {
+        i = drawCup();
+        j = drawCup();
+        if (i != j) blocked = false;
+    }
+    previousFirst_ = i;
+    previousSecond_ = j;
+    return {i == j, i, j};
+}
+
+eng::BezierConfig Level_15::bezierByAnimation(eng::Node* a, eng::Node* b, bool forward) const {
+    const float d = forward ? b->getPosition().x - a->getPosition().x : a->getPosition().x - b->getPosition().x;
+    const float h = forward ? kArc : -kArc;
+    return eng::BezierConfig{eng::Vec2(d, 0), eng::Vec2(0, h), eng::Vec2(d, h)};
+}
+
+void Level_15::convertAnimation() {
+    if (!ready_) return;
+    ready_ = false;
+    ++swaps_;
+
+    auto [same, i, j] = getRandNum();
+    eng::Sprite* a = cups_[i];
+    eng::Sprite* b = cups_[j];
+    VoiceUtil::playEffect("touchmove.mp3");
+    if (same) {
+        a->runAction(eng::Sequence::create(eng::MoveBy::create(kHopSeconds, eng::Vec2(0, 40)),
+                                           eng::MoveBy::create(kHopSeconds, eng::Vec2(0, -40)),
+                                           eng::CallFunc::create([this] { convertCallBack(); })));
+        return;
+    }
+    a->runAction(eng::BezierBy::create(kSwapSeconds, bezierByAnimation(a, b, true)));
+    b->runAction(eng::Sequence::create(eng::BezierBy::create(kSwapSeconds, bezierByAnimation(a, b, false)),
+                                       eng::CallFunc::create([this] { convertCallBack(); })));
+}
+
+// ---- the choice ---------------------------------------------------------------------
+
+bool Level_15::onTouchBegan(eng::Touch* touch) {
+    if (!GameScene::onTouchBegan(touch)) return false;
+    bool onCup = false;
+    if (checkTouch(touch, cups_[kWinningCup], 0, 0)) {
+        onCup = true;
+        liftCup(cups_[kWinningCup], true);
+    } else {
+        for (int i : {0, 2}) {
+            if (!checkTouch(touch, cups_[i], 0, 0)) continue;
+            onCup = true;
+            liftCup(cups_[i], false);
+        }
+    }
+    if (onCup) {
+        VoiceUtil::playEffect("dice_click.mp3");
+        closeTouch();
+    }
+    return true;
+}
+
+void Level_15::liftCup(eng::Sprite* cup, bool win) {
+    if (win) {
+        VoiceUtil::playEffect("common_cheer.mp3");
+        eng::Sprite* heart = addActor("heart_15.png", eng::Vec2(cup->getPosition().x, center().y - kHeartBelowCentre));
+        heart->runAction(eng::RepeatForever::create(
+            eng::Sequence::create(eng::ScaleTo::create(0.5f, 0.8f), eng::ScaleTo::create(0.5f, 1.0f))));
+        cup->runAction(eng::Sequence::create(
+            eng::Spawn::create(eng::CallFunc::create([this] { closeLimitTime(); }),
+                               eng::MoveBy::create(0.3f, eng::Vec2(50, 100)), eng::RotateTo::create(0.3f, 50)),
+            eng::DelayTime::create(0.8f), eng::CallFunc::create([this] { gameWinAnimation(); })));
+        return;
+    }
+    setIsTouchAvailable(false);
+    closeLimitTime();
+    cup->runAction(eng::Sequence::create(
+        eng::Spawn::create(eng::MoveBy::create(0.3f, eng::Vec2(50, 100)), eng::RotateTo::create(0.3f, 50)),
+        eng::DelayTime::create(0.5f),
+        eng::Spawn::create(eng::MoveBy::create(0.3f, eng::Vec2(-50, -100)), eng::RotateTo::create(0.3f, 0)),
+        eng::CallFunc::create([this] { gameOverAnimation(); })));
+}
+
+void Level_15::gameWinAnimation() { gameWinAfter(1.5f, "Level_15,win_Text_1"); }
+
+void Level_15::gameOverAnimation() {
+    unscheduleUpdate();
+    gameOverAfter(0.2f, "Level_15,over_Text_1");
+}

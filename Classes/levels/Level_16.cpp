@@ -1,0 +1,159 @@
+#include "Level_16.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "VoiceUtil.h"
+
+namespace {
+constexpr const char* kSection = "Level_16";
+constexpr int kTileZ = 1, kLiftedZ = 2, kHeartZ = 2;
+// The play area around the board, open at its borders.
+constexpr float kAreaLeft = 208, kAreaRight = 248, kAreaHalfHeight = 225;
+}  // namespace
+
+Level_16* Level_16::create() { return eng::makeAutoreleased<Level_16>(); }
+
+bool Level_16::init() {
+    if (!initWithTextureName("Level_16")) return false;
+    setLevelTag(9);
+    setIsTouchAvailable(true);
+    tiles_.clear();
+    for (auto& row : board_)
+        for (bool& cell : row) cell = false;
+    openLimitTime();
+    return true;
+}
+
+eng::Vec2 Level_16::getRelativePoint(int row, int column) const {
+    return center() + eng::Vec2(-168 + 93.0f * column, 185 - 94.0f * row);
+}
+
+// ---- set-up -------------------------------------------------------------------
+
+void Level_16::initScene() {
+    VoiceUtil::playBackgroundMusic("level_16_BG.mp3", true);
+    VoiceUtil::setBackgroundMusicVolume(2.0f);
+    setupLevel(kSection);
+
+    eng::Sprite* background = eng::Sprite::createWithSpriteFrameName("bg_puzzle.png");
+    background->setPosition(center());
+    addChild(background);
+
+    for (int k = 1; k <= kTiles; ++k) {
+        char name[32];
+        std::snprintf(name, sizeof name, "photo16_%d.png", k);
+        const int row = (k - 1) / kSize, column = (k - 1) % kSize;
+        eng::Sprite* tile = eng::Sprite::createWithSpriteFrameName(name);
+        tile->setPosition(getRelativePoint(row, column));
+        addChild(tile, kTileZ, k - 1);
+        eng::Sprite* frame = eng::Sprite::createWithSpriteFrameName("frame16.png");
+        frame->setPosition(eng::Vec2(tile->getContentSize().width / 2, tile->getContentSize().height / 2));
+        tile->addChild(frame);
+        tiles_.push_back(tile);
+        board_[row][column] = true;
+    }
+}
+
+void Level_16::onEnter() {
+    GameScene::onEnter();
+    listenForTouches();
+}
+
+// ---- dragging -------------------------------------------------------------------------
+
+bool Level_16::onTouchBegan(eng::Touch* touch) {
+    if (!GameScene::onTouchBegan(touch)) return false;
+    if (held_) return true;
+
+    const eng::Vec2 p = convertTouchToNodeSpace(touch);
+    heldTouch_ = touch;
+    eng::Sprite* picked = nullptr;
+    for (auto& tile : tiles_) {
+        reorderChild(tile, kLiftedZ);
+        if (tile->boundingBox().containsPoint(p)) {
+            picked = tile;
+            break;
+        }
+    }
+    if (!picked) return true;
+
+    heldTile_ = picked;
+    held_ = true;
+    homeRow_ = picked->getTag() / kSize;
+    homeColumn_ = picked->getTag() % kSize;
+    board_[homeRow_][homeColumn_] = false;
+    return true;
+}
+
+void Level_16::onTouchMoved(eng::Touch* touch) {
+    if (!held_ || touch != heldTouch_) return;
+    const eng::Vec2 p = convertTouchToNodeSpace(touch);
+    const eng::Vec2 c = center();
+    const bool inside = c.x - kAreaLeft < p.x && p.x < c.x + kAreaRight && c.y - kAreaHalfHeight < p.y &&
+                        p.y < c.y + kAreaHalfHeight;
+    const bool outside = p.x > c.x + kAreaRight || p.x < c.x - kAreaLeft || p.y > c.y + kAreaHalfHeight ||
+                         p.y < c.y - kAreaHalfHeight;
+    if (inside) heldTile_->setPosition(p);
+    if (outside) touchEndResult();
+}
+
+void Level_16::onTouchEnded(eng::Touch* touch) {
+    if (!GameScene::onTouchBegan(touch)) return;
+    if (held_ && touch == heldTouch_) touchEndResult();
+}
+
+void Level_16::onTouchCancelled(eng::Touch* touch) {
+    if (held_ && touch == heldTouch_) touchEndResult();
+}
+
+void Level_16::touchEndResult() {
+    VoiceUtil::playEffect("pic_arrive.mp3");
+    bool placed = false;
+    for (int row = 0; row < kSize; ++row) {
+        for (int column = 0; column < kSize; ++column) {
+            const eng::Vec2 cell = getRelativePoint(row, column);
+            const eng::Vec2 at = heldTile_->getPosition();
+            if (std::fabs(cell.x - at.x) <= kSnapX && std::fabs(cell.y - at.y) <= kSnapY && !board_[row][column]) {
+                heldTile_->setPosition(cell);
+                heldTile_->setTag(row * kSize + column);
+                board_[row][column] = true;
+                placed = true;
+                break;
+            }
+        }
+        for (auto& tile : tiles_) reorderChild(tile, kTileZ);
+    }
+    if (!placed) {
+        heldTile_->setPosition(getRelativePoint(homeRow_, homeColumn_));
+        heldTile_->setTag(homeRow_ * kSize + homeColumn_);
+        board_[homeRow_][homeColumn_] = true;
+    }
+
+    bool heart = true;
+    for (int cell : kHeartCells) heart = heart && board_[cell / kSize][cell % kSize];
+    // A finger lifted after the countdown has lost must not win as well.
+    if (heart && !getIsGameOver()) {
+        setIsTouchAvailable(false);
+        closeLimitTime();
+        showHeart();
+    }
+
+    held_ = false;
+    heldTile_ = nullptr;
+    heldTouch_ = nullptr;
+}
+
+// ---- endings ----------------------------------------------------------------------
+
+void Level_16::showHeart() {
+    VoiceUtil::playBackgroundMusic("common_cheer.mp3", false);
+    GameScene::showHeart("heart16.png", center() + eng::Vec2(14, 0), this, kHeartZ, 0.8333334f, 1.5f,
+                         {eng::ScaleTo::create(0.5f, 0.0f), eng::ScaleTo::create(0.5f, 1.0f),
+                          eng::DelayTime::create(0.6f)},
+                         [this] { gameWinAnimation(); });
+}
+
+void Level_16::gameWinAnimation() { gameWinAfter(0.2f, "Level_16,win_Text_1"); }
+
+void Level_16::gameOverAnimation() { gameOverAfter(0.2f, "Level_16,over_Text_1"); }

@@ -1,0 +1,153 @@
+#include "Level_19.h"
+
+#include <cmath>
+
+#include "Utils.h"
+#include "VoiceUtil.h"
+
+namespace {
+constexpr const char* kSection = "Level_19";
+constexpr int kShipZ = 10, kSnowZ = 10, kHeartFillZ = 2;
+constexpr float kLoseDelay = 0.8f;
+
+eng::Vec2 B(float dx, float dy) { return {Level_19::kAnchorX + dx, Level_19::kAnchorY + dy}; }
+
+float distance(const eng::Touch* a, const eng::Touch* b) {
+    eng::Vec2 d = a->getLocation() - b->getLocation();
+    return std::sqrt(d.x * d.x + d.y * d.y);
+}
+
+// Sails from x to the picture's left edge and starts again at its right edge.
+eng::Action* sailing(float y, float seconds) {
+    return eng::RepeatForever::create(
+        eng::Sequence::create(eng::MoveTo::create(seconds, B(-1000, y)), eng::Place::create(B(1000, y))));
+}
+}  // namespace
+
+Level_19* Level_19::create() { return eng::makeAutoreleased<Level_19>(); }
+
+bool Level_19::init() {
+    if (!initWithTextureName("Level_19_1")) return false;
+    setLevelTag(11);
+    setIsTouchAvailable(true);
+    // The figures' atlas stays in the cache after the level: the extra batch
+    // only holds its texture.
+    eng::SpriteFrameCache::shared().addSpriteFramesWithFile("Level_19.plist");
+    extraBatch_ = eng::SpriteBatchNode::create("Level_19.png", 29);
+    addChild(extraBatch_, -1);
+    return true;
+}
+
+void Level_19::onEnter() {
+    setTouchEnabled(true);
+    GameScene::onEnter();
+}
+
+// ---- set-up -------------------------------------------------------------------
+
+void Level_19::initScene() {
+    VoiceUtil::playBackgroundMusic("level_19_BG.mp3", true);
+    VoiceUtil::setBackgroundMusicVolume(2.0f);
+    setupLevel(kSection);
+
+    // Every figure is a child of the picture, so scaling it zooms the scene.
+    background_ = eng::Sprite::createWithSpriteFrameName("bg_27.png");
+    background_->setPosition(center());
+    background_->setScale(kStartZoom);
+    addChild(background_, 0);
+
+    auto figure = [this](const char* frame, const eng::Vec2& at, int z = 0) {
+        eng::Sprite* s = eng::Sprite::createWithSpriteFrameName(frame);
+        s->setPosition(at);
+        background_->addChild(s, z);
+        return s;
+    };
+    person_ = figure("person27_1.png", B(177, 0));
+    guideBoard_ = figure("guideBoard_1.png", B(-380, -30));
+    heartSign_ = figure("love27_1.png", B(-124, -205));
+    Utils::playAnimation(figure("bird27_1.png", B(580, 260)), 0.65f, 0.65f, -1, {"bird27_1.png", "bird27_2.png"});
+    figure("bottle27.png", B(260, -296))
+        ->runAction(eng::RepeatForever::create(eng::Sequence::create(eng::MoveBy::create(1.0f, eng::Vec2(10, 0)),
+                                                                     eng::MoveBy::create(1.0f, eng::Vec2(-10, 0)))));
+    figure("ship.png", B(552, 180), kShipZ)->runAction(sailing(180, 6.0f));
+    figure("ship_1.png", B(850, 145), kShipZ)->runAction(sailing(145, 9.0f));
+    showSnow();
+}
+
+void Level_19::showSnow() {
+    snow_ = eng::ParticleSystem::createSnow();
+    if (eng::Texture2D* flake = eng::TextureCache::shared().addImage("snow19.png"))
+        snow_->setTexture(flake, eng::Rect(0, 0, 55, 55));
+    snow_->setSpeed(60);
+    snow_->setSpeedVar(15);
+    eng::Size win = eng::Director::getInstance()->getWinSize();
+    snow_->setPosition(win.width / 2, win.height);
+    addChild(snow_, kSnowZ);
+}
+
+// ---- touches --------------------------------------------------------------------
+
+void Level_19::onTouchesBegan(const eng::TouchSet& touches) {
+    if (touches.size() >= 2) {
+        pinchDistance_ = distance(touches[0], touches[1]);
+        return;
+    }
+    if (touches.size() != 1) return;
+    eng::Vec2 p = background_->convertToNodeSpace(touches[0]->getLocation());
+    // The board is tested first where the two overlap.
+    if (guideBoard_->boundingBox().containsPoint(p)) {
+        VoiceUtil::playEffect("heart_chair.mp3");
+        setTouchEnabled(false);
+        showFrame(guideBoard_, "guideBoard_2.png");
+        guideBoard_->setPosition(B(-349, -137));
+        scheduleOnce("gameOverAnimation", [this](float) { gameOverAnimation(); }, kLoseDelay);
+    } else if (heartSign_->boundingBox().containsPoint(p)) {
+        VoiceUtil::playEffect("common_biu.mp3");
+        setTouchEnabled(false);
+        showFrame(heartSign_, "love27_2.png");
+        scheduleOnce("gameOverAnimation", [this](float) { gameOverAnimation(); }, kLoseDelay);
+    }
+}
+
+void Level_19::onTouchesMoved(const eng::TouchSet& touches) {
+    if (touches.size() < 2) return;
+    float d = distance(touches[0], touches[1]);
+    float factor = d / pinchDistance_ * zoom_;
+    pinchDistance_ = d;
+    // Out of range (a first move measured against a stale distance among them)
+    // only re-measures, so the picture never jumps.
+    if (kSmallestZoom <= factor && factor <= kStartZoom) {
+        zoom_ = factor;
+        background_->setScale(zoom_);
+    }
+}
+
+void Level_19::touchEnd(const eng::TouchSet&) {
+    if (background_->getScale() > kWinningZoom) return;
+    closeLimitTime();
+    setTouchEnabled(false);
+    showHeart();
+}
+
+// ---- endings ----------------------------------------------------------------------
+
+void Level_19::showHeart() {
+    VoiceUtil::playEffect("common_cheer.mp3");
+    showFrame(person_, "person27_2_1.png");
+    GameScene::showHeart("heart27.png", B(0, -139), background_, kHeartFillZ, 0.8333334f, 1.5f,
+                         {eng::CallFunc::create([this] { drawHear(); }), eng::ScaleTo::create(0.5f, 0.0f),
+                          eng::ScaleTo::create(0.5f, 1.0f)},
+                         [this] { gameWinAnimation(); });
+}
+
+void Level_19::drawHear() {
+    eng::Sprite* heart = eng::Sprite::createWithSpriteFrameName("heart27.png");
+    heart->setPosition(B(0, -139));
+    heart->setOpacity(0);
+    background_->addChild(heart, 0, kHeartTag);
+    heart->runAction(eng::FadeIn::create(0.5f));
+}
+
+void Level_19::gameWinAnimation() { gameWinAfter(0.2f, "Level_19,win_Text_1"); }
+
+void Level_19::gameOverAnimation() { gameOverAfter(0.2f, "Level_19,over_Text_1"); }

@@ -1,0 +1,180 @@
+#include "Level_2.h"
+
+#include "Utils.h"
+#include "VoiceUtil.h"
+
+namespace {
+constexpr const char* kSection = "Level_2";
+constexpr float kFrameUnits = 0.3f, kUnitTime = 0.3f;  // 0.09 s a frame
+constexpr int kHeartZ = 2;
+
+// The heart of places on the screen, row by row from the top.
+struct Row {
+    float y;
+    std::initializer_list<float> xs;
+};
+const Row kRows[] = {
+    {159, {-92, -52, 28, 68}},
+    {121, {-132, -92, -52, -12, 28, 68, 108}},
+    {83, {-132, -92, -52, -12, 28, 68, 108}},
+    {45, {-92, -52, -12, 28, 68}},
+    {7, {-52, -12, 28}},
+    {-31, {-12}},
+};
+
+void show(eng::Sprite* sprite, const char* frame) {
+    sprite->setDisplayFrame(eng::SpriteFrameCache::shared().spriteFrameByName(frame));
+}
+}  // namespace
+
+Level_2* Level_2::create() { return eng::makeAutoreleased<Level_2>(); }
+
+bool Level_2::init() {
+    if (!initWithTextureName("type")) return false;
+    setLevelTag(19);
+    setIsTouchAvailable(true);
+    openLimitTime();
+    typed_ = word_ = 0;
+    return true;
+}
+
+// ---- set-up -------------------------------------------------------------------
+
+void Level_2::initScene() {
+    VoiceUtil::playBackgroundMusic("level_2_BG.mp3", true);
+    VoiceUtil::setBackgroundMusicVolume(2.0f);
+    setupLevel(kSection);
+
+    const eng::Vec2 c = center();
+    addActor("bg_type.png", c);
+    keyI_ = addActor("I_1.png", c + eng::Vec2(-171, -240));
+    keyLove_ = addActor("love_1.png", c + eng::Vec2(0, -240));
+    keyYou_ = addActor("you_1.png", c + eng::Vec2(171, -240));
+    plug_ = addActor("plug_2.png", c + eng::Vec2(380, -5));
+    coffee_ = addActor("coffee_00.png", c + eng::Vec2(-362, -150));
+    mouse_ = addActor("mouse.png", c + eng::Vec2(389, -195));
+    for (eng::Sprite* key : {keyI_.get(), keyLove_.get(), keyYou_.get()}) key->setUserData(kUp);
+    plug_->setUserData(kPlugged);
+    coffee_->setUserData(kStanding);
+
+    int n = 0;
+    for (const Row& row : kRows)
+        for (float x : row.xs) places_[n++] = c + eng::Vec2(x, row.y);
+}
+
+void Level_2::onEnter() {
+    GameScene::onEnter();
+    listenForTouches();
+}
+
+// ---- input ----------------------------------------------------------------------
+
+bool Level_2::onTouchBegan(eng::Touch* touch) {
+    if (!GameScene::onTouchBegan(touch)) return false;
+    const eng::Vec2 c = center();
+
+    if (checkTouch(touch, plug_, 0, 0) && plug_->getUserData() == kPlugged) {
+        VoiceUtil::playEffect("type_button_out.mp3");
+        switchOff();
+        plug_->setUserData(kPulled);
+        plug_->runAction(eng::Sequence::create(
+            eng::Spawn::create(Utils::createFramesAnimate(kFrameUnits, kUnitTime, 1, {"plug_1.png"}),
+                               eng::Place::create(c + eng::Vec2(414, -8))),
+            eng::DelayTime::create(0.5f), eng::CallFunc::create([this] { computerClose(); })));
+    } else if (checkTouch(touch, coffee_, 0, 0) && coffee_->getUserData() == kStanding) {
+        VoiceUtil::playEffect("type_break.mp3");
+        switchOff();
+        coffee_->setPosition(c + eng::Vec2(-340, -186));
+        coffee_->runAction(eng::Sequence::create(
+            Utils::createFramesAnimate(kFrameUnits, kUnitTime, 1, {"coffee_.png", "coffee_01.png"}),
+            eng::CallFunc::create([this] { broken(); }), eng::DelayTime::create(1.3f),
+            eng::CallFunc::create([this] { computerClose(); })));
+        eng::Sprite* smoke = addActor("cigarette.png", c + eng::Vec2(-8, -180));
+        smoke->setOpacity(0);
+        smoke->runAction(eng::FadeIn::create(0.5f));
+        smoke->runAction(eng::RepeatForever::create(
+            Utils::createFramesAnimate(0.6f, kUnitTime, 1, {"cigarette1.png", "cigarette.png"})));
+    } else {
+        struct Key {
+            eng::Sprite* sprite;
+            const char* down;
+        } keys[] = {{keyI_, "I_2.png"}, {keyLove_, "love_2.png"}, {keyYou_, "you_2.png"}};
+        for (const Key& key : keys) {
+            if (checkTouch(touch, key.sprite, 0, 0) && key.sprite->getUserData() == kUp) {
+                key.sprite->setUserData(kDown);
+                show(key.sprite, key.down);
+                break;
+            }
+        }
+    }
+    return true;
+}
+
+void Level_2::onTouchEnded(eng::Touch* touch) {
+    if (!GameScene::onTouchBegan(touch)) return;
+    auto releasedOn = [&](eng::Sprite* key, int turn) {
+        return checkTouch(touch, key, 0, 0) && key->getUserData() == kDown && word_ % 3 == turn;
+    };
+    if (releasedOn(keyI_, 0)) {
+        typeWord("I.png");
+    } else if (releasedOn(keyLove_, 1)) {
+        typeWord("love.png");
+    } else if (releasedOn(keyYou_, 2)) {
+        if (typed_ == kWords - 1) {
+            typeWord("you.png");
+            startWin();
+            return;
+        }
+        typeWord("you.png");
+    }
+    show(keyI_, "I_1.png");
+    show(keyLove_, "love_1.png");
+    show(keyYou_, "you_1.png");
+    for (eng::Sprite* key : {keyI_.get(), keyLove_.get(), keyYou_.get()}) key->setUserData(kUp);
+}
+
+void Level_2::typeWord(const char* frame) {
+    VoiceUtil::playEffect("type_type.mp3");
+    addActor(frame, places_[typed_]);
+    // The last word ends the level and takes no place after it.
+    if (typed_ == kWords - 1) return;
+    ++word_;
+    ++typed_;
+}
+
+// ---- endings ----------------------------------------------------------------------
+
+void Level_2::startWin() {
+    VoiceUtil::playEffect("common_cheer.mp3");
+    setIsTouchAvailable(false);
+    unscheduleAllSelectors();
+    closeLimitTime();
+    show(keyYou_, "you_1.png");
+    heart_ = GameScene::showHeart("loving_heart.png", center() + eng::Vec2(-14, 54), this, kHeartZ, 0.8333334f, 3.0f,
+                                  {eng::ScaleTo::create(0.8f, 0.0f), eng::ScaleTo::create(0.8f, 1.0f),
+                                   eng::DelayTime::create(2.0f)},
+                                  [this] { gameWin(heart_, "Level_2,win_text_1"); });
+}
+
+void Level_2::switchOff() {
+    setIsTouchAvailable(false);
+    unscheduleAllSelectors();
+    closeLimitTime();
+}
+
+void Level_2::broken() { VoiceUtil::playEffect("box_light.mp3"); }
+
+void Level_2::computerClose() {
+    VoiceUtil::playEffect("type_PC_close.mp3");
+    const eng::Vec2 c = center();
+    addActor("black.png", c + eng::Vec2(-13, 63));
+    screenLine_ = addActor("white_line.png", c + eng::Vec2(-11, 76));
+    screenLine_->runAction(eng::Sequence::create(eng::DelayTime::create(0.2f), eng::FadeOut::create(0.2f),
+                                                 eng::DelayTime::create(0.5f), eng::CallFunc::create([this] {
+                                                     gameOver(screenLine_, "Level_2,over_Text_1");
+                                                 })));
+}
+
+void Level_2::gameWinAnimation() { gameWinAfter(1.0f, "Level_2,win_Text_1"); }
+
+void Level_2::gameOverAnimation() { gameOverAfter(0.2f, "Level_2,over_Text_1"); }

@@ -1,0 +1,193 @@
+#include "Level_21.h"
+
+#include <cmath>
+#include <utility>
+
+#include "Utils.h"
+#include "VoiceUtil.h"
+
+namespace {
+constexpr const char* kSection = "Level_21";
+constexpr const char* kFont = "fzktjt.ttf";
+constexpr const char* kCaption = "猜猜哪封信封是给你的!";
+constexpr int kLetterZ = 1, kDimZ = 2, kOpenedZ = 3, kCoupleZ = 3, kCoupleFrontZ = 4, kHeartZ = 5;
+const eng::Color4B kDim(0, 0, 0, 100);
+const char* const kEnvelopes[] = {"letter_1_wrong.png", "letter_2_wrong.png", "letter_3_right.png"};
+const char* const kOpened[] = {"spreadout_1_wrong.png", "spreadout_2_wrong.png", "spreadout_3_right.png"};
+}  // namespace
+
+Level_21* Level_21::create() { return eng::makeAutoreleased<Level_21>(); }
+
+bool Level_21::init() {
+    if (!initWithTextureName("Level_21")) return false;
+    setLevelTag(12);
+    // The caption's time counts against the clock.
+    openLimitTime();
+    dragStart_ = center();
+    letters_ = eng::Array::create();
+    setIsTouchAvailable(false);
+
+    eng::LayerColor* caption = eng::LayerColor::create(kDim);
+    caption->setPosition(0, 0);
+    addChild(caption, kDimZ);
+    eng::LabelTTF* label = eng::LabelTTF::create(kCaption, kFont, 50);
+    label->setColor(eng::Color3B(0, 0, 0));
+    label->setPosition(center() + eng::Vec2(0, 150));
+    caption->addChild(label);
+    caption->runAction(eng::Sequence::create(eng::DelayTime::create(kCaptionSeconds),
+                                             eng::CallFunc::create([this] { openTouch(); }),
+                                             eng::RemoveSelf::create()));
+    return true;
+}
+
+void Level_21::onEnter() {
+    GameScene::onEnter();
+    listenForTouches();
+}
+
+eng::Sprite* Level_21::getLetter(int tag) const {
+    return static_cast<eng::Sprite*>(letters_->objectAtIndex(static_cast<std::size_t>(tag)));
+}
+
+// ---- set-up -------------------------------------------------------------------
+
+void Level_21::initScene() {
+    VoiceUtil::playBackgroundMusic("level_21_BG.mp3", true);
+    VoiceUtil::setBackgroundMusicVolume(2.0f);
+    setupLevel(kSection);
+
+    const eng::Vec2 c = center();
+    addActor("bg_21.png", c);
+
+    // A fresh order at every start: each place swaps with one at or after it.
+    int order[3] = {0, 1, 2};
+    seedRandomMilliseconds();
+    for (int i = 0; i < 3; ++i) {
+        int r = static_cast<int>(eng::lrand48Next() % (3 - i));
+        if (r != 0) std::swap(order[i], order[i + r]);
+    }
+    const eng::Vec2 places[3] = {c + eng::Vec2(-280, 0), c, c + eng::Vec2(280, 0)};
+    for (int tag = 0; tag < 3; ++tag) {
+        eng::Sprite* letter = eng::Sprite::createWithSpriteFrameName(kEnvelopes[tag]);
+        letter->setPosition(places[order[tag]]);
+        addChild(letter, kLetterZ, tag);
+        letters_->addObject(letter);
+    }
+    // Out of step, so the three do not pulse as one.
+    for (int i = 0; i < 3; ++i) {
+        eng::ScaleBy* shrink = eng::ScaleBy::create(0.5f, 0.8f);
+        std::vector<eng::FiniteTimeAction*> pulse;
+        if (i % 2 == 0) pulse.push_back(eng::DelayTime::create(0.1f));
+        pulse.push_back(shrink);
+        pulse.push_back(shrink->reverse());
+        getLetter(order[i])->runAction(eng::RepeatForever::create(eng::Sequence::createWithVector(pulse)));
+    }
+}
+
+// ---- choosing and swiping -----------------------------------------------------------
+
+bool Level_21::onTouchBegan(eng::Touch* touch) {
+    if (!GameScene::onTouchBegan(touch)) return false;
+    if (!chosen_) {
+        for (int tag = 0; tag < 3; ++tag) {
+            eng::Sprite* letter = getLetter(tag);
+            if (!checkTouch(touch, letter, 0, 0)) continue;
+            chosen_ = true;
+            showColorLayer(letter);
+            openedLetter_ = letter;
+            break;
+        }
+    }
+    if (dragging_) return true;
+    if (chosen_ &&
+        Utils::shrinkRect(openedLetter_->boundingBox(), kSwipeMargin, 0).containsPoint(convertTouchToNodeSpace(touch))) {
+        dragging_ = true;
+        dragTouch_ = touch;
+        dragStart_ = convertTouchToNodeSpace(touch);
+    }
+    return true;
+}
+
+void Level_21::showColorLayer(eng::Sprite* letter) {
+    VoiceUtil::playEffect("letter_click.mp3");
+    letter->stopAllActions();
+    letter->setScale(1.0f);
+    eng::LayerColor* dim = eng::LayerColor::create(kDim);
+    dim->setPosition(0, 0);
+    addChild(dim, kDimZ);
+    letter->setPosition(center());
+    letter->setZOrder(kOpenedZ);
+    chosenTag_ = letter->getTag();
+    if (chosenTag_ >= 0 && chosenTag_ < 3) showFrame(letter, kOpened[chosenTag_]);
+}
+
+void Level_21::touchEnd(eng::Touch* touch) {
+    if (!dragging_ || touch != dragTouch_) return;
+    // A level the clock has already lost stays lost.
+    if (!getIsGameOver()) {
+        if (chosenTag_ == kRightTag)
+            moveRightChangFrame(touch);
+        else
+            moveWoringChangFrame(touch);
+    }
+    dragging_ = false;
+    dragTouch_ = nullptr;
+    dragStart_ = center();
+}
+
+void Level_21::moveRightChangFrame(eng::Touch* touch) { countSwipe(touch, "right", &Level_21::showHeart); }
+
+void Level_21::moveWoringChangFrame(eng::Touch* touch) { countSwipe(touch, "wrong", &Level_21::showWoring); }
+
+void Level_21::countSwipe(eng::Touch* touch, const char* kind, void (Level_21::*ending)()) {
+    eng::Vec2 p = convertTouchToNodeSpace(touch);
+    if (std::fabs(p.y - dragStart_.y) < kSwipe && std::fabs(p.x - dragStart_.x) < kSwipe) return;
+    VoiceUtil::playEffect("letter_open.mp3");
+    if (unfoldStage_ > kLastStage) return;
+    eng::Sprite* letter = std::string(kind) == "right" ? getLetter(kRightTag) : getLetter(chosenTag_);
+    showFrame(letter, "spreadout_" + std::string(kind) + "_" + std::to_string(unfoldStage_) + ".png");
+    if (unfoldStage_++ == kLastStage) (this->*ending)();
+}
+
+// ---- endings ----------------------------------------------------------------------
+
+void Level_21::showWoring() {
+    setIsTouchAvailable(false);
+    closeLimitTime();
+    const eng::Vec2 at = center() + eng::Vec2(0, -33);
+    auto add = [this, &at](const char* frame, int z) {
+        eng::Sprite* s = eng::Sprite::createWithSpriteFrameName(frame);
+        s->setPosition(at);
+        addChild(s, z);
+        return s;
+    };
+    add("couple21_1.png", kCoupleZ);
+    add("couple21_2.png", kCoupleZ)->runAction(eng::Blink::create(2.0f, 4));
+    add("couple21_3.png", kCoupleFrontZ);
+    VoiceUtil::playEffect("beaten.mp3");
+    scheduleOnce("gameOverAnimation", [this](float) { gameOverAnimation(); }, 2.0f);
+}
+
+void Level_21::showHeart() {
+    VoiceUtil::playEffect("common_cheer.mp3");
+    setIsTouchAvailable(false);
+    closeLimitTime();
+    const eng::Vec2 c = center();
+    auto add = [this, &c](const char* frame, int z) {
+        eng::Sprite* s = eng::Sprite::createWithSpriteFrameName(frame);
+        s->setPosition(c);
+        addChild(s, z);
+        return s;
+    };
+    add("couple21_1.png", kCoupleZ);
+    add("couple21_2.png", kCoupleZ)->runAction(eng::Blink::create(2.0f, 4));
+    add("couple21_4.png", kCoupleFrontZ);
+    GameScene::showHeart("heart21.png", c, this, kHeartZ, 0.8333334f, 1.5f,
+                         {eng::ScaleTo::create(0.5f, 0.0f), eng::ScaleTo::create(0.5f, 1.0f),
+                          eng::DelayTime::create(0.6f)},
+                         [this] { gameWinAnimation(); });
+}
+
+void Level_21::gameWinAnimation() { gameWinAfter(0.8f, "Level_21,win_Text_1"); }
+
+void Level_21::gameOverAnimation() { gameOverAfter(0.2f, "Level_21,over_Text_1"); }

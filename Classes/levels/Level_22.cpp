@@ -1,0 +1,244 @@
+#include "Level_22.h"
+
+#include <cstdio>
+
+#include "Utils.h"
+#include "VoiceUtil.h"
+
+namespace {
+constexpr const char* kSection = "Level_22";
+constexpr int kCoverZ = 10, kClawZ = 4, kHandZ = 6, kDollZ = 5, kShineZ = 2;
+constexpr float kFrameUnits = 0.6f, kUnitTime = 0.6f;  // 0.36 s a frame
+
+struct ClawPose {
+    const char* claw;
+    const char* hand;
+    eng::Vec2 offset;
+};
+const ClawPose kPoses[] = {
+    {"normal22.png", "normal22a.png", {4, -78}},    {"open22_1.png", "open22_1a.png", {6, -80.5f}},
+    {"open22_2.png", "open22_2a.png", {8, -215}},   {"got22_1.png", "got22_1a.png", {6, -214}},
+    {"got22_2.png", "got22_2a.png", {7.5f, -145}}, {"got22_3.png", "got22_3a.png", {5, -82}},
+};
+const float kDollX[] = {-31, 20, 66, 110, 160, 209};
+
+float randomTilt() { return (2.0f * static_cast<float>(eng::lrand48Next()) / 2147483648.0f - 1.0f) * 30.0f; }
+}  // namespace
+
+Level_22* Level_22::create() { return eng::makeAutoreleased<Level_22>(); }
+
+bool Level_22::init() {
+    if (!initWithTextureName("Level_22")) return false;
+    setLevelTag(14);
+    endGame_ = false;
+    setIsTouchAvailable(true);
+    dolls_ = eng::Array::create();
+    return true;
+}
+
+void Level_22::onEnter() {
+    GameScene::onEnter();
+    listenForTouches();
+}
+
+eng::Vec2 Level_22::clawHome() const { return center() + eng::Vec2(-172, 170); }
+
+eng::Sprite* Level_22::getDoll(int k) const {
+    return static_cast<eng::Sprite*>(dolls_->objectAtIndex(static_cast<std::size_t>(k - 1)));
+}
+
+// ---- set-up -------------------------------------------------------------------
+
+void Level_22::initScene() {
+    VoiceUtil::playBackgroundMusic("level_25_BG.mp3", true);
+    VoiceUtil::setBackgroundMusicVolume(2.0f);
+    openLimitTime();
+    setupLevel(kSection);
+
+    const eng::Vec2 c = center();
+    addActor("bg_22.png", c);
+    addActor("cover22.png", c + eng::Vec2(-189, -217), kCoverZ);
+    eng::Sprite* light = eng::Sprite::createWithSpriteFrameName("dot22.png");
+    light->setPosition(c + eng::Vec2(-430, 237));
+    addChild(light, 0, kLightTag);
+    dotAnimation();
+
+    claw_ = addActor("normal22.png", clawHome(), kClawZ);
+    claw_->setAnchorPoint(eng::Vec2(0.5f, 1.0f));
+    hand_ = addActor("normal22a.png", clawHome() + kPoses[0].offset, kHandZ);
+    hand_->setAnchorPoint(eng::Vec2(0.0f, 1.0f));
+    addActor("heart22.png", c + eng::Vec2(130, -128));
+
+    eng::MenuItemImage* go = eng::MenuItemImage::create("sure22_1.png", "sure22_2.png", [this](eng::Ref* s) { clickItem(s); });
+    go->setPosition(c + eng::Vec2(-220, -270));
+    eng::Menu* menu = eng::Menu::create(go);
+    menu->setPosition(0, 0);
+    addChild(menu, 0, kMenuTag);
+
+    scheduleUpdate();
+    clampMoving();
+    createBaby();
+}
+
+void Level_22::createBaby() {
+    const eng::Vec2 c = center();
+    for (int k = 1; k <= 6; ++k) {
+        char name[24];
+        std::snprintf(name, sizeof name, "doll22_%d.png", k);
+        dolls_->addObject(addActor(name, c + eng::Vec2(kDollX[k - 1], -109), kDollZ));
+    }
+}
+
+// The light runs round the machine's frame, 86 points a step.
+void Level_22::dotAnimation() {
+    const eng::Vec2 c = center();
+    std::vector<eng::FiniteTimeAction*> lap;
+    auto step = [&lap](const eng::Vec2& p) {
+        lap.push_back(eng::DelayTime::create(0.08f));
+        lap.push_back(eng::Place::create(p));
+    };
+    for (int i = 1; i <= 10; ++i) step(c + eng::Vec2(-430 + 86 * i, 237));
+    for (int i = 1; i <= 6; ++i) step(c + eng::Vec2(430, 237 - 86 * i));
+    for (int i = 1; i <= 10; ++i) step(c + eng::Vec2(430 - 86 * i, -279));
+    for (int i = 1; i <= 6; ++i) step(c + eng::Vec2(-430, -279 + 86 * i));
+    getChildByTag(kLightTag)->runAction(eng::RepeatForever::create(eng::Sequence::createWithVector(lap)));
+}
+
+// ---- the claw ---------------------------------------------------------------------
+
+void Level_22::clampMoving() {
+    moveSound_ = VoiceUtil::playEffect("waw_move.mp3");
+    const float leg = (232 + 172) / kSpeed;
+    claw_->runAction(eng::RepeatForever::create(eng::Sequence::create(
+        eng::MoveTo::create(leg, center() + eng::Vec2(232, 170)), eng::MoveTo::create(leg, clawHome()))));
+}
+
+void Level_22::clickItem(eng::Ref*) {
+    VoiceUtil::stopEffect(static_cast<int>(moveSound_));
+    VoiceUtil::playEffect("waw_click.mp3");
+    // One drop per play.
+    if (auto* menu = dynamic_cast<eng::Menu*>(getChildByTag(kMenuTag))) menu->setTouchEnabled(false);
+    claw_->stopAllActions();
+    claw_->runAction(eng::Sequence::create(
+        Utils::createFramesAnimate(kFrameUnits, kUnitTime, 1, {"open22_1.png", "open22_2.png"}),
+        eng::CallFunc::create([this] { judgeSet(); })));
+}
+
+void Level_22::judgeSet() {
+    const float x = claw_->getPositionX();
+    const float mid = eng::Director::getInstance()->getWinSize().width / 2;
+    if (mid + kWinFrom <= x && x <= mid + kWinTo) {
+        first_ = getDoll(4);
+        second_ = getDoll(5);
+        firstOffset_ = first_->getPositionX() - x;
+        secondOffset_ = second_->getPositionX() - x;
+        endGame_ = true;
+    } else {
+        for (int k = 1; k <= 6; ++k) {
+            eng::Sprite* doll = getDoll(k);
+            if (!(doll->getPositionX() - 16 < x && x < doll->getPositionX() + 16)) continue;
+            first_ = doll;
+            // A single doll hangs crooked off one prong.
+            doll->setRotation(63);
+            firstOffset_ += k <= 2 ? 20 : 10;
+            break;
+        }
+    }
+    auto closing = endGame_ ? Utils::createFramesAnimate(kFrameUnits, kUnitTime, 1,
+                                                         {"open22_2.png", "got22_2.png", "open22_1.png"})
+                            : Utils::createFramesAnimate(kFrameUnits, kUnitTime, 1,
+                                                         {"got22_1.png", "got22_2.png", "got22_3.png"});
+    claw_->runAction(eng::Sequence::create(closing, eng::CallFunc::create([this] { clampMoveBack(); })));
+}
+
+void Level_22::clampMoveBack() {
+    moveSound_ = VoiceUtil::playEffect("waw_move.mp3");
+    const float mid = eng::Director::getInstance()->getWinSize().width / 2;
+    eng::MoveTo* back = eng::MoveTo::create((claw_->getPositionX() - (mid - 172)) / kSpeed, clawHome());
+    if (endGame_) {
+        claw_->runAction(eng::Sequence::create(eng::CallFunc::create([this] { showLayer(); }), back,
+                                               eng::CallFunc::create([this] { clampBackCallBack(); })));
+        return;
+    }
+    float wait = 0.3f;
+    if (first_ == getDoll(1) || first_ == getDoll(2)) wait = 0;
+    else if (first_ == getDoll(3) || first_ == getDoll(4)) wait = 0.5f;
+    else if (first_) wait = 1.2f;
+    claw_->runAction(back);
+    claw_->runAction(eng::Sequence::create(eng::DelayTime::create(wait),
+                                           eng::CallFunc::create([this] { clampBackCallBack(); }),
+                                           eng::DelayTime::create(1.0f), eng::CallFunc::create([this] { showLayer(); })));
+}
+
+void Level_22::clampBackCallBack() {
+    released_ = true;
+    seedRandomMilliseconds();
+    const float floor = eng::Director::getInstance()->getWinSize().height / 2;
+    auto fall = [](eng::Sprite* doll, float y) {
+        doll->runAction(eng::Spawn::create(eng::MoveTo::create(1.0f, eng::Vec2(doll->getPositionX(), y)),
+                                           eng::RotateBy::create(1.0f, randomTilt())));
+    };
+    if (first_) fall(first_, floor - 150);
+    if (second_) fall(second_, floor - 180);
+}
+
+void Level_22::showLayer() {
+    // The clock may have lost the level while the claw was busy.
+    if (getIsGameOver()) return;
+    VoiceUtil::playEffect("waw_click.mp3");
+    if (endGame_) {
+        showHeart();
+    } else {
+        VoiceUtil::stopEffect(static_cast<int>(moveSound_));
+        failure();
+    }
+}
+
+// ---- endings ----------------------------------------------------------------------
+
+void Level_22::showHeart() {
+    closeLimitTime();
+    VoiceUtil::playEffect("common_cheer.mp3");
+    showFrame(claw_, "normal22.png");
+    GameScene::showHeart("heart_shine22.png", center() + eng::Vec2(130, -128), this, kShineZ, 0.8333f, 1.5f,
+                         {eng::ScaleTo::create(0.5f, 0.0f), eng::ScaleTo::create(0.5f, 1.0f),
+                          eng::DelayTime::create(0.6f)},
+                         [this] { gameWinAnimation(); });
+}
+
+void Level_22::failure() {
+    closeLimitTime();
+    VoiceUtil::stopBackgroundMusic(true);
+    VoiceUtil::playEffect("waw_lose.mp3");
+    showFrame(claw_, "normal22.png");
+    gameOverAnimation();
+}
+
+bool Level_22::isSameWithClampFrame(const std::string& name) const { return claw_->isFrameDisplayed(name); }
+
+void Level_22::changeClampHandFrame(const std::string& name) { showFrame(hand_, name); }
+
+void Level_22::updateFrame() {
+    for (const ClawPose& pose : kPoses) {
+        if (!isSameWithClampFrame(pose.claw)) continue;
+        changeClampHandFrame(pose.hand);
+        hand_->setPosition(claw_->getPosition() + pose.offset);
+        return;
+    }
+}
+
+void Level_22::update(float) {
+    updateFrame();
+    if (released_) return;
+    const float lift = endGame_ ? 60 : 80;
+    auto hang = [this, lift](eng::Sprite* doll, float offset) {
+        doll->setPosition(claw_->getPositionX() + offset, claw_->getPositionY() - claw_->getContentSize().height -
+                                                              doll->getContentSize().height / 2 + lift);
+    };
+    if (first_) hang(first_, firstOffset_);
+    if (first_ && second_) hang(second_, secondOffset_);
+}
+
+void Level_22::gameWinAnimation() { gameWinAfter(0.6f, "Level_22,win_Text_1"); }
+
+void Level_22::gameOverAnimation() { gameOverAfter(1.7f, "Level_22,over_Text_1"); }

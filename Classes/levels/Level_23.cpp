@@ -1,0 +1,167 @@
+#include "Level_23.h"
+
+#include <cstdio>
+
+#include "Utils.h"
+#include "VoiceUtil.h"
+
+namespace {
+constexpr const char* kSection = "Level_23";
+constexpr int kRopeZ = 2, kDeskZ = 3, kHeartZ = 2;
+
+struct Photo {
+    eng::Vec2 offset;
+    eng::Vec2 anchor;
+    float swing[4];
+};
+const Photo kPhotos[] = {
+    {{-224, 214}, {1, 1}, {-5, 0, 4, 0}},  {{-167, 69}, {0.5f, 0.5f}, {5, 0, -4, 0}},
+    {{30, 109}, {0.5f, 0.5f}, {1, 0, -1, 0}}, {{168, 214}, {0.5f, 0.5f}, {-4, 0, -3, 0}},
+    {{310, 191}, {0.5f, 1}, {2, 0, -4, 0}},
+};
+}  // namespace
+
+Level_23* Level_23::create() { return eng::makeAutoreleased<Level_23>(); }
+
+bool Level_23::init() {
+    if (!initWithTextureName("Level_23")) return false;
+    setLevelTag(16);
+    won_ = false;
+    setIsTouchAvailable(true);
+    photos_ = eng::Array::create();
+    return true;
+}
+
+// ---- set-up -------------------------------------------------------------------
+
+void Level_23::initScene() {
+    VoiceUtil::playBackgroundMusic("level_23_BG.mp3", true);
+    VoiceUtil::setBackgroundMusicVolume(2.0f);
+    setupLevel(kSection);
+
+    const eng::Vec2 c = center();
+    addActor("bg_23.png", c);
+    addActor("desk23.png", c + eng::Vec2(0, -202), kDeskZ);
+    rope_ = addActor("rope23_1.png", c + eng::Vec2(0, -124), kRopeZ);
+
+    for (int i = 0; i < 5; ++i) {
+        const Photo& p = kPhotos[i];
+        eng::Sprite* photo = addActor("photo23_" + std::to_string(i + 1) + ".png", c + p.offset);
+        photo->setAnchorPoint(p.anchor);
+        photo->runAction(eng::RepeatForever::create(eng::Sequence::create(
+            eng::RotateTo::create(0.5f, p.swing[0]), eng::RotateTo::create(0.4f, p.swing[1]),
+            eng::RotateTo::create(0.5f, p.swing[2]), eng::RotateTo::create(0.5f, p.swing[3]))));
+        photos_->addObject(photo);
+    }
+
+    eng::ParticleSystem* petals = eng::ParticleSystem::createWithFile("pd_23.plist");
+    petals->setPositionType(eng::ParticleSystem::PositionType::Free);
+    petals->setPosition(c);
+    addChild(petals);
+}
+
+void Level_23::onEnter() {
+    // Several fingers at once: the whole set of an event arrives together.
+    setTouchEnabled(true);
+    GameScene::onEnter();
+}
+
+// ---- touches --------------------------------------------------------------------
+
+eng::Sprite* Level_23::photoAt(const eng::Vec2& p) const {
+    for (std::size_t i = 0; i < photos_->count(); ++i) {
+        auto* photo = static_cast<eng::Sprite*>(photos_->objectAtIndex(i));
+        if (photo->boundingBox().containsPoint(p)) return photo;
+    }
+    return nullptr;
+}
+
+void Level_23::onTouchesBegan(const eng::TouchSet& touches) {
+    for (eng::Touch* touch : touches) {
+        const eng::Vec2 at = convertTouchToNodeSpace(touch);
+        if (eng::Sprite* photo = photoAt(at)) {
+            dropPhoto(photo);
+            return;
+        }
+        if (!firstTouch_) {
+            firstTouch_ = touch;
+            firstPoint_ = at;
+        } else if (!secondTouch_) {
+            secondTouch_ = touch;
+            secondPoint_ = at;
+        }
+        if (firstTouch_ && secondTouch_ && !stretching_) {
+            firstIsLeft_ = firstPoint_.x <= secondPoint_.x;
+            stretching_ = true;
+        }
+    }
+}
+
+void Level_23::onTouchesMoved(const eng::TouchSet& touches) {
+    for (eng::Touch* touch : touches) {
+        if (!stretching_ || !firstTouch_ || !secondTouch_) return;
+        pull(touch);
+    }
+}
+
+void Level_23::pull(eng::Touch* touch) {
+    const float moved1 = convertTouchToNodeSpace(firstTouch_).x - firstPoint_.x;
+    const float moved2 = convertTouchToNodeSpace(secondTouch_).x - secondPoint_.x;
+    const bool counts = firstIsLeft_ ? (moved1 <= kPull && moved2 >= kPull) : (moved1 >= kPull && moved2 <= kPull);
+    if (!counts) return;
+
+    if (touch == firstTouch_) firstPoint_ = convertTouchToNodeSpace(touch);
+    if (touch == secondTouch_) secondPoint_ = convertTouchToNodeSpace(touch);
+    if (ropeStage_ <= 4) {
+        if (ropeStage_ == 4) VoiceUtil::playEffect("rope_move.mp3");
+        char frame[32];
+        std::snprintf(frame, sizeof frame, "rope23_%d.png", ropeStage_);
+        showFrame(rope_, frame);
+        ++ropeStage_;
+    }
+    if (ropeStage_ == kStretched && !won_) {
+        won_ = true;
+        setTouchEnabled(false);
+        closeLimitTime();
+        showHeart();
+    }
+}
+
+void Level_23::touchEnd(const eng::TouchSet& touches) {
+    for (eng::Touch* touch : touches) {
+        if (touch == firstTouch_) firstTouch_ = nullptr;
+        if (touch == secondTouch_) secondTouch_ = nullptr;
+        stretching_ = false;
+    }
+}
+
+// ---- endings ----------------------------------------------------------------------
+
+void Level_23::dropPhoto(eng::Sprite* photo) {
+    VoiceUtil::playEffect("waw_click.mp3");
+    const bool fourth = photo == photos_->objectAtIndex(3);  // it hangs highest and falls further
+    const float drift = static_cast<float>(eng::lrand48Next() % 20 - 10);
+    photo->runAction(eng::Sequence::create(eng::MoveBy::create(1.2f, eng::Vec2(drift, fourth ? -600 : -500)),
+                                           eng::CallFunc::create([this] { gameOverAnimation(); })));
+    closeLimitTime();
+    setTouchEnabled(false);
+
+    // The line stays clear of the rope, whose height follows its stage.
+    const float y = ropeStage_ == 3 ? -150 : ropeStage_ == 4 ? -240 : -200;
+    eng::LabelTTF* warning = eng::LabelTTF::create("不可损坏这张相片哦~", "fzktjt.ttf", 36);
+    warning->setColor(eng::Color3B(65, 44, 82));
+    warning->setPosition(center() + eng::Vec2(0, y));
+    addChild(warning, 0, kWarningTag);
+}
+
+void Level_23::showHeart() {
+    VoiceUtil::playEffect("common_cheer.mp3");
+    GameScene::showHeart("heart23.png", center() + eng::Vec2(0, -157), this, kHeartZ, 0.8333334f, 1.5f,
+                         {eng::ScaleTo::create(0.5f, 0.0f), eng::ScaleTo::create(0.5f, 1.0f),
+                          eng::DelayTime::create(0.6f)},
+                         [this] { gameWinAnimation(); });
+}
+
+void Level_23::gameWinAnimation() { gameWinAfter(0.2f, "Level_23,win_Text_1"); }
+
+void Level_23::gameOverAnimation() { gameOverAfter(0.2f, "Level_23,over_Text_1"); }

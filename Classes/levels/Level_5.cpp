@@ -1,0 +1,182 @@
+#include "Level_5.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "Utils.h"
+#include "VoiceUtil.h"
+
+namespace {
+constexpr const char* kSection = "Level_5";
+constexpr float kPush = 70;  // the clump left in place is pushed outward
+}  // namespace
+
+Level_5* Level_5::create() { return eng::makeAutoreleased<Level_5>(); }
+
+bool Level_5::init() {
+    if (!initWithTextureName("grass")) return false;
+    setLevelTag(23);
+    spreading_ = false;
+    setIsTouchAvailable(true);
+    setTouchEnabled(true);  // the multi-touch receiver, at priority 0
+    return true;
+}
+
+// ---- set-up -------------------------------------------------------------------
+
+void Level_5::initScene() {
+    VoiceUtil::playBackgroundMusic("level_5_BG.mp3", true);
+    VoiceUtil::setBackgroundMusicVolume(2.0f);
+    setupLevel(kSection);
+
+    const eng::Vec2 c = center();
+    addActor("sky_bg.png", c);
+    couple_ = addActor("lovers_2.png", c + eng::Vec2(-17, -89));
+    head_ = addActor("head_1.png", c + eng::Vec2(-26, 21));
+    head_->setOpacity(0);
+    hand_ = addActor("lovers_hand1.png", c + eng::Vec2(13, -34));
+    hand_->setOpacity(0);
+    addActor("grass_0.png", c + eng::Vec2(0, -30));
+    leftClump_ = addActor("grass_1.png", c + eng::Vec2(-303, -76));
+    leftClump_->setUserData(kFree);
+    rightClump_ = addActor("grass_2.png", c + eng::Vec2(311, -86));
+    rightClump_->setUserData(kFree);
+}
+
+void Level_5::onEnter() {
+    GameScene::onEnter();
+    listenForTouches();
+}
+
+void Level_5::stopInput() {
+    setTouchEnabled(false);
+    removeTouchHandler();
+}
+
+// ---- one finger ----------------------------------------------------------------------
+
+bool Level_5::onTouchBegan(eng::Touch* touch) {
+    if (!GameScene::onTouchBegan(touch)) return false;
+    if (checkTouch(touch, leftClump_, 0, 0) && leftClump_->getUserData() == kFree) {
+        leftStart_ = touch->getLocation();
+        leftClump_->setUserData(kHeld);
+    } else if (checkTouch(touch, rightClump_, 0, 0) && rightClump_->getUserData() == kFree) {
+        rightStart_ = touch->getLocation();
+        rightClump_->setUserData(kHeld);
+    }
+    return true;
+}
+
+void Level_5::onTouchEnded(eng::Touch* touch) {
+    if (!GameScene::onTouchBegan(touch) || spreading_) return;
+    const float x = touch->getLocation().x;
+    if (leftClump_->getUserData() == kHeld && leftStart_.x - x > kPullDistance)
+        pull(leftClump_, rightClump_, kPush);
+    else if (rightClump_->getUserData() == kHeld && x - rightStart_.x > kPullDistance)
+        pull(rightClump_, leftClump_, -kPush);
+}
+
+void Level_5::pull(eng::Sprite* pulled, eng::Sprite* other, float push) {
+    VoiceUtil::playEffect("grass_move.mp3");
+    setIsTouchAvailable(false);
+    closeLimitTime();
+    unscheduleAllSelectors();
+    stopInput();
+    pulled->setVisible(false);
+    other->setPosition(other->getPosition() + eng::Vec2(push, 0));
+    couple_->runAction(eng::CallFunc::create([this] { lose(); }));
+}
+
+void Level_5::lose() {
+    VoiceUtil::playEffect("grass_yamiedie.mp3");
+    couple_->setPosition(center() + eng::Vec2(0, -55));
+    couple_->setDisplayFrame(eng::SpriteFrameCache::shared().spriteFrameByName("lovers_4.png"));
+    head_->setOpacity(255);
+    hand_->setOpacity(255);
+
+    // He shouts for as long as the level shows.
+    head_->stopAllActions();
+    Utils::playAnimation(head_, 0.6f, 0.6f, -1, {"head_2.png", "head_1.png"});
+
+    std::vector<std::string> waving;
+    for (int i = 0; i < 9; ++i) waving.insert(waving.end(), {"lovers_hand1.png", "lovers_hand2.png"});
+    hand_->stopAllActions();
+    hand_->runAction(eng::Sequence::create(Utils::createFramesAnimate(waving, 0.4f, 0.4f, 1),
+                                           eng::CallFunc::create([this] { gameOver(this, "Level_5,over_Text_1"); })));
+}
+
+// ---- two fingers ----------------------------------------------------------------------
+
+void Level_5::onTouchesBegan(const eng::TouchSet& touches) {
+    const float top = center().y + kSpreadTop;
+    for (eng::Touch* touch : touches) {
+        if (touch->getLocation().y > top) continue;
+        if (!first_) {
+            first_ = touch;
+            firstStart_ = touch->getLocation();
+        } else if (!second_) {
+            second_ = touch;
+            secondStart_ = touch->getLocation();
+            spreading_ = true;
+        }
+    }
+}
+
+void Level_5::onTouchesEnded(const eng::TouchSet& touches) {
+    for (eng::Touch* touch : touches) {
+        if (touch == first_.get()) {
+            firstEnd_ = touch->getLocation();
+            first_ = nullptr;
+        } else if (touch == second_.get()) {
+            secondEnd_ = touch->getLocation();
+            second_ = nullptr;
+        }
+    }
+    if (spreading_ && !first_ && !second_) {
+        const float gain = std::fabs(firstEnd_.x - secondEnd_.x) - std::fabs(firstStart_.x - secondStart_.x);
+        if (gain > kSpreadGain) partGrass();
+    }
+    if (!first_ && !second_) spreading_ = false;
+}
+
+// A finger taken away by the system neither spreads nor pulls, but it must not
+// keep its place: with both places held by lost fingers no spread could ever
+// start again.
+void Level_5::onTouchesCancelled(const eng::TouchSet& touches) {
+    for (eng::Touch* touch : touches) {
+        if (touch == first_.get()) first_ = nullptr;
+        if (touch == second_.get()) second_ = nullptr;
+    }
+    if (!first_ && !second_) spreading_ = false;
+}
+
+void Level_5::partGrass() {
+    setIsTouchAvailable(false);
+    stopInput();
+    closeLimitTime();
+    unscheduleAllSelectors();
+
+    couple_->runAction(eng::Sequence::create(eng::DelayTime::create(0.7f),
+                                             Utils::createFramesAnimate(0.3f, 0.3f, 1, {"lovers_1.png"})));
+    VoiceUtil::playEffect("grass_open.mp3");
+    for (eng::Sprite* s : {hand_.get(), head_.get(), leftClump_.get(), rightClump_.get()}) s->setVisible(false);
+
+    eng::Sprite* star = addActor("star.png", center() + eng::Vec2(100, 175));
+    star->runAction(eng::Spawn::create(
+        eng::Blink::create(2.0f, 10),
+        eng::Sequence::create(eng::DelayTime::create(0.9f), eng::CallFunc::create([this] { showHeart(); }))));
+}
+
+// ---- endings ----------------------------------------------------------------------
+
+void Level_5::showHeart() {
+    VoiceUtil::playEffect("common_cheer.mp3");
+    GameScene::showHeart("love.png", center() + eng::Vec2(100, 185), this, kHeartZ, 0.625f, 5.0f,
+                         {eng::ScaleTo::create(0.3f, 1.2f), eng::ScaleTo::create(0.3f, 0.8f)},
+                         [this] { gameWin(this, "Level_5,win_Text_1"); });
+}
+
+void Level_5::gameWinAnimation() { gameWinAfter(0.2f, "Level_5,win_Text_1"); }
+
+void Level_5::gameOverAnimation() { gameOverAfter(0.2f, "Level_5,over_Text_1"); }

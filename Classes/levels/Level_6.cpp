@@ -1,0 +1,192 @@
+#include "Level_6.h"
+
+#include "Utils.h"
+#include "VoiceUtil.h"
+
+namespace {
+constexpr const char* kSection = "Level_6";
+constexpr float kEnlarge = -0.8f;  // 0.8 of the size added on every side
+constexpr int kGrayZ = 2, kHeartZ = 7;
+}  // namespace
+
+Level_6* Level_6::create() { return eng::makeAutoreleased<Level_6>(); }
+
+bool Level_6::init() {
+    if (!initWithTextureName("moon")) return false;
+    setLevelTag(6);
+    setIsTouchAvailable(true);
+    scheduleUpdate();
+    return true;
+}
+
+// ---- set-up -------------------------------------------------------------------
+
+void Level_6::initScene() {
+    VoiceUtil::playBackgroundMusic("level_6_BG.mp3", true);
+    VoiceUtil::setBackgroundMusicVolume(2.0f);
+    setupLevel(kSection);
+
+    const eng::Vec2 c = center();
+    addActor("N0.6_bg.png", c);
+    house_ = addActor("house_1.png", c + eng::Vec2(55, -40));
+    rabbit_ = addActor("rabbit_1.png", c + eng::Vec2(198, -155));
+    skyMoonHome_ = c + eng::Vec2(53, 203);
+    skyMoon_ = addActor("moonsky.png", skyMoonHome_);
+    lakeMoonHome_ = c + eng::Vec2(79, -271);
+    lakeMoon_ = addActor("moon_inthelake.png", lakeMoonHome_);
+    flower_ = addActor("flower_1.png", c + eng::Vec2(-26, -224));
+    flower_->runAction(eng::RepeatForever::create(
+        Utils::createFramesAnimate(0.6f, 0.6f, 1, {"flower_1.png", "flower_2.png"})));
+    bird_ = addActor("bird.png", c + eng::Vec2(84, 155));
+    smoke_ = addActor("smoke_1.png", c + eng::Vec2(40, 164));
+    smoke_->runAction(eng::RepeatForever::create(
+        Utils::createFramesAnimate(0.8f, 0.8f, 1, {"smoke_1.png", "smoke_2.png"})));
+    rabbitShown_ = addActor("rabbit_2.png", c + eng::Vec2(74, -44));
+    rabbitShown_->setOpacity(0);
+}
+
+void Level_6::onEnter() {
+    GameScene::onEnter();
+    listenForTouches();
+}
+
+// The moon puts on its make-up as it nears the lake.
+void Level_6::update(float) {
+    if (!skyMoon_) return;
+    const bool high = skyMoon_->getPosition().y > center().y - 200;
+    const char* frame = high ? "moonsky.png" : "moon_makeup.png";
+    if (!skyMoon_->isFrameDisplayed(frame))
+        skyMoon_->setDisplayFrame(eng::SpriteFrameCache::shared().spriteFrameByName(frame));
+}
+
+bool Level_6::inLake(const eng::Vec2& p) const {
+    const eng::Vec2 c = center();
+    return c.x + 74 < p.x && p.x < c.x + 144 && c.y - 269 < p.y && p.y < c.y - 239;
+}
+
+// ---- touches --------------------------------------------------------------------
+
+bool Level_6::onTouchBegan(eng::Touch* touch) {
+    if (!GameScene::onTouchBegan(touch)) return false;
+    if (checkTouch(touch, house_, 0, 0) && house_->getUserData() == 0) {
+        houseLoss();
+    } else if (checkTouch(touch, bird_, 0, 0) && bird_->getUserData() == 0) {
+        birdLoss();
+    } else if (checkTouch(touch, lakeMoon_, 0, 0) && lakeMoon_->getUserData() == 0) {
+        lakeMoon_->setUserData(kMarked);
+    } else if (checkTouch(touch, skyMoon_, 0, 0) && skyMoon_->getUserData() == 0) {
+        skyMoon_->setUserData(kMarked);
+    } else if (checkTouch(touch, rabbit_, 0, 0)) {
+        rabbitLoss();
+    }
+    return true;
+}
+
+void Level_6::onTouchMoved(eng::Touch* touch) {
+    if (skyMoon_->getUserData() == kMarked &&
+        Utils::shrinkRect(skyMoon_->boundingBox(), kEnlarge, kEnlarge).containsPoint(touch->getLocation()))
+        skyMoon_->setPosition(skyMoon_->getPosition() + touch->getDelta());
+}
+
+void Level_6::onTouchEnded(eng::Touch* touch) {
+    if (!GameScene::onTouchBegan(touch)) return;
+    // Once the house has started to lose, the lake no longer takes the moon:
+    // a win would otherwise land on top of the lost dialog.
+    if (inLake(skyMoon_->getPosition()) && house_->getUserData() == 0) {
+        VoiceUtil::playEffect("common_cheer.mp3");
+        setIsTouchAvailable(false);
+        unscheduleAllSelectors();
+        unscheduleUpdate();
+        closeLimitTime();
+        skyMoon_->stopAllActions();
+        skyMoon_->runAction(eng::Sequence::create(eng::MoveTo::create(0.2f, center() + eng::Vec2(109, -264)),
+                                                  eng::CallFunc::create([this] { showHeart(); })));
+    } else if (skyMoon_->getPosition() != skyMoonHome_) {
+        VoiceUtil::playEffect("touchmove.mp3");
+        skyMoon_->runAction(eng::EaseElasticInOut::create(eng::MoveTo::create(0.5f, skyMoonHome_), 0.3f));
+    }
+    skyMoon_->setUserData(0);
+}
+
+// ---- losses -----------------------------------------------------------------------
+
+void Level_6::houseLoss() {
+    VoiceUtil::playEffect("moon_cry.mp3");
+    house_->setUserData(kMarked);
+    smoke_->stopAllActions();
+    smoke_->runAction(eng::Sequence::create(
+        eng::Spawn::create(Utils::createFramesAnimate(0.3f, 0.3f, 1,
+                                                      {"smoke_1.png", "smoke_2.png", "smoke_3.png", "smoke_4.png",
+                                                       "smoke_5.png", "smoke_6.png", "smoke_7.png"}),
+                           eng::CallFunc::create([this] { gray(); })),
+        eng::CallFunc::create([this] { moonDisappear(); }), eng::DelayTime::create(1.0f),
+        eng::CallFunc::create([this] { gameOver(smoke_, "Level_6,over_Text_1"); })));
+}
+
+void Level_6::birdLoss() {
+    VoiceUtil::playEffect("moon_fall.mp3");
+    setIsTouchAvailable(false);
+    unscheduleAllSelectors();
+    unscheduleUpdate();
+    closeLimitTime();
+    const eng::Vec2 c = center();
+    eng::Sprite* dropping = addActor("shit.png", c + eng::Vec2(82, 123), 0, kDroppingTag);
+    std::vector<std::string> splat;
+    for (int i = 0; i < 4; ++i) splat.insert(splat.end(), {"shit_1.png", "shit_2.png"});
+    dropping->runAction(eng::Sequence::create(eng::MoveTo::create(0.5f, c + eng::Vec2(82, 14)),
+                                              eng::DelayTime::create(0.2f),
+                                              Utils::createFramesAnimate(splat, 0.3f, 0.3f, 1),
+                                              eng::CallFunc::create([this] { houseShake(); })));
+}
+
+void Level_6::houseShake() {
+    VoiceUtil::playEffect("moon_house_move.mp3");
+    smoke_->setOpacity(0);
+    if (eng::Node* dropping = getActors()->getChildByTag(kDroppingTag)) dropping->setVisible(false);
+    house_->runAction(Utils::createFramesAnimate(
+        0.3f, 0.3f, 3, {"house_1.png", "house_2.png", "house_3.png", "house_4.png", "house_5.png"}));
+    eng::Sprite* bang = addActor("boom.png", center() + eng::Vec2(74, -52));
+    bang->setOpacity(0);
+    bang->runAction(eng::Sequence::create(
+        eng::DelayTime::create(1.2f),
+        eng::Spawn::create(eng::FadeIn::create(0.3f), eng::CallFunc::create([this] { boom(); })),
+        eng::Blink::create(0.5f, 3), eng::DelayTime::create(0.5f),
+        eng::CallFuncN::create([this](eng::Node* n) { gameOver(n, "Level_6,over_Text_1"); })));
+}
+
+void Level_6::rabbitLoss() {
+    VoiceUtil::playEffect("common_click5.mp3");
+    VoiceUtil::playEffect("moon_aou.mp3");
+    setIsTouchAvailable(false);
+    unscheduleAllSelectors();
+    unscheduleUpdate();
+    rabbitShown_->runAction(eng::Sequence::create(
+        eng::FadeIn::create(1.0f), eng::DelayTime::create(0.5f),
+        eng::CallFunc::create([this] { gameOver(rabbitShown_, "Level_6,over_Text_1"); })));
+}
+
+void Level_6::gray() {
+    eng::Size win = eng::Director::getInstance()->getWinSize();
+    eng::LayerColor* shade = eng::LayerColor::create(eng::Color4B(0, 0, 0, 150), win.width, win.height);
+    shade->setPosition(0, 0);
+    addChild(shade, kGrayZ);
+    shade->setOpacity(0);
+    shade->runAction(eng::FadeTo::create(1.0f, 150));
+}
+
+void Level_6::moonDisappear() { lakeMoon_->setOpacity(0); }
+
+void Level_6::boom() { VoiceUtil::playEffect("boom.mp3"); }
+
+// ---- the win ------------------------------------------------------------------------
+
+void Level_6::showHeart() {
+    VoiceUtil::playEffect("common_cheer.mp3");
+    GameScene::showHeart("heart_0.png", center() + eng::Vec2(96, -260), this, kHeartZ, 0.625f, 5.0f,
+                         {eng::ScaleTo::create(0.3f, 1.2f), eng::ScaleTo::create(0.3f, 0.8f)},
+                         [this] { gameWin(this, "Level_6,win_Text_1"); });
+}
+
+void Level_6::gameWinAnimation() { gameWinAfter(1.5f, "Level_6,win_Text_1"); }
+
+void Level_6::gameOverAnimation() { gameOverAfter(0.2f, "Level_6,over_Text_1"); }

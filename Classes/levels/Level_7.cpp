@@ -1,0 +1,158 @@
+#include "Level_7.h"
+
+#include "Utils.h"
+#include "VoiceUtil.h"
+
+namespace {
+constexpr const char* kSection = "Level_7";
+const std::array<const char*, 3> kBoyFrames{"boy_1.png", "boy_2.png", "boy_3.png"};
+const std::array<const char*, 3> kGirlFrames{"girl_1.png", "girl_2.png", "girl_3.png"};
+constexpr int kHeartZ = 7;
+constexpr float kCoconutBoxGrowth = -0.4f;
+
+void show(eng::Sprite* sprite, const char* frame) {
+    sprite->setDisplayFrame(eng::SpriteFrameCache::shared().spriteFrameByName(frame));
+}
+}  // namespace
+
+Level_7* Level_7::create() { return eng::makeAutoreleased<Level_7>(); }
+
+bool Level_7::init() {
+    if (!initWithTextureName("Beach")) return false;
+    setLevelTag(3);
+    boyPose_ = 0;
+    girlPose_ = 0;
+    setIsTouchAvailable(true);
+    return true;
+}
+
+// ---- set-up -------------------------------------------------------------------
+
+void Level_7::initScene() {
+    VoiceUtil::playBackgroundMusic("level_7_BG.mp3", true);
+    VoiceUtil::setBackgroundMusicVolume(2.0f);
+    setupLevel(kSection);
+
+    const eng::Vec2 c = center();
+    addActor("seabeach_bg.png", c);
+    boy_ = addActor(kBoyFrames[boyPose_], c + eng::Vec2(-5, -101));
+    girl_ = addActor(kGirlFrames[girlPose_], c + eng::Vec2(124, -121));
+    boat_ = addActor("ship_1.png", c + eng::Vec2(-150, -10));
+    swimRing_ = addActor("swim_ring.png", c + eng::Vec2(258, -152));
+    starfish_ = addActor("starfish_1.png", c + eng::Vec2(297, -238));
+    starfish2_ = addActor("starfish_2.png", c + eng::Vec2(510, -211));
+    coconut_ = addActor("coconut.png", c + eng::Vec2(294, 141));
+    scheduleUpdate();
+}
+
+void Level_7::onEnter() {
+    GameScene::onEnter();
+    listenForTouches();
+}
+
+// ---- taps -----------------------------------------------------------------------
+
+bool Level_7::isInside(eng::Touch* touch, const eng::Vec2& point, float dx, float dy) const {
+    const eng::Vec2& p = touch->getLocation();
+    return point.x - dx < p.x && p.x < point.x + dx && point.y - dy < p.y && p.y < point.y + dy;
+}
+
+bool Level_7::onTouchBegan(eng::Touch* touch) {
+    if (!GameScene::onTouchBegan(touch)) return false;
+    const eng::Vec2 c = center();
+
+    eng::Rect coconutBox = Utils::shrinkRect(coconut_->boundingBox(), kCoconutBoxGrowth, kCoconutBoxGrowth);
+    if (coconutBox.containsPoint(touch->getLocation())) {
+        if (coconut_->numberOfRunningActions() == 0 && coconut_->getUserData() != kCoconutFallen) dropCoconut();
+        return true;
+    }
+    if (isInside(touch, c + kBoyHand, kHandReach, kHandReach) && boyPose_ == 0) {
+        VoiceUtil::playEffect("beach_change.mp3");
+        boyPose_ = kHeartPose;
+        show(boy_, kBoyFrames[boyPose_]);
+        return true;
+    }
+    if (isInside(touch, c + kGirlHand, kHandReach, kHandReach) && girlPose_ == 0) {
+        VoiceUtil::playEffect("beach_change.mp3");
+        girlPose_ = kHeartPose;
+        show(girl_, kGirlFrames[girlPose_]);
+        return true;
+    }
+    if (checkTouch(touch, boy_, 0, 0) && boy_->numberOfRunningActions() == 0) {
+        cyclePose(boy_, boyPose_, kBoyFrames);
+        return true;
+    }
+    if (checkTouch(touch, girl_, 0, 0) && girl_->numberOfRunningActions() == 0) {
+        cyclePose(girl_, girlPose_, kGirlFrames);
+        return true;
+    }
+    for (eng::Sprite* prop : {swimRing_.get(), starfish_.get(), boat_.get()}) {
+        if (checkTouch(touch, prop, 0, 0) && prop->numberOfRunningActions() == 0) {
+            jump(prop);
+            return true;
+        }
+    }
+    return true;
+}
+
+void Level_7::cyclePose(eng::Sprite* figure, int& pose, const std::array<const char*, 3>& frames) {
+    pose = pose + 1 > 1 ? 0 : pose + 1;
+    VoiceUtil::playEffect("beach_change.mp3");
+    show(figure, frames[pose]);
+}
+
+void Level_7::jump(eng::Sprite* prop) {
+    VoiceUtil::playEffect("beach_up.mp3");
+    prop->runAction(eng::JumpBy::create(0.5f, eng::Vec2(0, 0), 30, 1));
+}
+
+// ---- the coconut ------------------------------------------------------------------
+
+void Level_7::dropCoconut() {
+    VoiceUtil::playEffect("box_fall.mp3");
+    coconut_->setUserData(kCoconutFallen);
+    setIsTouchAvailable(false);
+    closeLimitTime();
+
+    const float below = 0.4f * girl_->getContentSize().height;
+    const eng::Vec2 girlAt = girl_->getPosition();
+    coconut_->runAction(eng::Sequence::create(
+        eng::EaseOut::create(eng::MoveTo::create(1.0f, eng::Vec2(coconut_->getPosition().x, girlAt.y - below)), 0.2f),
+        eng::Spawn::create(eng::JumpTo::create(0.8f, girlAt + eng::Vec2(0, -below), 50, 2),
+                           eng::RotateTo::create(0.8f, 400)),
+        eng::CallFunc::create([this] { touchGirl(); })));
+}
+
+void Level_7::touchGirl() {
+    VoiceUtil::playEffect("beach_screem.mp3");
+    girl_->stopAllActions();
+    girl_->runAction(eng::Sequence::create(
+        Utils::createFramesAnimate(0.1f, 0.1f, 1, {"girl_4.png"}), eng::DelayTime::create(0.2f),
+        Utils::createFramesAnimate(0.3f, 0.3f, 1, {"girl_5.png"}), eng::DelayTime::create(1.0f),
+        eng::CallFunc::create([this] { gameOver(girl_, "Level_7,over_Text_1"); })));
+}
+
+// ---- the heart ----------------------------------------------------------------------
+
+void Level_7::update(float) {
+    if (boyPose_ != kHeartPose || girlPose_ != kHeartPose) return;
+    setIsTouchAvailable(false);
+    unscheduleUpdate();
+    closeLimitTime();
+    showHeart();
+}
+
+void Level_7::showHeart() {
+    VoiceUtil::playEffect("common_cheer.mp3");
+    std::vector<eng::FiniteTimeAction*> pulses;
+    for (int i = 0; i < 3; ++i) {
+        pulses.push_back(eng::ScaleTo::create(0.3f, 1.2f));
+        pulses.push_back(eng::ScaleTo::create(0.3f, 0.8f));
+    }
+    GameScene::showHeart("love.png", center() + eng::Vec2(72, 0), this, kHeartZ, 0.1f, 3.0f, pulses,
+                         [this] { gameWin(this, "Level_7,win_Text_1"); });
+}
+
+void Level_7::gameWinAnimation() { gameWinAfter(1.5f, "Level_7,win_Text_1"); }
+
+void Level_7::gameOverAnimation() { gameOverAfter(0.2f, "Level_7,over_Text_1"); }

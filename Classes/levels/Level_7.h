@@ -1,0 +1,54 @@
+#pragma once
+// Tag 3, the beach couple: each figure cycles its poses when tapped, and only
+// a tap on the boy's left hand or the girl's right hand gives the half-heart
+// pose; both halves together win. The coconut falls on the girl and loses.
+#include <array>
+#include <string>
+
+#include "GameScene.h"
+
+class Level_7 : public GameScene {
+public:
+    static Level_7* create();
+    bool init() override;
+    std::string getClassName() const override { return "Level_7"; }
+    void initScene() override;
+    void onEnter() override;
+
+    bool onTouchBegan(eng::Touch* touch) override;
+    void update(float dt) override;
+
+    // The touch strictly inside the box of half sizes dx, dy around point.
+    bool isInside(eng::Touch* touch, const eng::Vec2& point, float dx, float dy) const;
+    void touchGirl();
+    void showHeart();
+    virtual void gameWinAnimation();
+    virtual void gameOverAnimation();
+
+    eng::Sprite* getBoy() const { return boy_; }
+    eng::Sprite* getGirl() const { return girl_; }
+    eng::Sprite* getBoat() const { return boat_; }
+    eng::Sprite* getSwimRing() const { return swimRing_; }
+    eng::Sprite* getStarfish() const { return starfish_; }
+    eng::Sprite* getSecondStarfish() const { return starfish2_; }
+    eng::Sprite* getCoconut() const { return coconut_; }
+    int getBoyPose() const { return boyPose_; }
+    int getGirlPose() const { return girlPose_; }
+
+    // The hand spots, from the window centre.
+    static inline const eng::Vec2 kBoyHand{-49, -41};
+    static inline const eng::Vec2 kGirlHand{183, -57};
+    static constexpr float kHandReach = 30;
+    static constexpr int kHeartPose = 2;
+    static constexpr intptr_t kCoconutFallen = 1;
+
+private:
+    // Rules 4 and 5: taps on a figure alternate poses 0 and 1.
+    void cyclePose(eng::Sprite* figure, int& pose, const std::array<const char*, 3>& frames);
+    void dropCoconut();
+    void jump(eng::Sprite* prop);
+
+    eng::RefPtr<eng::Sprite> boy_, girl_, boat_, swimRing_, starfish_, starfish2_, coconut_;
+    int boyPose_ = 0;
+    int girlPose_ = 0;
+};

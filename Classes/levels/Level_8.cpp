@@ -1,0 +1,108 @@
+#include "Level_8.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "Utils.h"
+#include "VoiceUtil.h"
+
+namespace {
+constexpr const char* kSection = "Level_8";
+constexpr int kHeartZ = 7;
+
+std::string pictureFrame(int picture) {
+    char name[16];
+    std::snprintf(name, sizeof name, "p_%d.png", picture);
+    return name;
+}
+}  // namespace
+
+Level_8* Level_8::create() { return eng::makeAutoreleased<Level_8>(); }
+
+bool Level_8::init() {
+    if (!initWithTextureName("magic_girl")) return false;
+    setLevelTag(20);
+    setIsTouchAvailable(true);
+    limitTimeExtra = 8;
+    tiles_ = eng::Array::create();
+    return true;
+}
+
+bool Level_8::isFixed(int index) {
+    return std::find(kFixed.begin(), kFixed.end(), index) != kFixed.end();
+}
+
+eng::Vec2 Level_8::getRelativePoint(int row, int column) const {
+    return center() + eng::Vec2(-26, -10) + eng::Vec2(-290, 196) + eng::Vec2(152.0f * column, -94.0f * row);
+}
+
+// ---- set-up -------------------------------------------------------------------
+
+void Level_8::initScene() {
+    VoiceUtil::playBackgroundMusic("level_8_BG.mp3", true);
+    VoiceUtil::setBackgroundMusicVolume(2.0f);
+    openLimitTime();
+    setupLevel(kSection);
+    addActor("bg.png", center());
+
+    targets_ = kTargets;
+    pictures_.fill(0);
+    for (int index : kLooseTiles) pictures_[index] = static_cast<int>(eng::lrand48Next() % kPictures);
+
+    for (int row = 0; row < kColumns; ++row)
+        for (int column = 0; column < kColumns; ++column) {
+            const int index = row * kColumns + column;
+            eng::Sprite* tile = eng::Sprite::createWithSpriteFrameName(pictureFrame(pictures_[index]));
+            tile->setPosition(getRelativePoint(row, column));
+            addChild(tile, 0, index);
+            tiles_->addObject(tile);
+        }
+}
+
+void Level_8::onEnter() {
+    GameScene::onEnter();
+    listenForTouches();
+}
+
+// ---- input ----------------------------------------------------------------------
+
+bool Level_8::onTouchBegan(eng::Touch* touch) {
+    if (!GameScene::onTouchBegan(touch)) return false;
+    const eng::Vec2 p = convertTouchToNodeSpace(touch);
+    for (int index = 0; index < kTiles; ++index) {
+        eng::Sprite* tile = getTile(index);
+        if (!tile->boundingBox().containsPoint(p)) continue;
+        VoiceUtil::playEffect("pic_arrive.mp3");
+        if (isFixed(tile->getTag())) continue;
+        pictures_[index] = (pictures_[index] + 1) % kPictures;
+        tile->setDisplayFrame(eng::SpriteFrameCache::shared().spriteFrameByName(pictureFrame(pictures_[index])));
+    }
+    return true;
+}
+
+int Level_8::matching() const {
+    int n = 0;
+    for (int index = 0; index < kTiles; ++index) n += targets_[index] != -1 && pictures_[index] == targets_[index];
+    return n;
+}
+
+void Level_8::onTouchEnded(eng::Touch*) {
+    if (decided_ || getIsGameOver() || matching() != kLoose) return;
+    decided_ = true;
+    VoiceUtil::playEffect("common_cheer.mp3");
+    closeLimitTime();
+    setIsTouchAvailable(false);
+    runAction(eng::CallFunc::create([this] { showHeart(); }));
+}
+
+// ---- endings ----------------------------------------------------------------------
+
+void Level_8::showHeart() {
+    heart_ = GameScene::showHeart("heart.png", center() + eng::Vec2(-10, -10), this, kHeartZ, 0.625f, 3.0f,
+                                  {eng::ScaleTo::create(0.3f, 1.2f), eng::ScaleTo::create(0.3f, 0.8f)},
+                                  [this] { gameWin(heart_, "Level_8,win_Text_1"); });
+}
+
+void Level_8::gameWinAnimation() { gameWinAfter(1.5f, "Level_8,win_Text_1"); }
+
+void Level_8::gameOverAnimation() { gameOverAfter(0.2f, "Level_8,over_Text_1"); }

@@ -1,0 +1,47 @@
+#pragma once
+// Tag 20, picture tiles: a 5 x 5 board; each tap steps a tile to its next of
+// nine pictures. When the ten loose tiles all show their pieces the outline of
+// a heart is whole and the level is won, within the countdown plus 8 s.
+#include <array>
+
+#include "GameScene.h"
+
+class Level_8 : public GameScene {
+public:
+    static Level_8* create();
+    bool init() override;
+    std::string getClassName() const override { return "Level_8"; }
+    void initScene() override;
+    void onEnter() override;
+
+    bool onTouchBegan(eng::Touch* touch) override;
+    void onTouchEnded(eng::Touch* touch) override;
+
+    eng::Vec2 getRelativePoint(int row, int column) const;
+    void showHeart();
+    virtual void gameWinAnimation();
+    virtual void gameOverAnimation();
+
+    eng::Sprite* getTile(int index) const { return static_cast<eng::Sprite*>(tiles_->objectAtIndex(index)); }
+    int getPicture(int index) const { return pictures_[index]; }
+    static int getTarget(int index) { return kTargets[index]; }
+    static bool isFixed(int index);
+    eng::ProgressTimer* getHeart() const { return heart_; }
+
+    static constexpr int kTiles = 25, kColumns = 5, kPictures = 9, kLoose = 10;
+    static constexpr std::array<int, kTiles> kTargets = {-1, 1,  -1, 1, -1, 2,  -1, 3,  -1, 4, 5,  -1, -1,
+                                                         -1, 6,  -1, 7, -1, 8,  -1, -1, -1, 3, -1, -1};
+    static constexpr std::array<int, 15> kFixed = {0, 2, 4, 6, 8, 11, 12, 13, 15, 17, 19, 20, 21, 23, 24};
+    static constexpr std::array<int, kLoose> kLooseTiles = {1, 3, 5, 7, 9, 10, 14, 16, 18, 22};
+
+private:
+    int matching() const;
+
+    eng::RefPtr<eng::Array> tiles_;
+    std::array<int, kTiles> pictures_{};
+    std::array<int, kTiles> targets_{};
+    eng::RefPtr<eng::ProgressTimer> heart_;
+    // The win sequence runs once; a finger lifted after it (or after time ran
+    // out) must not start it again.
+    bool decided_ = false;
+};

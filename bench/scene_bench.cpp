@@ -1,0 +1,201 @@
+// Full frames (update and drawing) of every scene at 1340 x 640, start-up and
+// level-entry times against the decoding of the pictures they load, and peak
+// memory over a play of every level against the decoded textures resident then.
+// Figures are medians of many frames in one process, each printed beside its
+// reference and its goal, so a figure is a ratio that holds on a noisy machine.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "GameScene.h"
+#include "engine/Engine.h"
+#include "engine/render/ImageIO.h"
+#include "hosts/driver/GameDriver.h"
+
+namespace {
+
+constexpr double kFrameBudgetMs = 1000.0 / 60.0;
+const eng::Vec2 kCentre(670, 320);
+
+using Clock = std::chrono::steady_clock;
+double msSince(Clock::time_point t0) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+}
+
+double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// How a scene is brought to its busiest moment.
+struct SceneSetup {
+    std::string name;
+    std::function<void(hp::GameDriver&)> reach;
+};
+
+std::vector<SceneSetup> scenes() {
+    std::vector<SceneSetup> list = {
+        {"main menu (fly-in)", [](hp::GameDriver& d) { d.wait(0.5); }},
+        {"main menu (idle)", [](hp::GameDriver& d) { d.wait(8); }},
+        {"level selector (slide-in)",
+         [](hp::GameDriver& d) {
+             d.wait(8);
+             d.tap(kCentre + eng::Vec2(0, -160));
+             d.wait(0.2);
+         }},
+        {"level selector (page snap)",
+         [](hp::GameDriver& d) {
+             d.wait(8);
+             d.tap(kCentre + eng::Vec2(0, -160));
+             d.wait(2.5);
+             d.drag(kCentre + eng::Vec2(400, 0), kCentre + eng::Vec2(-400, 0), 6);
+         }},
+    };
+    for (int tag = 1; tag <= 24; ++tag)
+        list.push_back({"level " + std::to_string(tag), [tag](hp::GameDriver& d) {
+                            d.gotoTag(tag);
+                            d.wait(2.0);
+                        }});
+    list.push_back({"pause dialog over level 1", [](hp::GameDriver& d) {
+                        d.gotoTag(1);
+                        d.wait(1);
+                        d.keyBack();
+                    }});
+    list.push_back({"won dialog over the fallback level", [](hp::GameDriver& d) {
+                        d.gotoTag(0);
+                        d.tap(kCentre);
+                    }});
+    list.push_back({"lost dialog over level 1", [](hp::GameDriver& d) {
+                        d.gotoTag(1);
+                        d.tap(kCentre + eng::Vec2(8, -41));
+                        d.tap(kCentre + eng::Vec2(8, -41));
+                        d.wait(2);
+                    }});
+    list.push_back({"walkthrough dialog over level 1", [](hp::GameDriver& d) {
+                        d.gotoTag(1);
+                        d.tap(eng::Vec2(450, 590));
+                    }});
+    return list;
+}
+
+void frameBenchmark(benchmark::State& state, const SceneSetup& setup) {
+    hp::DriverOptions options;
+    options.width = 1340;
+    options.height = 640;
+    hp::GameDriver driver(options);
+    setup.reach(driver);
+    std::vector<double> frames;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        driver.step();
+        double ms = msSince(t0);
+        frames.push_back(ms);
+        state.SetIterationTime(ms / 1000.0);
+    }
+    double m = median(frames);
+    state.counters["median_ms"] = m;
+    state.counters["share_of_60fps"] = m / kFrameBudgetMs;
+    state.counters["goal"] = 0.10;
+}
+
+// Decoding the given images, which is what loading them must at least cost.
+double decodeMs(const std::vector<std::string>& names) {
+    auto t0 = Clock::now();
+    for (auto& n : names) {
+        auto r = eng::decodePngFile(eng::FileUtils::shared().fullPathForFilename(n));
+        benchmark::DoNotOptimize(r.image.pixels.data());
+    }
+    return msSince(t0);
+}
+
+void startupBenchmark(benchmark::State& state) {
+    std::vector<double> startup, decode;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        hp::GameDriver driver;  // launches the main menu
+        driver.step();          // the first drawn frame
+        startup.push_back(msSince(t0));
+        decode.push_back(decodeMs({"UIResoure.png", "level_image.png"}));
+    }
+    state.counters["startup_ms"] = median(startup);
+    state.counters["decode_ms"] = median(decode);
+    state.counters["ratio"] = median(startup) / std::max(1e-9, median(decode));
+    state.counters["goal"] = 1.5;
+}
+
+void levelEntryBenchmark(benchmark::State& state, int tag) {
+    hp::GameDriver driver;
+    driver.step();
+    std::vector<double> entry, decode;
+    std::string atlasImage;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        driver.gotoTag(tag);  // builds, enters and draws the level's first frame
+        entry.push_back(msSince(t0));
+        if (auto* level = dynamic_cast<GameScene*>(driver.content()))
+            if (eng::SpriteBatchNode* batch = level->getActors()) atlasImage = batch->getImageName();
+        state.PauseTiming();
+        driver.gotoTag(-1);  // leave: the level's atlas is unloaded again
+        state.ResumeTiming();
+    }
+    double d = atlasImage.empty() ? 0 : decodeMs({atlasImage});
+    state.counters["entry_ms"] = median(entry);
+    state.counters["atlas_decode_ms"] = d;
+    state.counters["ratio"] = d > 0 ? median(entry) / d : 0;
+    state.counters["goal"] = 1.5;
+}
+
+long peakRssKb() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+void memoryBenchmark(benchmark::State& state) {
+    for (auto _ : state) {
+        hp::DriverOptions options;
+        hp::GameDriver driver(options);
+        std::size_t textureBytesAtPeak = 0;
+        long before = peakRssKb();
+        for (int tag = 1; tag <= 24; ++tag) {
+            driver.gotoTag(tag);
+            driver.wait(3);
+            textureBytesAtPeak = std::max(textureBytesAtPeak, eng::TextureCache::shared().residentBytes());
+        }
+        long peak = peakRssKb();
+        state.counters["peak_rss_mb"] = peak / 1024.0;
+        state.counters["rss_growth_mb"] = (peak - before) / 1024.0;
+        state.counters["textures_mb"] = textureBytesAtPeak / (1024.0 * 1024.0);
+        state.counters["ratio"] = textureBytesAtPeak ? (peak * 1024.0) / textureBytesAtPeak : 0;
+        state.counters["goal"] = 1.5;
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    eng::setMinimumLogLevel(eng::LogLevel::Error);
+    eng::setLogSink([](eng::LogLevel, const std::string&) {});
+    for (const auto& s : scenes())
+        benchmark::RegisterBenchmark(("frame/" + s.name).c_str(), frameBenchmark, s)
+            ->UseManualTime()
+            ->Iterations(120)
+            ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("startup/main menu", startupBenchmark)->Iterations(5)->Unit(benchmark::kMillisecond);
+    for (int tag = 1; tag <= 24; ++tag)
+        benchmark::RegisterBenchmark(("entry/level " + std::to_string(tag)).c_str(), levelEntryBenchmark, tag)
+            ->Iterations(5)
+            ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("memory/all 24 levels", memoryBenchmark)->Iterations(1)->Unit(benchmark::kMillisecond);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+}
