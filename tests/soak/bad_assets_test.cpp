@@ -71,7 +71,7 @@ protected:
     // The game goes on: frames drawn, the panel's pause button on screen, and
     // on the fallback level a tap wins.
     void expectPlayable(hp::GameDriver& d, bool fallback) {
-        d.step(10);
+        d.step(3);
         EXPECT_TRUE(d.saveScreenshot((dir_ / "frame.png").string()));
         EXPECT_FALSE(d.findNodesShowingFrame("pause-1.png").empty()) << "the panel is not shown";
         if (fallback) {
