@@ -1,5 +1,7 @@
 #include "Utils.h"
 
+#include <cstdio>
+
 #include "engine/actions/Action.h"
 #include "engine/base/Log.h"
 #include "engine/platform/Plist.h"
@@ -99,4 +101,12 @@ eng::Rect Utils::shrinkRect(const eng::Rect& r, float fx, float fy) {
     const float w = r.size.width;
     const float h = r.size.height;
     return eng::Rect(r.origin.x + w * fx, r.origin.y + h * fy, w - 2 * w * fx, h - 2 * h * fy);
+}
+
+std::string Utils::frameName(const char* pattern, int n) {
+    int size = std::snprintf(nullptr, 0, pattern, n);
+    if (size <= 0) return {};
+    std::string name(static_cast<std::size_t>(size), '\0');
+    std::snprintf(name.data(), name.size() + 1, pattern, n);
+    return name;
 }

@@ -35,6 +35,9 @@ public:
     static eng::Action* playAnimation(eng::Sprite* sprite, float frameUnits, float unitTime, int loops,
                                       std::initializer_list<const char*> frames);
 
+    // A frame name from a printf pattern with one number ("sand_%d.png", 3).
+    static std::string frameName(const char* pattern, int n);
+
     // Smaller on every side by fx of the width and fy of the height; negative
     // fractions enlarge it.
     static eng::Rect shrinkRect(const eng::Rect& r, float fx, float fy);

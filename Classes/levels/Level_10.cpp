@@ -22,7 +22,7 @@ bool Level_10::init() {
 // ---- set-up -------------------------------------------------------------------
 
 void Level_10::initScene() {
-    for (int i = 0; i < 4; ++i) girlFrames_[i] = "girl_" + std::to_string(i + 1) + ".png";
+    for (int i = 0; i < 4; ++i) girlFrames_[i] = Utils::frameName("girl_%d.png", i + 1);
     VoiceUtil::playBackgroundMusic("level_10_BG.mp3", true);
     VoiceUtil::setBackgroundMusicVolume(2.0f);
     setupLevel(kSection);

@@ -35,7 +35,7 @@ bool Level_12::isBuilt(eng::Vec2 block1, eng::Vec2 block2, eng::Vec2 block3) {
 // ---- set-up -------------------------------------------------------------------
 
 eng::Sprite* Level_12::addBlock(int k, const eng::Vec2& at) {
-    eng::Sprite* block = addActor("building_block_" + std::to_string(k) + ".png", at);
+    eng::Sprite* block = addActor(Utils::frameName("building_block_%d.png", k), at);
     block->setUserData(kFree);
     blockSprites_[k - 1] = block;
     return block;

@@ -1,6 +1,5 @@
 #include "Level_14.h"
 
-#include <cstdio>
 
 #include "Utils.h"
 #include "VoiceUtil.h"
@@ -14,11 +13,6 @@ constexpr float kSandFrameUnits = 0.5f, kSandUnitTime = 0.5f;  // 0.25 s a frame
 constexpr int kSandZ = 2, kGlassZ = 3, kHeartZ = 1, kHeartFillZ = 2;
 constexpr float kHeartTilt = -10.0f;
 
-std::string frameName(const char* pattern, int k) {
-    char name[32];
-    std::snprintf(name, sizeof name, pattern, k);
-    return name;
-}
 }  // namespace
 
 Level_14* Level_14::create() { return eng::makeAutoreleased<Level_14>(); }
@@ -43,7 +37,7 @@ void Level_14::initScene() {
     const eng::Vec2 c = center();
     const eng::Vec2 glassAt = c + eng::Vec2(8, -41);
     addActor("bg_14.png", c);
-    setSand(addActor(frameName(kUprightSand, kSandFrames), glassAt, kSandZ));
+    setSand(addActor(Utils::frameName(kUprightSand, kSandFrames), glassAt, kSandZ));
     addActor("glass_14.png", glassAt, kGlassZ, kGlassTag);
     eng::Sprite* heart = addActor("heart14_0.png", c + eng::Vec2(5, -70), kHeartZ);
     heart->setScale(0.5f);
@@ -81,11 +75,11 @@ bool Level_14::judgeCurrentFrame(eng::Sprite* sprite, const std::string& name) c
 
 eng::Action* Level_14::sandRunInto(const char* fromPattern, const char* toPattern) {
     int k = 1;
-    while (k <= kSandFrames && !judgeCurrentFrame(sand_, frameName(fromPattern, k))) ++k;
+    while (k <= kSandFrames && !judgeCurrentFrame(sand_, Utils::frameName(fromPattern, k))) ++k;
     // Frame k of one orientation holds as much sand as frame 6 - k of the other;
     // an unknown frame runs the whole way.
     std::vector<std::string> frames;
-    for (int j = std::max(1, kSandFrames + 1 - k); j <= kSandFrames; ++j) frames.push_back(frameName(toPattern, j));
+    for (int j = std::max(1, kSandFrames + 1 - k); j <= kSandFrames; ++j) frames.push_back(Utils::frameName(toPattern, j));
     return Utils::createFramesAnimate(frames, kSandFrameUnits, kSandUnitTime, 1);
 }
 
@@ -101,9 +95,9 @@ eng::Action* Level_14::forwardAnimate() {
 
 void Level_14::update(float dt) {
     if (!sand_ || !heart_) return;
-    if (!upright_ && judgeCurrentFrame(sand_, frameName(kTurnedSand, 4)))
+    if (!upright_ && judgeCurrentFrame(sand_, Utils::frameName(kTurnedSand, 4)))
         heart_->setVisible(true);
-    else if (judgeCurrentFrame(sand_, frameName(kUprightSand, 1)))
+    else if (judgeCurrentFrame(sand_, Utils::frameName(kUprightSand, 1)))
         heart_->setVisible(false);
 
     if (!heart_->isVisible()) {

@@ -1,7 +1,7 @@
+#include "Utils.h"
 #include "Level_16.h"
 
 #include <cmath>
-#include <cstdio>
 
 #include "VoiceUtil.h"
 
@@ -41,10 +41,8 @@ void Level_16::initScene() {
     addChild(background);
 
     for (int k = 1; k <= kTiles; ++k) {
-        char name[32];
-        std::snprintf(name, sizeof name, "photo16_%d.png", k);
         const int row = (k - 1) / kSize, column = (k - 1) % kSize;
-        eng::Sprite* tile = eng::Sprite::createWithSpriteFrameName(name);
+        eng::Sprite* tile = eng::Sprite::createWithSpriteFrameName(Utils::frameName("photo16_%d.png", k));
         tile->setPosition(getRelativePoint(row, column));
         addChild(tile, kTileZ, k - 1);
         eng::Sprite* frame = eng::Sprite::createWithSpriteFrameName("frame16.png");

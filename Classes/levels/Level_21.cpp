@@ -144,8 +144,9 @@ void Level_21::countSwipe(eng::Touch* touch, const char* kind, void (Level_21::*
     if (std::fabs(p.y - dragStart_.y) < kSwipe && std::fabs(p.x - dragStart_.x) < kSwipe) return;
     VoiceUtil::playEffect("letter_open.mp3");
     if (unfoldStage_ > kLastStage) return;
-    eng::Sprite* letter = std::string(kind) == "right" ? getLetter(kRightTag) : getLetter(chosenTag_);
-    showFrame(letter, "spreadout_" + std::string(kind) + "_" + std::to_string(unfoldStage_) + ".png");
+    const bool right = std::string(kind) == "right";
+    eng::Sprite* letter = right ? getLetter(kRightTag) : getLetter(chosenTag_);
+    showFrame(letter, Utils::frameName(right ? "spreadout_right_%d.png" : "spreadout_wrong_%d.png", unfoldStage_));
     if (unfoldStage_++ == kLastStage) (this->*ending)();
 }
 

@@ -1,6 +1,5 @@
 #include "Level_22.h"
 
-#include <cstdio>
 
 #include "Utils.h"
 #include "VoiceUtil.h"
@@ -83,9 +82,7 @@ void Level_22::initScene() {
 void Level_22::createBaby() {
     const eng::Vec2 c = center();
     for (int k = 1; k <= 6; ++k) {
-        char name[24];
-        std::snprintf(name, sizeof name, "doll22_%d.png", k);
-        dolls_->addObject(addActor(name, c + eng::Vec2(kDollX[k - 1], -109), kDollZ));
+        dolls_->addObject(addActor(Utils::frameName("doll22_%d.png", k), c + eng::Vec2(kDollX[k - 1], -109), kDollZ));
     }
 }
 

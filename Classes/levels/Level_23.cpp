@@ -1,6 +1,5 @@
 #include "Level_23.h"
 
-#include <cstdio>
 
 #include "Utils.h"
 #include "VoiceUtil.h"
@@ -46,7 +45,7 @@ void Level_23::initScene() {
 
     for (int i = 0; i < 5; ++i) {
         const Photo& p = kPhotos[i];
-        eng::Sprite* photo = addActor("photo23_" + std::to_string(i + 1) + ".png", c + p.offset);
+        eng::Sprite* photo = addActor(Utils::frameName("photo23_%d.png", i + 1), c + p.offset);
         photo->setAnchorPoint(p.anchor);
         photo->runAction(eng::RepeatForever::create(eng::Sequence::create(
             eng::RotateTo::create(0.5f, p.swing[0]), eng::RotateTo::create(0.4f, p.swing[1]),
@@ -114,9 +113,7 @@ void Level_23::pull(eng::Touch* touch) {
     if (touch == secondTouch_) secondPoint_ = convertTouchToNodeSpace(touch);
     if (ropeStage_ <= 4) {
         if (ropeStage_ == 4) VoiceUtil::playEffect("rope_move.mp3");
-        char frame[32];
-        std::snprintf(frame, sizeof frame, "rope23_%d.png", ropeStage_);
-        showFrame(rope_, frame);
+        showFrame(rope_, Utils::frameName("rope23_%d.png", ropeStage_));
         ++ropeStage_;
     }
     if (ropeStage_ == kStretched && !won_) {

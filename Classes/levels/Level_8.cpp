@@ -1,7 +1,6 @@
 #include "Level_8.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "Utils.h"
 #include "VoiceUtil.h"
@@ -10,11 +9,7 @@ namespace {
 constexpr const char* kSection = "Level_8";
 constexpr int kHeartZ = 7;
 
-std::string pictureFrame(int picture) {
-    char name[16];
-    std::snprintf(name, sizeof name, "p_%d.png", picture);
-    return name;
-}
+std::string pictureFrame(int picture) { return Utils::frameName("p_%d.png", picture); }
 }  // namespace
 
 Level_8* Level_8::create() { return eng::makeAutoreleased<Level_8>(); }

@@ -110,6 +110,22 @@ std::vector<Source> gameSources() {
         for (std::sregex_iterator it(s.begin(), s.end(), literal), end; it != end; ++it)
             src.literals.push_back((*it)[1].str());
     }
+    // A plain asset file a class names (a particle list) names frames for it.
+    static const std::regex plistString(R"re(<string>([^<]*)</string>)re");
+    for (auto& [name, src] : byClass) {
+        std::vector<std::string> extra;
+        for (auto& l : src.literals) {
+            fs::path raw = fs::path(HP_SOURCE_DIR) / "assets" / "raw" / l;
+            if (l.empty() || !fs::is_regular_file(raw)) continue;
+            std::ifstream in(raw);
+            std::stringstream text;
+            text << in.rdbuf();
+            std::string s = text.str();
+            for (std::sregex_iterator it(s.begin(), s.end(), plistString), end; it != end; ++it)
+                extra.push_back((*it)[1].str());
+        }
+        src.literals.insert(src.literals.end(), extra.begin(), extra.end());
+    }
     std::vector<Source> sources;
     for (auto& [name, src] : byClass) sources.push_back(std::move(src));
     return sources;
