@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#include <pixman.h>
+
+#include "engine/render/BilinearSpans.h"
 #include "engine/render/PixmanRenderer.h"
 
 namespace {
@@ -96,6 +99,87 @@ void BM_FramebufferMemcpy(benchmark::State& state) {
 BENCHMARK(BM_Frame)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(BM_FramebufferMemcpy)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
+
+// Rotated and scaled sprites, bilinear: pixman's general affine path against
+// our spans, same sprites, same target.
+struct AffineSet {
+    std::vector<uint32_t> sprite = std::vector<uint32_t>(160 * 160);
+    std::vector<uint32_t> target = std::vector<uint32_t>(static_cast<size_t>(kWidth) * kHeight, 0xFF204060u);
+    std::vector<pixman_transform_t> inverses;
+    AffineSet() {
+        for (int y = 0; y < 160; ++y)
+            for (int x = 0; x < 160; ++x) {
+                double dx = (x + 0.5) / 160 - 0.5, dy = (y + 0.5) / 160 - 0.5;
+                uint32_t a = static_cast<uint32_t>(std::clamp((1.0 - std::sqrt(dx * dx + dy * dy) * 2) * 4.0, 0.0, 1.0) * 255);
+                sprite[static_cast<size_t>(y) * 160 + x] = (a << 24) | ((x * a / 160) << 16) | ((y * a / 160) << 8) | (a / 2);
+            }
+        for (int i = 0; i < 24; ++i) {
+            const double ang = (15.0 * i + 7) * M_PI / 180, sc = 0.8 + 0.05 * i;
+            const double cx = 90.0 + (i % 8) * 160, cy = 100.0 + (i / 8) * 200;
+            const double a = std::cos(ang) * sc, b = std::sin(ang) * sc, c = -b, d = a;
+            const double tx = cx - (a * 80 + c * 80), ty = cy - (b * 80 + d * 80), det = a * d - b * c;
+            pixman_transform_t t;
+            pixman_transform_init_identity(&t);
+            t.matrix[0][0] = pixman_double_to_fixed(d / det);
+            t.matrix[0][1] = pixman_double_to_fixed(-c / det);
+            t.matrix[0][2] = pixman_double_to_fixed(-(d * tx - c * ty) / det);
+            t.matrix[1][0] = pixman_double_to_fixed(-b / det);
+            t.matrix[1][1] = pixman_double_to_fixed(a / det);
+            t.matrix[1][2] = pixman_double_to_fixed(-(-b * tx + a * ty) / det);
+            inverses.push_back(t);
+        }
+    }
+    // The sprite's bounding box on the target, as the renderer would compute it.
+    static void box(int i, int& x0, int& y0, int& x1, int& y1) {
+        const double cx = 90.0 + (i % 8) * 160, cy = 100.0 + (i / 8) * 200, r = 80 * (0.8 + 0.05 * i) * 1.4143 + 2;
+        x0 = std::max(0, static_cast<int>(cx - r)), y0 = std::max(0, static_cast<int>(cy - r));
+        x1 = std::min(kWidth, static_cast<int>(cx + r) + 1), y1 = std::min(kHeight, static_cast<int>(cy + r) + 1);
+    }
+};
+
+void BM_AffinePixman(benchmark::State& state) {
+    AffineSet set;
+    pixman_image_t* src = pixman_image_create_bits(PIXMAN_a8r8g8b8, 160, 160, set.sprite.data(), 160 * 4);
+    pixman_image_t* dst = pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight, set.target.data(), kWidth * 4);
+    pixman_image_set_filter(src, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+    for (auto _ : state) {
+        for (size_t i = 0; i < set.inverses.size(); ++i) {
+            int x0, y0, x1, y1;
+            AffineSet::box(static_cast<int>(i), x0, y0, x1, y1);
+            pixman_image_set_transform(src, &set.inverses[i]);
+            pixman_image_composite32(PIXMAN_OP_OVER, src, nullptr, dst, x0, y0, 0, 0, x0, y0, x1 - x0, y1 - y0);
+        }
+        benchmark::ClobberMemory();
+    }
+    pixman_image_unref(src);
+    pixman_image_unref(dst);
+}
+
+template <bool Simd>
+void BM_AffineSpans(benchmark::State& state) {
+    AffineSet set;
+    const eng::raster::SourceBits bits{set.sprite.data(), 160, 160, 160};
+    const eng::raster::TargetBits to{set.target.data(), kWidth};
+    for (auto _ : state) {
+        for (size_t i = 0; i < set.inverses.size(); ++i) {
+            int x0, y0, x1, y1;
+            AffineSet::box(static_cast<int>(i), x0, y0, x1, y1);
+            eng::raster::BilinearDraw draw;
+            for (int r = 0; r < 2; ++r)
+                for (int c = 0; c < 3; ++c) draw.m[r][c] = set.inverses[i].matrix[r][c];
+            if (Simd)
+                eng::raster::drawBilinear(bits, to, x0, y0, x1, y1, draw);
+            else
+                eng::raster::drawBilinearScalar(bits, to, x0, y0, x1, y1, draw);
+        }
+        benchmark::ClobberMemory();
+    }
+}
+
+BENCHMARK(BM_AffinePixman)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK_TEMPLATE(BM_AffineSpans, true)->Name("BM_AffineSpans")->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK_TEMPLATE(BM_AffineSpans, false)->Name("BM_AffineSpansScalar")->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
+
 // Console output as usual, plus the medians kept for the summary line.
 class MedianReporter : public benchmark::ConsoleReporter {
 public:
@@ -120,6 +204,15 @@ int main(int argc, char** argv) {
     if (frame != reporter.medianNs.end() && copy != reporter.medianNs.end() && copy->second > 0) {
         std::printf("\nmedian frame %.1f us, framebuffer memcpy %.1f us, ratio %.1fx\n", frame->second / 1e3,
                     copy->second / 1e3, frame->second / copy->second);
+    }
+    auto px = reporter.medianNs.find("BM_AffinePixman");
+    auto ours = reporter.medianNs.find("BM_AffineSpans");
+    auto scalar = reporter.medianNs.find("BM_AffineSpansScalar");
+    if (px != reporter.medianNs.end() && ours != reporter.medianNs.end() && px->second > 0) {
+        std::printf("rotated+scaled bilinear sprites: pixman general path %.1f us, our spans %.1f us, ratio %.2fx (goal at most 0.5x)\n",
+                    px->second / 1e3, ours->second / 1e3, ours->second / px->second);
+        if (scalar != reporter.medianNs.end())
+            std::printf("  scalar fallback %.1f us, ratio %.2fx\n", scalar->second / 1e3, scalar->second / px->second);
     }
     benchmark::Shutdown();
     return 0;

@@ -17,12 +17,12 @@
 #include "GameScene.h"
 #include "engine/Engine.h"
 #include "engine/render/ImageIO.h"
+#include "bench/bench_scenes.h"
 #include "hosts/driver/GameDriver.h"
 
 namespace {
 
 constexpr double kFrameBudgetMs = 1000.0 / 60.0;
-const eng::Vec2 kCentre(670, 320);
 
 using Clock = std::chrono::steady_clock;
 double msSince(Clock::time_point t0) {
@@ -35,56 +35,7 @@ double median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-// How a scene is brought to its busiest moment.
-struct SceneSetup {
-    std::string name;
-    std::function<void(hp::GameDriver&)> reach;
-};
-
-std::vector<SceneSetup> scenes() {
-    std::vector<SceneSetup> list = {
-        {"main menu (fly-in)", [](hp::GameDriver& d) { d.wait(0.5); }},
-        {"main menu (idle)", [](hp::GameDriver& d) { d.wait(8); }},
-        {"level selector (slide-in)",
-         [](hp::GameDriver& d) {
-             d.wait(8);
-             d.tap(kCentre + eng::Vec2(0, -160));
-             d.wait(0.2);
-         }},
-        {"level selector (page snap)",
-         [](hp::GameDriver& d) {
-             d.wait(8);
-             d.tap(kCentre + eng::Vec2(0, -160));
-             d.wait(2.5);
-             d.drag(kCentre + eng::Vec2(400, 0), kCentre + eng::Vec2(-400, 0), 6);
-         }},
-    };
-    for (int tag = 1; tag <= 24; ++tag)
-        list.push_back({"level " + std::to_string(tag), [tag](hp::GameDriver& d) {
-                            d.gotoTag(tag);
-                            d.wait(2.0);
-                        }});
-    list.push_back({"pause dialog over level 1", [](hp::GameDriver& d) {
-                        d.gotoTag(1);
-                        d.wait(1);
-                        d.keyBack();
-                    }});
-    list.push_back({"won dialog over the fallback level", [](hp::GameDriver& d) {
-                        d.gotoTag(0);
-                        d.tap(kCentre);
-                    }});
-    list.push_back({"lost dialog over level 1", [](hp::GameDriver& d) {
-                        d.gotoTag(1);
-                        d.tap(kCentre + eng::Vec2(8, -41));
-                        d.tap(kCentre + eng::Vec2(8, -41));
-                        d.wait(2);
-                    }});
-    list.push_back({"walkthrough dialog over level 1", [](hp::GameDriver& d) {
-                        d.gotoTag(1);
-                        d.tap(eng::Vec2(450, 590));
-                    }});
-    return list;
-}
+using bench::SceneSetup;
 
 void frameBenchmark(benchmark::State& state, const SceneSetup& setup) {
     hp::DriverOptions options;
@@ -184,7 +135,7 @@ void memoryBenchmark(benchmark::State& state) {
 int main(int argc, char** argv) {
     eng::setMinimumLogLevel(eng::LogLevel::Error);
     eng::setLogSink([](eng::LogLevel, const std::string&) {});
-    for (const auto& s : scenes())
+    for (const auto& s : bench::scenes())
         benchmark::RegisterBenchmark(("frame/" + s.name).c_str(), frameBenchmark, s)
             ->UseManualTime()
             ->Iterations(120)

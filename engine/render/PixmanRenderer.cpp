@@ -4,8 +4,10 @@
 
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
 
 #include "engine/base/Log.h"
+#include "engine/render/BilinearSpans.h"
 
 namespace eng {
 
@@ -115,18 +117,48 @@ pixman_point_fixed_t fixedPoint(double x, double y) {
     return {pixman_double_to_fixed(x), pixman_double_to_fixed(y)};
 }
 
-// Texture pixman images are cached on the texture itself.
-pixman_image_t* textureImage(const Texture2D& texture) {
-    if (void* cached = texture.getBackendHandle()) return static_cast<pixman_image_t*>(cached);
+// What the renderer keeps on a texture: its pixman image, and which texel
+// rectangles (atlas frames) are fully opaque, found once per rectangle.
+struct TextureState {
+    pixman_image_t* image = nullptr;
+    std::unordered_map<uint64_t, bool> opaqueRects;
+    ~TextureState() {
+        if (image) pixman_image_unref(image);
+    }
+};
+
+TextureState* textureState(const Texture2D& texture) {
+    if (void* cached = texture.getBackendHandle()) return static_cast<TextureState*>(cached);
     const Image& image = texture.getImage();
     // pixman only reads source pixels; the const_cast never leads to a write.
     pixman_image_t* img = pixman_image_create_bits(PIXMAN_a8r8g8b8, image.width, image.height,
                                                    const_cast<uint32_t*>(image.pixels.data()),
                                                    image.width * 4);
     if (!img) return nullptr;
-    const_cast<Texture2D&>(texture).setBackendHandle(
-        img, [](void* h) { pixman_image_unref(static_cast<pixman_image_t*>(h)); });
-    return img;
+    auto* state = new TextureState;
+    state->image = img;
+    const_cast<Texture2D&>(texture).setBackendHandle(state,
+                                                     [](void* h) { delete static_cast<TextureState*>(h); });
+    return state;
+}
+
+// Whether every texel of [x0, x1) x [y0, y1) has alpha 255. Backgrounds live in
+// atlases next to transparent frames, so the whole texture rarely is.
+bool rectOpaque(TextureState& state, const Texture2D& texture, int x0, int y0, int x1, int y1) {
+    if (texture.isOpaque()) return true;
+    const uint64_t key = (uint64_t(x0) << 48) | (uint64_t(y0) << 32) | (uint64_t(x1) << 16) | uint64_t(y1);
+    auto it = state.opaqueRects.find(key);
+    if (it != state.opaqueRects.end()) return it->second;
+    const Image& image = texture.getImage();
+    bool opaque = true;
+    for (int y = y0; y < y1 && opaque; ++y) {
+        const uint32_t* row = image.pixels.data() + static_cast<size_t>(y) * image.width;
+        uint32_t all = 0xFF000000u;
+        for (int x = x0; x < x1; ++x) all &= row[x];
+        opaque = (all >> 24) == 0xFFu;
+    }
+    state.opaqueRects.emplace(key, opaque);
+    return opaque;
 }
 
 // Polygon (fan around vertex 0) of the part of `r` swept clockwise from 12
@@ -304,8 +336,37 @@ void PixmanRenderer::drawQuad(const QuadDraw& q) {
     if (region.empty()) return;
     const int rw = region.x1 - region.x0, rh = region.y1 - region.y0;
 
-    pixman_image_t* base = textureImage(texture);
-    if (!base) return;
+    TextureState* state = textureState(texture);
+    if (!state) return;
+    pixman_image_t* base = state->image;
+    const bool tinted = !(q.tint == Color3B::white());
+
+    // Rotated and tinted draws, which pixman has only its general path for,
+    // go through our own bilinear spans; the pictures are the same.
+    if (!radial && (!axisAligned || tinted)) {
+        const pixman_transform_t inverse = toPixman(texelToPixel.inverted());
+        raster::BilinearDraw draw;
+        for (int r = 0; r < 2; ++r)
+            for (int c = 0; c < 3; ++c) draw.m[r][c] = inverse.matrix[r][c];
+        draw.pad = axisAligned && sourceInside;
+        draw.additive = q.additive;
+        const uint8_t alpha8 = static_cast<uint8_t>(to16(opacity) >> 8);
+        if (tinted) {
+            draw.multiply[0] = static_cast<uint8_t>(to16(q.tint.b / 255.0 * opacity) >> 8);
+            draw.multiply[1] = static_cast<uint8_t>(to16(q.tint.g / 255.0 * opacity) >> 8);
+            draw.multiply[2] = static_cast<uint8_t>(to16(q.tint.r / 255.0 * opacity) >> 8);
+        } else {
+            draw.multiply[0] = draw.multiply[1] = draw.multiply[2] = alpha8;
+        }
+        draw.multiply[3] = alpha8;
+        const Image& image = texture.getImage();
+        raster::SourceBits bits{image.pixels.data() + static_cast<size_t>(sy0) * tw + sx0, sx1 - sx0, sy1 - sy0, tw};
+        pixman_image_t* dest = target();
+        raster::TargetBits to{pixman_image_get_data(dest), pixman_image_get_stride(dest) / 4};
+        raster::drawBilinear(bits, to, region.x0, region.y0, region.x1, region.y1, draw);
+        markDirty(region);
+        return;
+    }
     pixman_image_t* view = base;
     if (sx0 != 0 || sy0 != 0 || sx1 != tw || sy1 != th) {
         const Image& image = texture.getImage();
@@ -357,11 +418,12 @@ void PixmanRenderer::drawQuad(const QuadDraw& q) {
     }
 
     pixman_image_t* dest = target();
-    const bool tinted = !(q.tint == Color3B::white());
     if (!tinted) {
         pixman_op_t op = q.additive ? PIXMAN_OP_ADD : PIXMAN_OP_OVER;
-        // An opaque picture covering whole pixels replaces what is below.
-        if (!q.additive && !alphaMask && texture.isOpaque() && axisAligned && sourceInside) op = PIXMAN_OP_SRC;
+        // An opaque picture covering whole pixels replaces what is below: a
+        // copy, not a blend.
+        if (!q.additive && !alphaMask && axisAligned && sourceInside && rectOpaque(*state, texture, sx0, sy0, sx1, sy1))
+            op = PIXMAN_OP_SRC;
         pixman_image_composite32(op, view, alphaMask, dest, region.x0, region.y0, region.x0 + maskX,
                                  region.y0 + maskY, region.x0, region.y0, rw, rh);
     } else {

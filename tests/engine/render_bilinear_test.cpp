@@ -1,0 +1,198 @@
+// The bilinear span drawer against pixman's general affine path: the same
+// pictures, SIMD and scalar, for rotated, scaled, mirrored, faded, tinted and
+// additive sprites, clipped at the target's edges.
+#include <gtest/gtest.h>
+#include <pixman.h>
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "engine/render/BilinearSpans.h"
+#include "engine/render/PixmanRenderer.h"
+#include "engine/render/Texture2D.h"
+#include "render_test_helpers.h"
+
+namespace {
+
+using eng::raster::BilinearDraw;
+
+constexpr int kW = 173, kH = 141;  // target; odd sizes on purpose
+
+// Premultiplied texels with a transparent margin, a soft rim and hard detail.
+std::vector<uint32_t> spritePixels(int w, int h, uint32_t seed) {
+    std::vector<uint32_t> px(static_cast<size_t>(w) * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            const double dx = (x + 0.5) / w - 0.5, dy = (y + 0.5) / h - 0.5;
+            const double d = std::sqrt(dx * dx + dy * dy) * 2;
+            uint32_t a = static_cast<uint32_t>(std::clamp((1.0 - d) * 3.0, 0.0, 1.0) * 255);
+            if ((x / 5 + y / 7) % 3 == 0 && a > 0) a = 255;
+            const uint32_t r = (seed >> 8) % (a + 1), g = (seed >> 16) % (a + 1), b = (x * 255 / w) * a / 255;
+            px[static_cast<size_t>(y) * w + x] = (a << 24) | (r << 16) | (g << 8) | b;
+        }
+    return px;
+}
+
+std::vector<uint32_t> background(uint32_t seed) {
+    std::vector<uint32_t> px(static_cast<size_t>(kW) * kH);
+    for (uint32_t& p : px) {
+        seed = seed * 1103515245u + 12345u;
+        const uint32_t a = 128 + ((seed >> 24) & 127);
+        p = (a << 24) | ((((seed >> 4) & 255) * a / 255) << 16) | ((((seed >> 12) & 255) * a / 255) << 8) |
+            (((seed >> 20) & 255) * a / 255);
+    }
+    return px;
+}
+
+struct Case {
+    const char* name;
+    double angle, sx, sy;      // degrees; scale (negative mirrors)
+    double cx, cy;             // where the sprite's centre lands
+    double opacity;
+    int tint[3];               // 255,255,255: none
+    bool additive, pad;
+};
+
+pixman_image_t* solid(double r, double g, double b, double a) {
+    auto to16 = [](double v) { return static_cast<uint16_t>(std::lround(std::clamp(v, 0.0, 1.0) * 65535.0)); };
+    pixman_color_t c{to16(r), to16(g), to16(b), to16(a)};
+    return pixman_image_create_solid_fill(&c);
+}
+
+class BilinearSpans : public ::testing::TestWithParam<Case> {};
+
+TEST_P(BilinearSpans, MatchPixmansGeneralPath) {
+    const Case& c = GetParam();
+    const int sw = 61, sh = 47;
+    std::vector<uint32_t> sprite = spritePixels(sw, sh, 7);
+    // Texel -> pixel: centre the sprite, scale, rotate, move to (cx, cy).
+    const double rad = c.angle * M_PI / 180.0, cs = std::cos(rad), sn = std::sin(rad);
+    const double a = cs * c.sx, b = sn * c.sx, cc = -sn * c.sy, d = cs * c.sy;
+    const double tx = c.cx - (a * sw / 2 + cc * sh / 2), ty = c.cy - (b * sw / 2 + d * sh / 2);
+    const double det = a * d - b * cc;
+    const double ia = d / det, ib = -b / det, ic = -cc / det, id = a / det;
+    const double itx = -(ia * tx + ic * ty), ity = -(ib * tx + id * ty);
+    pixman_transform_t inverse;
+    pixman_transform_init_identity(&inverse);
+    inverse.matrix[0][0] = pixman_double_to_fixed(ia);
+    inverse.matrix[0][1] = pixman_double_to_fixed(ic);
+    inverse.matrix[0][2] = pixman_double_to_fixed(itx);
+    inverse.matrix[1][0] = pixman_double_to_fixed(ib);
+    inverse.matrix[1][1] = pixman_double_to_fixed(id);
+    inverse.matrix[1][2] = pixman_double_to_fixed(ity);
+
+    // Reference: pixman, the way the renderer composited these draws before.
+    std::vector<uint32_t> want = background(11);
+    pixman_image_t* src = pixman_image_create_bits(PIXMAN_a8r8g8b8, sw, sh, sprite.data(), sw * 4);
+    pixman_image_set_transform(src, &inverse);
+    pixman_image_set_filter(src, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+    pixman_image_set_repeat(src, c.pad ? PIXMAN_REPEAT_PAD : PIXMAN_REPEAT_NONE);
+    pixman_image_t* dst = pixman_image_create_bits(PIXMAN_a8r8g8b8, kW, kH, want.data(), kW * 4);
+    const bool tinted = !(c.tint[0] == 255 && c.tint[1] == 255 && c.tint[2] == 255);
+    pixman_image_t* alpha = c.opacity < 1 ? solid(0, 0, 0, c.opacity) : nullptr;
+    if (!tinted) {
+        pixman_image_composite32(c.additive ? PIXMAN_OP_ADD : PIXMAN_OP_OVER, src, alpha, dst, 0, 0, 0, 0, 0, 0, kW, kH);
+    } else {
+        pixman_image_t* colour = solid(c.tint[0] / 255.0 * c.opacity, c.tint[1] / 255.0 * c.opacity,
+                                       c.tint[2] / 255.0 * c.opacity, c.opacity);
+        pixman_image_set_component_alpha(colour, 1);
+        if (!c.additive) pixman_image_composite32(PIXMAN_OP_OUT_REVERSE, src, alpha, dst, 0, 0, 0, 0, 0, 0, kW, kH);
+        pixman_image_composite32(PIXMAN_OP_ADD, src, colour, dst, 0, 0, 0, 0, 0, 0, kW, kH);
+        pixman_image_unref(colour);
+    }
+    if (alpha) pixman_image_unref(alpha);
+    pixman_image_unref(dst);
+    pixman_image_unref(src);
+
+    BilinearDraw draw;
+    for (int r = 0; r < 2; ++r)
+        for (int k = 0; k < 3; ++k) draw.m[r][k] = inverse.matrix[r][k];
+    draw.pad = c.pad;
+    draw.additive = c.additive;
+    auto to8 = [](double v) {
+        return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0, 1.0) * 65535.0) >> 8);
+    };
+    draw.multiply[3] = to8(c.opacity);
+    for (int k = 0; k < 3; ++k) draw.multiply[2 - k] = to8(c.tint[k] / 255.0 * c.opacity);
+
+    const eng::raster::SourceBits bits{sprite.data(), sw, sh, sw};
+    for (bool simd : {true, false}) {
+        std::vector<uint32_t> got = background(11);
+        const eng::raster::TargetBits to{got.data(), kW};
+        if (simd)
+            eng::raster::drawBilinear(bits, to, 0, 0, kW, kH, draw);
+        else
+            eng::raster::drawBilinearScalar(bits, to, 0, 0, kW, kH, draw);
+        int bad = 0;
+        for (int i = 0; i < kW * kH && bad < 5; ++i) {
+            auto w = eng::test::channels(want[i]);
+            if (!eng::test::near(got[i], w, 1)) {
+                ++bad;
+                ADD_FAILURE() << (simd ? "simd" : "scalar") << " pixel " << i % kW << "," << i / kW << ": "
+                              << eng::test::near(got[i], w, 1).message();
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sprites, BilinearSpans,
+    ::testing::Values(Case{"rotated", 33, 1, 1, 86, 70, 1, {255, 255, 255}, false, false},
+                      Case{"rotated_scaled_up", -71, 1.7, 1.3, 80, 66, 1, {255, 255, 255}, false, false},
+                      Case{"rotated_scaled_down", 200, 0.45, 0.6, 90, 75, 1, {255, 255, 255}, false, false},
+                      Case{"mirrored", 15, -1.2, 1, 86, 70, 1, {255, 255, 255}, false, false},
+                      Case{"faded", 48, 1.1, 1.1, 86, 70, 0.37, {255, 255, 255}, false, false},
+                      Case{"tinted", 12, 1.3, 1.3, 86, 70, 1, {251, 247, 191}, false, false},
+                      Case{"tinted_faded", 95, 0.9, 1.4, 86, 70, 0.6, {40, 200, 90}, false, false},
+                      Case{"additive", 60, 1.5, 1.5, 86, 70, 0.8, {255, 255, 255}, true, false},
+                      Case{"additive_tinted", 130, 1, 1, 86, 70, 1, {255, 120, 0}, true, false},
+                      Case{"cut_by_every_edge", 45, 3.2, 3.2, 86, 70, 1, {255, 255, 255}, false, false},
+                      Case{"mostly_off_target", 20, 1, 1, -20, 150, 1, {255, 255, 255}, false, false},
+                      Case{"axis_scaled_padded", 0, 1.3, 1.3, 86.3, 70.6, 1, {251, 247, 191}, false, true},
+                      Case{"axis_integer_tinted", 0, 1, 1, 86.5, 70.5, 0.9, {200, 100, 50}, false, true},
+                      Case{"axis_integer_unpadded", 0, 1, 1, 30.5, 20.5, 1, {200, 100, 50}, false, false},
+                      Case{"quarter_turn", 90, 1, 1, 86, 70, 1, {255, 255, 255}, false, false}),
+    [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+// An opaque frame inside an atlas that also holds transparent frames is
+// copied rather than blended; the picture must not change either way.
+TEST(OpaqueAtlasFrames, CopyGivesTheSamePictureAsBlending) {
+    const int aw = 64, ah = 32;
+    eng::Image atlas = eng::test::makeImage(aw, ah, [](int x, int y) {
+        if (x < 32) return eng::test::argb(255, x * 8, y * 8, 100);  // opaque frame
+        return eng::test::argb(128, 60, 30, 10);                       // translucent frame
+    });
+    auto* texture = new eng::Texture2D();
+    ASSERT_TRUE(texture->init(std::move(atlas), {}));
+    ASSERT_FALSE(texture->isOpaque());
+    for (int frameX : {0, 32}) {
+        eng::PixmanRenderer renderer;
+        renderer.resize(80, 40, 1.0f);
+        renderer.beginFrame({20, 40, 60, 255});
+        eng::QuadDraw q;
+        q.texture = texture;
+        q.source = eng::Rect(frameX, 0, 32, 32);
+        q.dest = eng::Rect(0, 0, 32, 32);
+        q.transform = eng::AffineTransform::translation(10, 4);
+        renderer.drawQuad(q);
+        renderer.endFrame();
+        const uint32_t* fb = renderer.framebuffer();
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x) {
+                const uint32_t texel = texture->getPixels()[static_cast<size_t>(y) * aw + frameX + x];
+                const uint32_t got = fb[static_cast<size_t>(y + 4) * 80 + x + 10];
+                eng::test::Rgba want = eng::test::channels(texel);
+                if (frameX == 32) {  // translucent: over the clear colour
+                    const int ia = 255 - want.a;
+                    want = {want.r + (20 * ia + 127) / 255, want.g + (40 * ia + 127) / 255,
+                            want.b + (60 * ia + 127) / 255, 255};
+                }
+                ASSERT_TRUE(eng::test::near(got, want, 1)) << "frame " << frameX << " at " << x << "," << y;
+            }
+    }
+    texture->release();
+}
+
+}  // namespace
