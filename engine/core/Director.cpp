@@ -60,8 +60,11 @@ void Director::setNextScene() {
     RefPtr<Scene> incoming = next_;
     next_ = nullptr;
     RefPtr<Scene> outgoing = running_;
-    bool outgoingIsTransition = dynamic_cast<TransitionScene*>(outgoing.get()) != nullptr;
+    auto* endingTransition = dynamic_cast<TransitionScene*>(outgoing.get());
     bool incomingIsTransition = dynamic_cast<TransitionScene*>(incoming.get()) != nullptr;
+    // The transition's own scene arriving was entered by the transition; any
+    // other scene replacing a transition midway was not.
+    bool arrivesFromTransition = endingTransition && endingTransition->getInScene() == incoming.get();
 
     // A transition keeps the outgoing scene on stage until it finishes; the
     // transition itself tells both scenes when they leave and arrive.
@@ -69,9 +72,20 @@ void Director::setNextScene() {
         outgoing->onExitTransitionDidStart();
         outgoing->onExit();
         outgoing->cleanup();
+        // Another scene replaced it right after it finished: the scene it had
+        // brought in leaves as well.
+        if (endingTransition && !arrivesFromTransition && endingTransition->getInScene()->isRunning()) {
+            RefPtr<Scene> abandoned = endingTransition->getInScene();
+            abandoned->onExitTransitionDidStart();
+            abandoned->onExit();
+            abandoned->cleanup();
+        }
     }
+    // A transition replacing one midway shows it as its outgoing scene; the
+    // old one must not finish into its own scene, and leaves with the new one.
+    if (endingTransition && incomingIsTransition) endingTransition->stopAllActions();
     running_ = incoming;
-    if (incoming && !outgoingIsTransition) {
+    if (incoming && !arrivesFromTransition) {
         incoming->onEnter();
         incoming->onEnterTransitionDidFinish();
     }

@@ -46,6 +46,7 @@ void TransitionScene::onEnter() {
 }
 
 void TransitionScene::finish() {
+    finished_ = true;
     in_->setPosition(Vec2());
     out_->setVisible(false);
     out_->setPosition(Vec2());
@@ -56,12 +57,20 @@ void TransitionScene::onExit() {
     Scene::onExit();
     out_->onExit();
     Director::getInstance()->getTouchDispatcher()->setDispatchEvents(true);
-    in_->onEnterTransitionDidFinish();
+    if (finished_) {
+        in_->onEnterTransitionDidFinish();
+    } else if (in_->isRunning()) {
+        // Replaced before the slide ended: the scene it brought in leaves
+        // with it, or its handlers would outlive it.
+        in_->onExitTransitionDidStart();
+        in_->onExit();
+    }
 }
 
 void TransitionScene::cleanup() {
     Scene::cleanup();
     out_->cleanup();
+    if (!finished_) in_->cleanup();
 }
 
 void TransitionScene::visit(RenderContext& ctx, const AffineTransform& parent, float opacity) {

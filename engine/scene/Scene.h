@@ -32,6 +32,7 @@ private:
     void finish();
 
     RefPtr<Scene> in_, out_;
+    bool finished_ = false;  // the slide ended and handed the stage to in_
     float duration_ = 0.5f;
     From from_ = From::Top;
 };

@@ -296,4 +296,81 @@ TEST_F(TransitionTest, SlideInFromTheTopStartsAboveTheWindow) {
     EXPECT_TRUE(next->isRunning());
 }
 
+// Another scene replacing a transition midway: the scene the transition was
+// bringing in leaves (its touch handlers with it) and the new one enters.
+// Registers for touches while on stage, as the game's layers do.
+class StageToucher : public Layer {
+public:
+    static StageToucher* make() {
+        StageToucher* t = makeAutoreleased<StageToucher>();
+        t->setTouchEnabled(true);
+        return t;
+    }
+    void registerWithTouchDispatcher() override { addTargetedTouchHandler(0, true); }
+    bool onTouchBegan(Touch*) override {
+        ++began;
+        return true;
+    }
+    int began = 0;
+};
+
+TEST_F(TransitionTest, SceneReplacingATransitionMidwayExitsTheSceneItWasBringingIn) {
+    RefPtr<Scene> next = Scene::create();
+    Probe* halfway = Probe::make("halfway");
+    next->addChild(halfway);
+    StageToucher* abandoned = StageToucher::make();
+    next->addChild(abandoned);
+    director->replaceScene(TransitionSlideInB(0.5f, next));
+    frames(10);
+    ASSERT_TRUE(abandoned->isRunning());
+
+    Scene* last = Scene::create();
+    Probe* lastRoot = Probe::make("last");
+    last->addChild(lastRoot);
+    StageToucher* toucher = StageToucher::make();
+    last->addChild(toucher);
+    gLog.clear();
+    director->replaceScene(last);
+    frames(1);
+    EXPECT_EQ(director->getRunningScene(), last);
+    EXPECT_FALSE(halfway->isRunning());
+    EXPECT_FALSE(abandoned->isRunning());
+    EXPECT_FALSE(director->getTouchDispatcher()->hasDelegate(static_cast<TargetedTouchDelegate*>(abandoned)));
+    EXPECT_TRUE(lastRoot->isRunning());
+    EXPECT_NE(std::find(gLog.begin(), gLog.end(), "exit halfway"), gLog.end());
+    EXPECT_NE(std::find(gLog.begin(), gLog.end(), "enter last"), gLog.end());
+
+    next = nullptr;  // the abandoned scene goes; a touch must not reach it
+    frames(1);
+    touch(TouchPhase::Began, 3, 100, 100);
+    touch(TouchPhase::Ended, 3, 100, 100);
+    EXPECT_EQ(toucher->began, 1);
+}
+
+TEST_F(TransitionTest, TransitionReplacingATransitionMidwayEndsWithOnlyTheLastSceneOnStage) {
+    RefPtr<Scene> first = Scene::create();
+    StageToucher* abandoned = StageToucher::make();
+    first->addChild(abandoned);
+    director->replaceScene(TransitionSlideInB(0.5f, first));
+    frames(10);
+    ASSERT_TRUE(abandoned->isRunning());
+
+    Scene* second = Scene::create();
+    StageToucher* toucher = StageToucher::make();
+    second->addChild(toucher);
+    director->replaceScene(TransitionSlideInT(0.5f, second));
+    frames(40);
+    EXPECT_EQ(director->getRunningScene(), second);
+    EXPECT_TRUE(toucher->isRunning());
+    EXPECT_FALSE(abandoned->isRunning());
+    EXPECT_FALSE(director->getTouchDispatcher()->hasDelegate(static_cast<TargetedTouchDelegate*>(abandoned)));
+    EXPECT_TRUE(director->getTouchDispatcher()->isDispatchEvents());
+
+    first = nullptr;
+    frames(1);
+    touch(TouchPhase::Began, 4, 100, 100);
+    touch(TouchPhase::Ended, 4, 100, 100);
+    EXPECT_EQ(toucher->began, 1);
+}
+
 }  // namespace
