@@ -16,7 +16,7 @@ namespace {
 
 void usage(std::FILE* to) {
     std::fputs(
-        "usage: heartpuzzle-headless [--data DIR] [--assets DIR] [--size WxH] [--epoch SECONDS]\n"
+        "usage: heartpuzzle-headless [--data DIR] [--assets DIR] [--size WxH] [--epoch SECONDS] [--no-render]\n"
         "Reads one command per line on stdin and answers each with one line of JSON.\n"
         "Commands: step [N], wait S, touch down|move|up|cancel ID X Y [ID X Y ...], tap X Y,\n"
         "  drag X1 Y1 X2 Y2 [N], accel X Y Z, key back|menu, lifecycle background|foreground,\n"
@@ -107,6 +107,9 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "heartpuzzle-headless: --size wants WxH in pixels, got %s\n", s.c_str());
                 return 2;
             }
+        } else if (a == "--no-render") {
+            // Logic only, for checks that need no pictures: several times faster.
+            options.render = false;
         } else if (a == "--epoch") {
             std::string s = value("--epoch");
             char* end = nullptr;
