@@ -81,15 +81,32 @@ protected:
 };
 
 TEST_F(BentoTest, TheRoomFillsTheScreenAtBothPanLimits) {
-    const float w = room->getContentSize().width;
-    for (float x : {kRoomHome, kRoomLeft}) {
-        EXPECT_LE(x - w / 2, 0.0f) << x;
-        EXPECT_GE(x + w / 2, 2 * kCentre.x) << x;
-    }
-    EXPECT_FLOAT_EQ(roomX(), kRoomHome);
-    EXPECT_EQ(room->getPositionY(), kCentre.y);
     EXPECT_FALSE(bento->isVisible());
     EXPECT_EQ(line(), Level_17::kFirstLine);
+    // Phones up to 20:9 and a little beyond.
+    for (int width : {1340, 1440}) {
+        SCOPED_TRACE(width);
+        hp::DriverOptions options;
+        options.render = false;
+        options.width = width;
+        driver.reset();  // one game at a time
+        driver = std::make_unique<hp::GameDriver>(options);
+        start();
+        const float middle = width / 2.0f, w = room->getContentSize().width;
+        EXPECT_FLOAT_EQ(roomX(), middle + 250);
+        EXPECT_EQ(room->getPositionY(), kCentre.y);
+        stroke(width - 200, -40, 12);
+        EXPECT_FLOAT_EQ(roomX(), middle - 150);
+        for (float x : {middle + 250, middle - 150}) {
+            EXPECT_LE(x - w / 2, 0.0f) << x;
+            EXPECT_GE(x + w / 2, static_cast<float>(width)) << x;
+        }
+        // The kitchen end follows the window; at the left limit it is on screen.
+        const eng::Vec2 fridge = onScreen(level->getFridge()->getPosition());
+        EXPECT_EQ(level->getFridge()->getPosition(), eng::Vec2(middle + 850, 430));
+        EXPECT_GT(fridge.x - 120, 0.0f);
+        EXPECT_LT(fridge.x + 120, static_cast<float>(width));
+    }
 }
 
 TEST_F(BentoTest, PanningOpeningTheFridgeAndServingTheBentoWinsAsTheWalkthroughSays) {
