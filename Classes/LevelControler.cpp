@@ -20,6 +20,7 @@
 #include "levels/Level_14.h"
 #include "levels/Level_15.h"
 #include "levels/Level_16.h"
+#include "levels/Level_17.h"
 #include "levels/Level_18.h"
 #include "levels/Level_19.h"
 #include "levels/Level_20.h"
@@ -57,6 +58,7 @@ eng::Node* createLevelForTag(int tag) {
         case 15: return Level_20::create();
         case 16: return Level_23::create();
         case 17: return Level_13::create();
+        case 18: return Level_17::create();
         case 19: return Level_2::create();
         case 20: return Level_8::create();
         case 21: return Level_12::create();

@@ -1,0 +1,274 @@
+#include "Level_17.h"
+
+#include <cmath>
+
+#include "Utils.h"
+#include "VoiceUtil.h"
+
+namespace {
+constexpr const char* kSection = "Level_17";
+constexpr const char* kFont = "fzktjt.ttf";
+constexpr float kTalkUnits = 0.5f, kTalkUnitTime = 0.5f;    // 0.25 s a frame
+constexpr float kMouthUnits = 0.3f, kMouthUnitTime = 0.3f;  // 0.09 s a frame
+constexpr float kLineGap = 0.9f;
+constexpr int kLidOpenZ = 9, kBentoOpenZ = 10, kHeartZ = 2;
+constexpr float kLabelLift = 70;
+
+// Room-space positions that follow the window width (the kitchen end).
+eng::Vec2 bentoHome(const eng::Vec2& c) { return c + eng::Vec2(805, 135); }
+eng::Vec2 fridgeAt(const eng::Vec2& c) { return c + eng::Vec2(850, 110); }
+}  // namespace
+
+const char* const Level_17::kFirstLine = "男：脑婆!!!";
+const char* const Level_17::kLines[8] = {
+    "女：嗯哼，肿么了？",
+    "男：你听，什么在叫？",
+    "(咕噜咕噜~~~)",
+    "女：听不到...→__→",
+    "男：不要酱紫嘛～QAQ",
+    "男：为了给马桶提供夜宵，我得补充能量!",
+    "男: ( ╥ω╥` )",
+    "男: 哇!爱心便当耶!\\(*∩_∩*)/",
+};
+
+Level_17* Level_17::create() { return eng::makeAutoreleased<Level_17>(); }
+
+bool Level_17::init() {
+    if (!initWithTextureName("Level_17")) return false;
+    setLevelTag(18);
+    setIsTouchAvailable(true);
+    closeLimitTime();
+    return true;
+}
+
+// ---- set-up -------------------------------------------------------------------
+
+void Level_17::initScene() {
+    VoiceUtil::playBackgroundMusic("level_17_BG.mp3", true);
+    VoiceUtil::setBackgroundMusicVolume(2.0f);
+    setupLevel(kSection);
+
+    const eng::Vec2 c = center();
+    const eng::Vec2 r = reference();
+    room_ = addActor("bg_17.png", c + eng::Vec2(kRoomHome, 0));
+    auto place = [this](const std::string& frame, const eng::Vec2& at) {
+        eng::Sprite* s = eng::Sprite::createWithSpriteFrameName(frame);
+        s->setPosition(at);
+        room_->addChild(s);
+        return s;
+    };
+
+    speaker_ = place("speak17_1.png", r + eng::Vec2(-155, 163));
+    eng::Action* talking = Utils::createFramesAnimate(kTalkUnits, kTalkUnitTime, 14, {"speak17_1.png", "speak17_2.png"});
+    talking->setTag(kDialogueTag);
+    speaker_->runAction(talking);
+
+    mouth_ = place("mouth17_0.png", r + eng::Vec2(300, 95));
+    mouth_->runAction(eng::Sequence::create(
+        eng::DelayTime::create(1.0f),
+        Utils::createFramesAnimate(kMouthUnits, kMouthUnitTime, 3, {"mouth17_1.png", "mouth17_2.png", "mouth17_0.png"})));
+
+    fridge_ = place("iceBox17_0.png", fridgeAt(c));
+    wine_ = place("wine.png", r + eng::Vec2(-140, -62));
+    fruit_ = place("fruit17_0.png", r + eng::Vec2(-22, -85));
+    bento_ = place("bento17.png", bentoHome(c));
+    bento_->setVisible(false);
+
+    dialogue_ = eng::LabelTTF::create(kFirstLine, kFont, 35);
+    dialogue_->setColor(eng::Color3B(111, 21, 8));
+    dialogue_->setPosition(c + eng::Vec2(-35, -265));
+    addChild(dialogue_);
+
+    talkSound_ = static_cast<int>(VoiceUtil::playEffect("tv_talk_3.mp3"));
+
+    auto line = [this](int index) { return eng::CallFunc::create([this, index] { textChange(index); }); };
+    auto gap = [] { return eng::DelayTime::create(kLineGap); };
+    eng::Action* opening = eng::Sequence::createWithVector(
+        {eng::DelayTime::create(1.0f), line(0), gap(), eng::CallFunc::create([this] { openTouch(); }), gap(),
+         line(1), gap(), line(2), gap(), line(3), gap(), line(4), gap(), line(5)});
+    opening->setTag(kDialogueTag);
+    runAction(opening);
+}
+
+void Level_17::onEnter() {
+    GameScene::onEnter();
+    listenForTouches();
+}
+
+void Level_17::textChange(int index) {
+    dialogue_->setString(kLines[index]);
+    VoiceUtil::stopEffect(talkSound_);
+    const char* voice = index == 5                   ? "tv_talk_1.mp3"
+                        : index == 6                 ? "toy_cry.mp3"
+                        : (index >= 2 && index <= 4) ? "tv_talk_3.mp3"
+                                                     : "tv_talk_2.mp3";
+    talkSound_ = static_cast<int>(VoiceUtil::playEffect(voice));
+}
+
+// ---- touches ----------------------------------------------------------------------
+
+bool Level_17::onTouchBegan(eng::Touch* touch) {
+    if (!GameScene::onTouchBegan(touch)) return false;
+    // One finger drags at a time; the others are taken and ignored.
+    if (dragging_) return true;
+
+    tracked_ = touch;
+    const eng::Vec2 p = room_->convertTouchToNodeSpace(touch);
+    const eng::Vec2 r = reference();
+
+    // Several may act on one touch.
+    if (wine_->boundingBox().containsPoint(p)) {
+        VoiceUtil::playEffect("fan_bottle.mp3");
+        closeTouch();
+        wine_->runAction(eng::Sequence::create(eng::MoveTo::create(0.22f, r + eng::Vec2(-140, -250)),
+                                               eng::CallFunc::create([this] { changeWineFrame(); })));
+    }
+    if (fruit_->boundingBox().containsPoint(p)) {
+        VoiceUtil::playEffect("fan_fruit.mp3");
+        closeTouch();
+        fruit_->runAction(eng::Sequence::create(eng::MoveTo::create(0.22f, r + eng::Vec2(-22, -280)),
+                                                eng::Place::create(r + eng::Vec2(50, -280)),
+                                                eng::CallFunc::create([this] { changeFruitFrame(); })));
+    }
+    if (speaker_->boundingBox().containsPoint(p)) {
+        VoiceUtil::playEffect("dice_click.mp3");
+        closeTouch();
+        cryAnimation();
+    }
+    startDrag(touch);
+    return true;
+}
+
+void Level_17::startDrag(eng::Touch* touch) {
+    const eng::Vec2 p = room_->convertTouchToNodeSpace(touch);
+    if (bento_->boundingBox().containsPoint(p) && bento_->numberOfRunningActions() == 0 && bento_->isVisible())
+        dragged_ = bento_.get();
+    else if (checkTouch(touch, room_, 0, 0))
+        dragged_ = room_.get();
+    if (dragged_) dragging_ = true;
+}
+
+void Level_17::onTouchMoved(eng::Touch* touch) {
+    if (!dragging_ || touch != tracked_.get()) return;
+    if (dragged_ == bento_.get()) {
+        if (!placed_) bento_->setPosition(room_->convertTouchToNodeSpace(touch));
+        return;
+    }
+    if (dragged_ != room_.get()) return;
+    const float d = touch->getDelta().x;
+    if (std::fabs(d) < kPanStroke) return;
+    const float x = room_->getPositionX() + d;
+    const float middle = center().x;
+    if (middle + kPanLeft <= x && x <= middle + kPanRight) room_->setPositionX(x);
+}
+
+void Level_17::touchEnd(eng::Touch* touch) {
+    if (!dragging_) return;
+    // Only the dragging finger ends the drag: another finger lifting must not
+    // leave the bento hanging wherever the first one had taken it.
+    if (touch != tracked_.get()) return;
+
+    const bool bentoIdle = dragged_ == bento_.get() && bento_->numberOfRunningActions() == 0;
+    if (dragged_ == room_.get()) VoiceUtil::playEffect("touchmove.mp3");
+    if (bentoIdle && !placed_) {
+        dropBento();
+    } else if (bentoIdle && placed_) {
+        openBento();
+    } else if (fridge_->boundingBox().containsPoint(room_->convertTouchToNodeSpace(touch))) {
+        toggleFridge();
+    }
+
+    dragging_ = false;
+    dragged_ = nullptr;
+    tracked_ = nullptr;
+}
+
+void Level_17::dropBento() {
+    VoiceUtil::playEffect("fan_move.mp3");
+    const eng::Vec2 spot = tableSpot();
+    const eng::Vec2 at = bento_->getPosition();
+    const eng::Size& size = bento_->getContentSize();
+    const bool lands = std::fabs(at.x - spot.x) <= size.width / 2 && std::fabs(at.y - spot.y) <= size.height / 2;
+    if (!lands) {
+        bento_->runAction(eng::EaseBackIn::create(eng::MoveTo::create(0.4f, bentoHome(center()))));
+        return;
+    }
+    showFrame(bento_, "bento17_down.png");
+    bento_->setPosition(spot);
+    bento_->setScale(kPlacedScale);
+    eng::Sprite* lid = eng::Sprite::createWithSpriteFrameName("bento17_up.png");
+    lid->setPosition(spot);
+    room_->addChild(lid, 0, kLidTag);
+    // The room pans back so that both of them see the box.
+    room_->runAction(eng::Sequence::create(eng::CallFunc::create([this] { closeTouch(); }),
+                                           eng::MoveTo::create(1.0f, center() + eng::Vec2(kRoomHome, 0)),
+                                           eng::CallFunc::create([this] { openTouch(); })));
+    placed_ = true;
+}
+
+void Level_17::openBento() {
+    VoiceUtil::playEffect("fan_dan.mp3");
+    VoiceUtil::playEffect("bigger.mp3");
+    closeTouch();
+    closeLimitTime();
+
+    const eng::Vec2 spot = tableSpot();
+    if (eng::Node* lid = room_->getChildByTag(kLidTag)) {
+        lid->setPosition(spot + eng::Vec2(60, -30));
+        room_->reorderChild(lid, kLidOpenZ);
+    }
+    room_->reorderChild(bento_, kBentoOpenZ);
+    const eng::Vec2 middle = room_->convertToNodeSpace(center());
+    bento_->runAction(eng::Sequence::create(
+        eng::DelayTime::create(0.5f),
+        eng::Spawn::create(eng::MoveTo::create(1.0f, middle), eng::ScaleTo::create(1.0f, 1.5f)),
+        eng::CallFunc::create([this] { showHeart(); })));
+
+    stopActionByTag(kDialogueTag);
+    speaker_->stopActionByTag(kDialogueTag);
+    textChange(7);
+}
+
+void Level_17::toggleFridge() {
+    VoiceUtil::playEffect("fan_ice.mp3");
+    fridgeOpen_ = !fridgeOpen_;
+    showFrame(fridge_, fridgeOpen_ ? "iceBox17_1.png" : "iceBox17_0.png");
+    bento_->setVisible(fridgeOpen_ || placed_);
+}
+
+// ---- endings ----------------------------------------------------------------------
+
+void Level_17::changeWineFrame() {
+    showFrame(wine_, "wine_0.png");
+    cryAnimation();
+}
+
+void Level_17::changeFruitFrame() {
+    showFrame(fruit_, "fruit17_1.png");
+    // The fallen fruit lies where the line is written.
+    dialogue_->setPositionY(dialogue_->getPositionY() + kLabelLift);
+    cryAnimation();
+}
+
+void Level_17::cryAnimation() {
+    speaker_->stopAllActions();
+    speaker_->runAction(eng::Sequence::create(
+        Utils::createFramesAnimate(kTalkUnits, kTalkUnitTime, 3, {"cry17_1.png", "cry17_2.png"}),
+        eng::CallFunc::create([this] { gameOverAnimation(); })));
+    stopActionByTag(kDialogueTag);
+    textChange(6);
+}
+
+void Level_17::showHeart() {
+    VoiceUtil::playEffect("common_cheer.mp3");
+    eng::ProgressTimer* heart =
+        GameScene::showHeart("heart17.png", center() + eng::Vec2(25, 25), this, kHeartZ, 0.8333f, 1.5f,
+                             {eng::ScaleTo::create(0.5f, 0.0f), eng::ScaleTo::create(0.5f, 3.0f),
+                              eng::DelayTime::create(0.6f)},
+                             [this] { gameWinAnimation(); });
+    heart->setScale(3.0f);
+}
+
+void Level_17::gameWinAnimation() { gameWinAfter(1.5f, "Level_17,win_Text_1"); }
+
+void Level_17::gameOverAnimation() { gameOverAfter(0.2f, "Level_17,over_Text_1"); }

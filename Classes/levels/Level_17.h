@@ -1,0 +1,79 @@
+#pragma once
+// Tag 18, the love bento: he is hungry in a room wider than the screen. Pan
+// the room on fast strokes, open the fridge, drag the lunch box onto the table
+// spot and tap it: it opens and a big heart fills. Tapping the wine, the fruit
+// or the talking man makes him cry.
+#include "GameScene.h"
+
+class Level_17 : public GameScene {
+public:
+    static Level_17* create();
+    bool init() override;
+    std::string getClassName() const override { return "Level_17"; }
+    void initScene() override;
+    void onEnter() override;
+
+    bool onTouchBegan(eng::Touch* touch) override;
+    void onTouchMoved(eng::Touch* touch) override;
+    void onTouchEnded(eng::Touch* touch) override { touchEnd(touch); }
+    void onTouchCancelled(eng::Touch* touch) override { touchEnd(touch); }
+    void touchEnd(eng::Touch* touch);
+
+    // Shows line index (0..7) and plays its voice instead of the last one.
+    void textChange(int index);
+    void cryAnimation();
+    void changeWineFrame();
+    void changeFruitFrame();
+    void showHeart();
+    virtual void gameWinAnimation();
+    virtual void gameOverAnimation();
+
+    eng::Sprite* getRoom() const { return room_; }
+    eng::Sprite* getSpeaker() const { return speaker_; }
+    eng::Sprite* getMouth() const { return mouth_; }
+    eng::Sprite* getWine() const { return wine_; }
+    eng::Sprite* getFruit() const { return fruit_; }
+    eng::Sprite* getFridge() const { return fridge_; }
+    eng::Sprite* getBento() const { return bento_; }
+    eng::LabelTTF* getDialogueLabel() const { return dialogue_; }
+    bool isFridgeOpen() const { return fridgeOpen_; }
+    bool isPlaced() const { return placed_; }
+    bool isDragging() const { return dragging_; }
+    eng::Node* getDraggedNode() const { return dragged_; }
+
+    // The room's fixed reference point and, from it, the table spot (room space).
+    static eng::Vec2 reference() { return {568, 320}; }
+    static eng::Vec2 tableSpot() { return reference() + eng::Vec2(130, -85); }
+    // Where the room stands at first and after the bento is placed, from the window centre.
+    static constexpr float kRoomHome = 250;
+    // The room's centre may pan from the window centre by these, inclusive.
+    static constexpr float kPanLeft = -150, kPanRight = 250;
+    // Slower strokes (points per move event) leave the room where it is.
+    static constexpr float kPanStroke = 30;
+    static constexpr float kPlacedScale = 0.35971224f;
+    static constexpr int kDialogueTag = 20;  // the opening dialogue and the man's talking
+    static constexpr int kLidTag = 10;
+    static const char* const kFirstLine;
+    static const char* const kLines[8];
+
+private:
+    void startDrag(eng::Touch* touch);
+    void dropBento();
+    void openBento();
+    void toggleFridge();
+
+    eng::RefPtr<eng::Sprite> room_;
+    eng::RefPtr<eng::Sprite> speaker_;
+    eng::RefPtr<eng::Sprite> mouth_;
+    eng::RefPtr<eng::Sprite> wine_;
+    eng::RefPtr<eng::Sprite> fruit_;
+    eng::RefPtr<eng::Sprite> fridge_;
+    eng::RefPtr<eng::Sprite> bento_;
+    eng::RefPtr<eng::LabelTTF> dialogue_;
+    bool fridgeOpen_ = false;
+    bool placed_ = false;
+    eng::RefPtr<eng::Node> dragged_;
+    eng::RefPtr<eng::Touch> tracked_;
+    bool dragging_ = false;
+    int talkSound_ = 0;
+};
