@@ -5,6 +5,7 @@
 // reference and its goal, so a figure is a ratio that holds on a noisy machine.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -110,22 +111,52 @@ long peakRssKb() {
     return usage.ru_maxrss;
 }
 
+struct MemoryPlay {
+    long peakKb = 0, growthKb = 0;
+    std::size_t textureBytesAtPeak = 0;
+};
+
+MemoryPlay playAllLevels() {
+    MemoryPlay m;
+    hp::DriverOptions options;
+    hp::GameDriver driver(options);
+    const long before = peakRssKb();
+    for (int tag = 1; tag <= 24; ++tag) {
+        driver.gotoTag(tag);
+        driver.wait(3);
+        m.textureBytesAtPeak = std::max(m.textureBytesAtPeak, eng::TextureCache::shared().residentBytes());
+    }
+    m.peakKb = peakRssKb();
+    m.growthKb = m.peakKb - before;
+    return m;
+}
+
+constexpr const char* kPlayFlag = "--play-all-levels";
+
+// The play runs in a process of its own: the process's peak otherwise is
+// whatever an earlier benchmark in it reached, not the play's.
 void memoryBenchmark(benchmark::State& state) {
     for (auto _ : state) {
-        hp::DriverOptions options;
-        hp::GameDriver driver(options);
-        std::size_t textureBytesAtPeak = 0;
-        long before = peakRssKb();
-        for (int tag = 1; tag <= 24; ++tag) {
-            driver.gotoTag(tag);
-            driver.wait(3);
-            textureBytesAtPeak = std::max(textureBytesAtPeak, eng::TextureCache::shared().residentBytes());
+        MemoryPlay m;
+        // popen runs a shell, so /proc/self/exe must be resolved here.
+        char self[4096] = {};
+        if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0) {
+            state.SkipWithError("cannot find this program");
+            return;
         }
-        long peak = peakRssKb();
-        state.counters["peak_rss_mb"] = peak / 1024.0;
-        state.counters["rss_growth_mb"] = (peak - before) / 1024.0;
-        state.counters["textures_mb"] = textureBytesAtPeak / (1024.0 * 1024.0);
-        state.counters["ratio"] = textureBytesAtPeak ? (peak * 1024.0) / textureBytesAtPeak : 0;
+        const std::string command = std::string("'") + self + "' " + kPlayFlag;
+        if (FILE* child = popen(command.c_str(), "r")) {
+            if (std::fscanf(child, "%ld %ld %zu", &m.peakKb, &m.growthKb, &m.textureBytesAtPeak) != 3) m = {};
+            pclose(child);
+        }
+        if (m.peakKb == 0) {
+            state.SkipWithError("the play of all levels did not report");
+            return;
+        }
+        state.counters["peak_rss_mb"] = m.peakKb / 1024.0;
+        state.counters["rss_growth_mb"] = m.growthKb / 1024.0;
+        state.counters["textures_mb"] = m.textureBytesAtPeak / (1024.0 * 1024.0);
+        state.counters["ratio"] = m.textureBytesAtPeak ? (m.peakKb * 1024.0) / m.textureBytesAtPeak : 0;
         state.counters["goal"] = 1.5;
     }
 }
@@ -135,6 +166,11 @@ void memoryBenchmark(benchmark::State& state) {
 int main(int argc, char** argv) {
     eng::setMinimumLogLevel(eng::LogLevel::Error);
     eng::setLogSink([](eng::LogLevel, const std::string&) {});
+    if (argc == 2 && std::string(argv[1]) == kPlayFlag) {
+        const MemoryPlay m = playAllLevels();
+        std::printf("%ld %ld %zu\n", m.peakKb, m.growthKb, m.textureBytesAtPeak);
+        return 0;
+    }
     for (const auto& s : bench::scenes())
         benchmark::RegisterBenchmark(("frame/" + s.name).c_str(), frameBenchmark, s)
             ->UseManualTime()

@@ -167,7 +167,7 @@ void drawRows(const SourceBits& src, const TargetBits& dst, int x0, int y0, int 
 #endif
     for (int y = y0; y < y1; ++y) {
         const RowPlan p = planRow(src, x0, x1, y, draw);
-        uint32_t* row = dst.pixels + static_cast<size_t>(y) * dst.stride + x0;
+        uint32_t* row = dst.pixels + static_cast<size_t>(y - dst.originY) * dst.stride + (x0 - dst.originX);
         auto edge = [&](int64_t i) {
             const int64_t u = p.u + i * p.du, v = p.v + i * p.dv;
             uint32_t q[4];

@@ -17,6 +17,8 @@ struct SourceBits {
 struct TargetBits {
     uint32_t* pixels = nullptr;
     int stride = 0;  // in pixels
+    // The pixel coordinates of pixels[0]: a target may hold only part of a frame.
+    int originX = 0, originY = 0;
 };
 
 struct BilinearDraw {

@@ -189,23 +189,53 @@ std::vector<Vec2> radialSector(const Rect& r, double percent) {
 
 }  // namespace
 
-// One level of clipping: the stencil is drawn into `stencil`, the clipped
-// content into `content`; endClip folds the content into the level below
-// through a hard mask made from the stencil's alpha.
+// One level of clipping. The stencil's draws are held back until its content
+// begins, so that the level's buffers cover only what the stencil reaches
+// (plain clipping shows nothing outside it) instead of the whole window. The
+// buffers are kept for the next clip, all zero between uses.
 struct PixmanRenderer::ClipLayer {
-    pixman_image_t* stencil = nullptr;
+    struct Held {
+        QuadDraw quad;
+        RectFill fill;
+        bool isQuad = true;
+    };
+    std::vector<Held> recorded;
+    bool recording = false;
+    std::vector<uint32_t> stencilBits, contentBits;
+    std::vector<uint8_t> maskBits;
+    pixman_image_t* stencil = nullptr;  // views of the bits for this use, or null when empty
     pixman_image_t* content = nullptr;
-    pixman_image_t* mask = nullptr;  // a8
+    PixelRect stencilBounds, contentBounds;  // frame pixels the views cover
     PixelRect stencilDirty, contentDirty;
     bool inContent = false;
     float threshold = 1.0f;
     bool inverted = false;
 
-    ~ClipLayer() {
-        for (pixman_image_t* img : {stencil, content, mask})
-            if (img) pixman_image_unref(img);
+    void dropViews() {
+        for (pixman_image_t** img : {&stencil, &content}) {
+            if (*img) pixman_image_unref(*img);
+            *img = nullptr;
+        }
     }
+    ~ClipLayer() { dropViews(); }
 };
+
+namespace {
+
+// A zeroed view of `bits` covering `bounds`; the bits grow (zeroed) when short.
+pixman_image_t* viewOver(std::vector<uint32_t>& bits, const PixelRect& bounds) {
+    if (bounds.empty()) return nullptr;
+    const int w = bounds.x1 - bounds.x0, h = bounds.y1 - bounds.y0;
+    const size_t need = static_cast<size_t>(w) * static_cast<size_t>(h);
+    if (bits.size() < need) {
+        bits.clear();
+        bits.shrink_to_fit();
+        bits.assign(need, 0u);
+    }
+    return pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, bits.data(), w * 4);
+}
+
+}  // namespace
 
 PixmanRenderer::PixmanRenderer() = default;
 
@@ -233,6 +263,7 @@ void PixmanRenderer::resize(int pw, int ph, float pointsToPixels) {
     releaseLayers();
     if (frame_) pixman_image_unref(frame_);
     frame_ = nullptr;
+    clearPending_ = false;
     width_ = pw;
     height_ = ph;
     pixels_.assign(static_cast<size_t>(pw) * static_cast<size_t>(ph), 0u);
@@ -240,22 +271,13 @@ void PixmanRenderer::resize(int pw, int ph, float pointsToPixels) {
 }
 
 PixmanRenderer::ClipLayer& PixmanRenderer::layerAt(size_t depth) {
-    while (layers_.size() <= depth) {
-        auto layer = std::make_unique<ClipLayer>();
-        // pixman allocates and zeroes these itself.
-        layer->stencil = pixman_image_create_bits(PIXMAN_a8r8g8b8, width_, height_, nullptr, 0);
-        layer->content = pixman_image_create_bits(PIXMAN_a8r8g8b8, width_, height_, nullptr, 0);
-        layer->mask = pixman_image_create_bits(PIXMAN_a8, width_, height_, nullptr, 0);
-        layers_.push_back(std::move(layer));
-    }
+    while (layers_.size() <= depth) layers_.push_back(std::make_unique<ClipLayer>());
     return *layers_[depth];
 }
 
-pixman_image_t* PixmanRenderer::target() const {
-    if (depth_ == 0) return frame_;
-    const ClipLayer& top = *layers_[depth_ - 1];
-    return top.inContent ? top.content : top.stencil;
-}
+bool PixmanRenderer::recording() const { return depth_ > 0 && frame_ && layers_[depth_ - 1]->recording; }
+
+PixmanRenderer::Surface PixmanRenderer::target() const { return target(depth_); }
 
 void PixmanRenderer::markDirty(const PixelRect& r) {
     if (depth_ == 0) return;
@@ -264,52 +286,70 @@ void PixmanRenderer::markDirty(const PixelRect& r) {
     dirty = unite(dirty, r);
 }
 
+void PixmanRenderer::flushClear() const {
+    if (!clearPending_) return;
+    clearPending_ = false;
+    // pixman's fill is SIMD; a plain loop here cost several times a memcpy.
+    if (!pixman_fill(pixels_.data(), width_, 32, 0, 0, width_, height_, clearColor_))
+        std::fill(pixels_.begin(), pixels_.end(), clearColor_);
+}
+
 void PixmanRenderer::beginFrame(Color4B clear) {
     if (depth_ != 0) {
         ENG_LOGW("renderer: %zu clip level(s) left open by the previous frame", depth_);
         while (depth_ > 0) {
-            ClipLayer& top = *layers_[depth_ - 1];
-            if (!top.inContent) beginClippedContent(top.threshold, top.inverted);
+            ClipLayer* top = frame_ ? layers_[depth_ - 1].get() : nullptr;
+            if (top && !top->inContent) beginClippedContent(top->threshold, top->inverted);
             endClip();
         }
     }
     const uint32_t a = clear.a;
     auto mul = [a](uint32_t v) { return (v * a + 127) / 255; };
-    const uint32_t argb = (a << 24) | (mul(clear.r) << 16) | (mul(clear.g) << 8) | mul(clear.b);
-    if (!frame_) return;
-    // pixman's fill is SIMD; a plain loop here cost several times a memcpy.
-    if (!pixman_fill(pixels_.data(), width_, 32, 0, 0, width_, height_, argb))
-        std::fill(pixels_.begin(), pixels_.end(), argb);
+    clearColor_ = (a << 24) | (mul(clear.r) << 16) | (mul(clear.g) << 8) | mul(clear.b);
+    // Cleared on the first draw that does not itself cover the whole frame
+    // with opaque pixels (a full-window background usually does).
+    clearPending_ = frame_ != nullptr;
 }
 
-void PixmanRenderer::drawQuad(const QuadDraw& q) {
-    if (!frame_ || !q.texture) return;
+namespace {
+
+// Everything drawQuad works out before touching pixels. The region is in frame
+// pixels, not yet cut to the surface drawn on.
+struct QuadPlan {
+    double opacity = 1, percent = 100;
+    bool radial = false, sourceInside = false, axisAligned = false, integerCopy = false;
+    int sx0 = 0, sy0 = 0, sx1 = 0, sy1 = 0;
+    Mat nodeToPixel, texelToPixel;
+    PixelRect region;
+};
+
+bool planQuad(const QuadDraw& q, int width, int height, double scale, QuadPlan& p) {
+    if (!q.texture) return false;
     const Texture2D& texture = *q.texture;
     const int tw = texture.getPixelsWide(), th = texture.getPixelsHigh();
-    if (tw <= 0 || th <= 0) return;
-    const double opacity = std::isfinite(q.opacity) ? std::clamp<double>(q.opacity, 0.0, 1.0) : 0.0;
-    if (opacity <= 0) return;
-    double percent = 100.0;
+    if (tw <= 0 || th <= 0) return false;
+    p.opacity = std::isfinite(q.opacity) ? std::clamp<double>(q.opacity, 0.0, 1.0) : 0.0;
+    if (p.opacity <= 0) return false;
+    p.percent = 100.0;
     if (q.radialPercent >= 0 || std::isnan(q.radialPercent)) {
-        percent = std::isfinite(q.radialPercent) ? std::min<double>(q.radialPercent, 100.0) : 0.0;
-        if (percent <= 0) return;
+        p.percent = std::isfinite(q.radialPercent) ? std::min<double>(q.radialPercent, 100.0) : 0.0;
+        if (p.percent <= 0) return false;
     }
-    const bool radial = percent < 100.0;
+    p.radial = p.percent < 100.0;
 
     const Rect& src = q.source;
     const Rect& dst = q.dest;
     if (!(src.size.width > 0) || !(src.size.height > 0) || !(dst.size.width > 0) || !(dst.size.height > 0))
-        return;
+        return false;
 
     // Only texels inside the source rectangle may be sampled (atlas
     // neighbours must not bleed in): sample from a view of that rectangle.
-    const int sx0 = std::clamp(static_cast<int>(std::floor(src.getMinX())), 0, tw);
-    const int sy0 = std::clamp(static_cast<int>(std::floor(src.getMinY())), 0, th);
-    const int sx1 = std::clamp(static_cast<int>(std::ceil(src.getMaxX())), 0, tw);
-    const int sy1 = std::clamp(static_cast<int>(std::ceil(src.getMaxY())), 0, th);
-    if (sx1 <= sx0 || sy1 <= sy0) return;
-    const bool sourceInside = src.getMinX() >= 0 && src.getMinY() >= 0 && src.getMaxX() <= tw &&
-                              src.getMaxY() <= th;
+    p.sx0 = std::clamp(static_cast<int>(std::floor(src.getMinX())), 0, tw);
+    p.sy0 = std::clamp(static_cast<int>(std::floor(src.getMinY())), 0, th);
+    p.sx1 = std::clamp(static_cast<int>(std::ceil(src.getMaxX())), 0, tw);
+    p.sy1 = std::clamp(static_cast<int>(std::ceil(src.getMaxY())), 0, th);
+    if (p.sx1 <= p.sx0 || p.sy1 <= p.sy0) return false;
+    p.sourceInside = src.getMinX() >= 0 && src.getMinY() >= 0 && src.getMaxX() <= tw && src.getMaxY() <= th;
 
     // Texel (relative to the view) -> node space -> world -> pixels.
     const double kx = dst.size.width / src.size.width, ky = dst.size.height / src.size.height;
@@ -318,23 +358,60 @@ void PixmanRenderer::drawQuad(const QuadDraw& q) {
     texelToNode.tx = q.flipX ? dst.getMaxX() + src.getMinX() * kx : dst.getMinX() - src.getMinX() * kx;
     texelToNode.d = q.flipY ? ky : -ky;
     texelToNode.ty = q.flipY ? dst.getMinY() - src.getMinY() * ky : dst.getMaxY() + src.getMinY() * ky;
-    const Mat viewOffset{1, 0, 0, 1, static_cast<double>(sx0), static_cast<double>(sy0)};
-    const Mat worldToPixel{scale_, 0, 0, -scale_, 0, static_cast<double>(height_)};
-    const Mat nodeToPixel = worldToPixel * Mat::from(q.transform);
-    const Mat texelToPixel = nodeToPixel * texelToNode * viewOffset;
-    if (!texelToPixel.finite() || std::fabs(texelToPixel.det()) < 1e-12) return;
+    const Mat viewOffset{1, 0, 0, 1, static_cast<double>(p.sx0), static_cast<double>(p.sy0)};
+    const Mat worldToPixel{scale, 0, 0, -scale, 0, static_cast<double>(height)};
+    p.nodeToPixel = worldToPixel * Mat::from(q.transform);
+    p.texelToPixel = p.nodeToPixel * texelToNode * viewOffset;
+    const Mat& t = p.texelToPixel;
+    if (!t.finite() || std::fabs(t.det()) < 1e-12) return false;
 
-    const Corners corners = cornersOf(nodeToPixel, dst);
-    const bool axisAligned = std::fabs(texelToPixel.b) < kEps && std::fabs(texelToPixel.c) < kEps;
-    const bool integerCopy = axisAligned && std::fabs(std::fabs(texelToPixel.a) - 1) < kEps &&
-                             std::fabs(std::fabs(texelToPixel.d) - 1) < kEps && nearInteger(texelToPixel.tx) &&
-                             nearInteger(texelToPixel.ty);
-    const int margin =
-        axisAligned ? 0 : 1 + static_cast<int>(std::ceil(0.5 * std::sqrt(std::fabs(texelToPixel.det()))));
-    PixelRect region = axisAligned ? centresInside(corners) : coveringBox(corners, margin);
-    region = intersect(region, {0, 0, width_, height_});
+    const Corners corners = cornersOf(p.nodeToPixel, dst);
+    p.axisAligned = std::fabs(t.b) < kEps && std::fabs(t.c) < kEps;
+    p.integerCopy = p.axisAligned && std::fabs(std::fabs(t.a) - 1) < kEps && std::fabs(std::fabs(t.d) - 1) < kEps &&
+                    nearInteger(t.tx) && nearInteger(t.ty);
+    const int margin = p.axisAligned ? 0 : 1 + static_cast<int>(std::ceil(0.5 * std::sqrt(std::fabs(t.det()))));
+    p.region = p.axisAligned ? centresInside(corners) : coveringBox(corners, margin);
+    p.region = intersect(p.region, {0, 0, width, height});
+    return !p.region.empty();
+}
+
+// The pixels a fill may touch, in frame pixels; empty when it draws nothing.
+PixelRect fillRegion(const RectFill& f, int width, int height, double scale, Mat& m, Corners& k, bool& axisAligned) {
+    if (f.color.a == 0 || !(f.dest.size.width > 0) || !(f.dest.size.height > 0)) return {};
+    const Mat worldToPixel{scale, 0, 0, -scale, 0, static_cast<double>(height)};
+    m = worldToPixel * Mat::from(f.transform);
+    if (!m.finite() || std::fabs(m.det()) < 1e-12) return {};
+    k = cornersOf(m, f.dest);
+    axisAligned = std::fabs(m.b) < kEps && std::fabs(m.c) < kEps;
+    PixelRect region = axisAligned ? centresInside(k) : coveringBox(k, 1);
+    return intersect(region, {0, 0, width, height});
+}
+
+}  // namespace
+
+void PixmanRenderer::drawQuad(const QuadDraw& q) {
+    if (!frame_ || !q.texture) return;
+    if (recording()) {
+        layers_[depth_ - 1]->recorded.push_back({q, {}, true});
+        return;
+    }
+    QuadPlan plan;
+    if (!planQuad(q, width_, height_, scale_, plan)) return;
+    const Surface surface = target();
+    PixelRect region = intersect(plan.region, surface.bounds);
     if (region.empty()) return;
+    const Texture2D& texture = *q.texture;
+    const int tw = texture.getPixelsWide(), th = texture.getPixelsHigh();
+    const double opacity = plan.opacity, percent = plan.percent;
+    const bool radial = plan.radial, sourceInside = plan.sourceInside, axisAligned = plan.axisAligned,
+               integerCopy = plan.integerCopy;
+    const int sx0 = plan.sx0, sy0 = plan.sy0, sx1 = plan.sx1, sy1 = plan.sy1;
+    const Mat& nodeToPixel = plan.nodeToPixel;
+    const Mat& texelToPixel = plan.texelToPixel;
+    const Rect& dst = q.dest;
     const int rw = region.x1 - region.x0, rh = region.y1 - region.y0;
+    // Where the region lands in the surface's own pixels.
+    const int outX = region.x0 - surface.bounds.x0, outY = region.y0 - surface.bounds.y0;
 
     TextureState* state = textureState(texture);
     if (!state) return;
@@ -361,8 +438,9 @@ void PixmanRenderer::drawQuad(const QuadDraw& q) {
         draw.multiply[3] = alpha8;
         const Image& image = texture.getImage();
         raster::SourceBits bits{image.pixels.data() + static_cast<size_t>(sy0) * tw + sx0, sx1 - sx0, sy1 - sy0, tw};
-        pixman_image_t* dest = target();
-        raster::TargetBits to{pixman_image_get_data(dest), pixman_image_get_stride(dest) / 4};
+        if (depth_ == 0) flushClear();
+        raster::TargetBits to{pixman_image_get_data(surface.image), pixman_image_get_stride(surface.image) / 4,
+                              surface.bounds.x0, surface.bounds.y0};
         raster::drawBilinear(bits, to, region.x0, region.y0, region.x1, region.y1, draw);
         markDirty(region);
         return;
@@ -417,15 +495,22 @@ void PixmanRenderer::drawQuad(const QuadDraw& q) {
         alphaMask = solid(0, 0, 0, opacity);
     }
 
-    pixman_image_t* dest = target();
+    pixman_image_t* dest = surface.image;
     if (!tinted) {
         pixman_op_t op = q.additive ? PIXMAN_OP_ADD : PIXMAN_OP_OVER;
         // An opaque picture covering whole pixels replaces what is below: a
         // copy, not a blend.
         if (!q.additive && !alphaMask && axisAligned && sourceInside && rectOpaque(*state, texture, sx0, sy0, sx1, sy1))
             op = PIXMAN_OP_SRC;
+        // A copy over the whole frame makes the pending clear pointless.
+        if (depth_ == 0) {
+            if (op == PIXMAN_OP_SRC && rw == width_ && rh == height_)
+                clearPending_ = false;
+            else
+                flushClear();
+        }
         pixman_image_composite32(op, view, alphaMask, dest, region.x0, region.y0, region.x0 + maskX,
-                                 region.y0 + maskY, region.x0, region.y0, rw, rh);
+                                 region.y0 + maskY, outX, outY, rw, rh);
     } else {
         // Tinted OVER in two steps, since a component-alpha mask alone would
         // also tint the destination's attenuation: first dest *= 1 - alpha,
@@ -443,11 +528,12 @@ void PixmanRenderer::drawQuad(const QuadDraw& q) {
             colorMask = solid(tr, tg, tb, opacity);
         }
         pixman_image_set_component_alpha(colorMask, 1);
+        if (depth_ == 0) flushClear();
         if (!q.additive)
             pixman_image_composite32(PIXMAN_OP_OUT_REVERSE, view, alphaMask, dest, region.x0, region.y0,
-                                     region.x0 + maskX, region.y0 + maskY, region.x0, region.y0, rw, rh);
+                                     region.x0 + maskX, region.y0 + maskY, outX, outY, rw, rh);
         pixman_image_composite32(PIXMAN_OP_ADD, view, colorMask, dest, region.x0, region.y0, region.x0 + maskX,
-                                 region.y0 + maskY, region.x0, region.y0, rw, rh);
+                                 region.y0 + maskY, outX, outY, rw, rh);
         pixman_image_unref(colorMask);
     }
     markDirty(region);
@@ -464,28 +550,35 @@ void PixmanRenderer::drawQuad(const QuadDraw& q) {
 
 void PixmanRenderer::fillRect(const RectFill& f) {
     if (!frame_ || f.color.a == 0) return;
-    if (!(f.dest.size.width > 0) || !(f.dest.size.height > 0)) return;
-    const Mat worldToPixel{scale_, 0, 0, -scale_, 0, static_cast<double>(height_)};
-    const Mat m = worldToPixel * Mat::from(f.transform);
-    if (!m.finite() || std::fabs(m.det()) < 1e-12) return;
-    const Corners k = cornersOf(m, f.dest);
-    const bool axisAligned = std::fabs(m.b) < kEps && std::fabs(m.c) < kEps;
-    PixelRect region = axisAligned ? centresInside(k) : coveringBox(k, 1);
-    region = intersect(region, {0, 0, width_, height_});
+    if (recording()) {
+        layers_[depth_ - 1]->recorded.push_back({{}, f, false});
+        return;
+    }
+    Mat m;
+    Corners k;
+    bool axisAligned = false;
+    const Surface surface = target();
+    const PixelRect region = intersect(fillRegion(f, width_, height_, scale_, m, k, axisAligned), surface.bounds);
     if (region.empty()) return;
 
     const double a = f.color.a / 255.0;
-    pixman_image_t* color = solid(f.color.r / 255.0 * a, f.color.g / 255.0 * a, f.color.b / 255.0 * a, a);
-    pixman_image_t* dest = target();
     const pixman_op_t op = f.color.a == 255 ? PIXMAN_OP_SRC : PIXMAN_OP_OVER;
+    if (depth_ == 0) {
+        if (axisAligned && op == PIXMAN_OP_SRC && region.x1 - region.x0 == width_ && region.y1 - region.y0 == height_)
+            clearPending_ = false;
+        else
+            flushClear();
+    }
+    pixman_image_t* color = solid(f.color.r / 255.0 * a, f.color.g / 255.0 * a, f.color.b / 255.0 * a, a);
+    const int bx = surface.bounds.x0, by = surface.bounds.y0;
     if (axisAligned) {
-        pixman_image_composite32(op, color, nullptr, dest, 0, 0, 0, 0, region.x0, region.y0,
+        pixman_image_composite32(op, color, nullptr, surface.image, 0, 0, 0, 0, region.x0 - bx, region.y0 - by,
                                  region.x1 - region.x0, region.y1 - region.y0);
     } else {
         pixman_triangle_t tris[2] = {
             {fixedPoint(k.x[0], k.y[0]), fixedPoint(k.x[1], k.y[1]), fixedPoint(k.x[2], k.y[2])},
             {fixedPoint(k.x[0], k.y[0]), fixedPoint(k.x[2], k.y[2]), fixedPoint(k.x[3], k.y[3])}};
-        pixman_composite_triangles(PIXMAN_OP_OVER, color, dest, PIXMAN_a8, 0, 0, 0, 0, 2, tris);
+        pixman_composite_triangles(PIXMAN_OP_OVER, color, surface.image, PIXMAN_a8, 0, 0, -bx, -by, 2, tris);
     }
     pixman_image_unref(color);
     markDirty(region);
@@ -496,13 +589,41 @@ void PixmanRenderer::beginStencil() {
         ++depth_;  // keep begin/end pairs balanced even without a framebuffer
         return;
     }
+    // A clip inside a stencil that is still held back: that stencil now needs
+    // its buffers, and without knowing its later draws they span the parent.
+    if (recording()) materialize(*layers_[depth_ - 1], target(depth_ - 1).bounds);
     ClipLayer& layer = layerAt(depth_);
+    layer.recording = true;
+    layer.recorded.clear();
     layer.inContent = false;
     layer.stencilDirty = {};
     layer.contentDirty = {};
+    layer.stencilBounds = {};
+    layer.contentBounds = {};
     layer.threshold = 1.0f;
     layer.inverted = false;
     ++depth_;
+}
+
+PixmanRenderer::Surface PixmanRenderer::target(size_t depth) const {
+    if (depth == 0) return {frame_, {0, 0, width_, height_}};
+    const ClipLayer& l = *layers_[depth - 1];
+    if (l.inContent) return {l.content, l.contentBounds};
+    return {l.stencil, l.stencilBounds};
+}
+
+void PixmanRenderer::materialize(ClipLayer& layer, const PixelRect& bounds) {
+    layer.recording = false;
+    layer.stencilBounds = bounds;
+    layer.stencil = viewOver(layer.stencilBits, bounds);
+    if (bounds.empty()) return;  // nothing drawn in the stencil reaches the frame
+    for (const ClipLayer::Held& h : layer.recorded) {
+        if (h.isQuad)
+            drawQuad(h.quad);
+        else
+            fillRect(h.fill);
+    }
+    layer.recorded.clear();
 }
 
 void PixmanRenderer::beginClippedContent(float alphaThreshold, bool inverted) {
@@ -516,19 +637,41 @@ void PixmanRenderer::beginClippedContent(float alphaThreshold, bool inverted) {
         ENG_LOGE("renderer: clipped content begun twice for one stencil");
         return;
     }
+    // Nothing outside the surface below can show, whatever the stencil says.
+    const PixelRect below = target(depth_ - 1).bounds;
+    if (layer.recording) {
+        PixelRect reach;
+        for (const ClipLayer::Held& h : layer.recorded) {
+            if (h.isQuad) {
+                QuadPlan plan;
+                if (planQuad(h.quad, width_, height_, scale_, plan)) reach = unite(reach, plan.region);
+            } else {
+                Mat m;
+                Corners k;
+                bool axisAligned = false;
+                reach = unite(reach, fillRegion(h.fill, width_, height_, scale_, m, k, axisAligned));
+            }
+        }
+        materialize(layer, intersect(reach, below));
+    }
     layer.inContent = true;
     layer.threshold = std::isnan(alphaThreshold) ? 1.0f : alphaThreshold;
     layer.inverted = inverted;
+    // Plain clipping shows content only where the stencil drew; inverted
+    // clipping may show it anywhere below.
+    layer.contentBounds = inverted ? below : intersect(layer.stencilBounds, below);
+    if (layer.contentBounds.empty()) layer.contentBounds = {};
+    layer.content = viewOver(layer.contentBits, layer.contentBounds);
 }
 
 namespace {
-void clearRect(pixman_image_t* img, const PixelRect& r, int bytesPerPixel) {
-    if (r.empty()) return;
+void clearRect(pixman_image_t* img, const PixelRect& r, const PixelRect& bounds) {
+    if (!img || r.empty()) return;
     auto* data = reinterpret_cast<uint8_t*>(pixman_image_get_data(img));
     const int stride = pixman_image_get_stride(img);
     for (int y = r.y0; y < r.y1; ++y)
-        std::memset(data + static_cast<size_t>(y) * stride + static_cast<size_t>(r.x0) * bytesPerPixel, 0,
-                    static_cast<size_t>(r.x1 - r.x0) * bytesPerPixel);
+        std::memset(data + static_cast<size_t>(y - bounds.y0) * stride + static_cast<size_t>(r.x0 - bounds.x0) * 4, 0,
+                    static_cast<size_t>(r.x1 - r.x0) * 4);
 }
 }  // namespace
 
@@ -542,35 +685,61 @@ void PixmanRenderer::endClip() {
         return;
     }
     ClipLayer& layer = *layers_[depth_ - 1];
+    if (!layer.inContent) {
+        ENG_LOGW("renderer: clip ended before its content began; nothing drawn");
+        if (layer.recording) materialize(layer, {});
+    }
     --depth_;  // from here on target() is the level below
-    if (!layer.inContent) ENG_LOGW("renderer: clip ended before its content began; nothing drawn");
+    const Surface below = target();
 
     // Outside the stencil's dirty box the stencil is empty, so plain clipping
     // can only show content inside it; inverted clipping shows it elsewhere.
     PixelRect region = layer.inContent ? layer.contentDirty : PixelRect{};
     if (!layer.inverted) region = intersect(region, layer.stencilDirty);
-    region = intersect(region, {0, 0, width_, height_});
+    region = intersect(region, below.bounds);
     if (!region.empty()) {
-        // A hard mask: the threshold cuts soft stencil edges cleanly.
-        const uint32_t* stencil = pixman_image_get_data(layer.stencil);
-        const int stencilStride = pixman_image_get_stride(layer.stencil) / 4;
-        auto* mask = reinterpret_cast<uint8_t*>(pixman_image_get_data(layer.mask));
-        const int maskStride = pixman_image_get_stride(layer.mask);
+        if (depth_ == 0) flushClear();
+        const int rw = region.x1 - region.x0, rh = region.y1 - region.y0;
+        const int maskStride = (rw + 3) & ~3;  // pixman wants whole words per row
+        const size_t need = static_cast<size_t>(maskStride) * static_cast<size_t>(rh);
+        if (layer.maskBits.size() < need) {
+            layer.maskBits.clear();
+            layer.maskBits.shrink_to_fit();
+            layer.maskBits.resize(need);
+        }
+        // A hard mask: the threshold cuts soft stencil edges cleanly. Outside
+        // the stencil's buffer its alpha is 0.
+        const PixelRect& sb = layer.stencilBounds;
+        const uint32_t* stencil = layer.stencil ? pixman_image_get_data(layer.stencil) : nullptr;
+        const int stencilStride = sb.x1 - sb.x0;
+        uint8_t* mask = layer.maskBits.data();
         const double limit = layer.threshold >= 1.0f ? 0.0 : layer.threshold * 255.0;
         uint8_t pass[256];
         for (int a = 0; a < 256; ++a) pass[a] = ((a > limit) != layer.inverted) ? 255 : 0;
+        const PixelRect inside = intersect(region, sb);
         for (int y = region.y0; y < region.y1; ++y) {
-            const uint32_t* s = stencil + static_cast<size_t>(y) * stencilStride;
-            uint8_t* m = mask + static_cast<size_t>(y) * maskStride;
-            for (int x = region.x0; x < region.x1; ++x) m[x] = pass[s[x] >> 24];
+            uint8_t* m = mask + static_cast<size_t>(y - region.y0) * maskStride;
+            if (inside.empty() || y < inside.y0 || y >= inside.y1) {
+                std::memset(m, pass[0], static_cast<size_t>(rw));
+                continue;
+            }
+            std::memset(m, pass[0], static_cast<size_t>(inside.x0 - region.x0));
+            std::memset(m + (inside.x1 - region.x0), pass[0], static_cast<size_t>(region.x1 - inside.x1));
+            const uint32_t* s = stencil + static_cast<size_t>(y - sb.y0) * stencilStride;
+            for (int x = inside.x0; x < inside.x1; ++x) m[x - region.x0] = pass[s[x - sb.x0] >> 24];
         }
-        pixman_image_composite32(PIXMAN_OP_OVER, layer.content, layer.mask, target(), region.x0, region.y0,
-                                 region.x0, region.y0, region.x0, region.y0, region.x1 - region.x0,
-                                 region.y1 - region.y0);
+        pixman_image_t* maskImage = pixman_image_create_bits(PIXMAN_a8, rw, rh, reinterpret_cast<uint32_t*>(mask), maskStride);
+        const PixelRect& cb = layer.contentBounds;
+        if (maskImage)
+            pixman_image_composite32(PIXMAN_OP_OVER, layer.content, maskImage, below.image, region.x0 - cb.x0,
+                                     region.y0 - cb.y0, 0, 0, region.x0 - below.bounds.x0,
+                                     region.y0 - below.bounds.y0, rw, rh);
+        if (maskImage) pixman_image_unref(maskImage);
         markDirty(region);
     }
-    clearRect(layer.stencil, layer.stencilDirty, 4);
-    clearRect(layer.content, layer.contentDirty, 4);
+    clearRect(layer.stencil, layer.stencilDirty, layer.stencilBounds);
+    clearRect(layer.content, layer.contentDirty, layer.contentBounds);
+    layer.dropViews();
     layer.stencilDirty = {};
     layer.contentDirty = {};
     layer.inContent = false;
@@ -585,9 +754,11 @@ void PixmanRenderer::endFrame() {
             endClip();
         }
     }
+    flushClear();
 }
 
 Image PixmanRenderer::snapshot() const {
+    flushClear();
     Image image;
     image.width = width_;
     image.height = height_;

@@ -38,7 +38,11 @@ public:
 
     void endFrame() override;
 
-    const uint32_t* framebuffer() const override { return pixels_.data(); }
+    // Reading the frame completes a clear still pending.
+    const uint32_t* framebuffer() const override {
+        flushClear();
+        return pixels_.data();
+    }
     // A copy of the framebuffer, e.g. for saving a screenshot.
     Image snapshot() const;
 
@@ -49,19 +53,31 @@ public:
 
 private:
     struct ClipLayer;
+    // An image to draw into and the frame pixels it covers; its pixel (0, 0)
+    // is frame pixel (bounds.x0, bounds.y0).
+    struct Surface {
+        pixman_image_t* image = nullptr;
+        PixelRect bounds;
+    };
 
-    pixman_image_t* target() const;
+    Surface target() const;               // what draws go to now
+    Surface target(size_t depth) const;   // what they go to with `depth` clip levels open
+    bool recording() const;               // the top clip's stencil draws are being held back
+    void materialize(ClipLayer& layer, const PixelRect& bounds);
     void markDirty(const PixelRect& r);
+    void flushClear() const;
     ClipLayer& layerAt(size_t depth);
     void releaseLayers();
 
     int width_ = 0;
     int height_ = 0;
     float scale_ = 1.0f;
-    std::vector<uint32_t> pixels_;
+    mutable std::vector<uint32_t> pixels_;  // mutable only for the deferred clear
     pixman_image_t* frame_ = nullptr;
     std::vector<std::unique_ptr<ClipLayer>> layers_;  // pooled; the first depth_ are in use
     size_t depth_ = 0;
+    uint32_t clearColor_ = 0;
+    mutable bool clearPending_ = false;  // beginFrame's clear, not yet done
 };
 
 }  // namespace eng
