@@ -354,7 +354,10 @@ std::string nodeFields(const eng::Node* n) {
 }
 
 std::string treeOf(const eng::Node* n) {
-    std::string out = "{" + nodeFields(n) + ",\"children\":[";
+    // Built by appending: "literal" + temporary trips a false -Wrestrict in GCC 12.
+    std::string out = "{";
+    out += nodeFields(n);
+    out += ",\"children\":[";
     bool first = true;
     for (auto& c : n->getChildren()) {
         if (!first) out += ",";
@@ -377,7 +380,9 @@ std::string GameDriver::findJson(const std::string& frame) const {
     for (eng::Node* n : findNodesShowingFrame(frame)) {
         if (!first) out += ",";
         first = false;
-        out += "{" + nodeFields(n) + ",\"effectiveVisible\":" + jsonBool(effectivelyVisible(n)) + "}";
+        out += '{';
+        out += nodeFields(n);
+        out += ",\"effectiveVisible\":" + jsonBool(effectivelyVisible(n)) + "}";
     }
     return out + "]}";
 }
