@@ -154,6 +154,49 @@ inline void blendSse2(__m128i s16, uint32_t* d, __m128i multiply, bool scaled, b
 }
 
 inline __m128i load2(const uint32_t* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); }
+
+// A row whose samples fall on texel columns (one texel per pixel, no
+// horizontal weight): every pixel blends the same two texel rows by the same
+// vertical weight, four pixels at a time. Backgrounds at fractional y
+// positions take this; the rounding is the general path's, with wx = 0.
+void blendRowVertical(const uint32_t* top, const uint32_t* bottom, uint32_t* out, int64_t n, int wy) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i wt = _mm_set1_epi16(static_cast<short>(128 - wy)), wb = _mm_set1_epi16(static_cast<short>(wy));
+    const __m128i alphaBits = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m128i ff = _mm_set1_epi16(0xFF);
+    int64_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + i));
+        const __m128i lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(t, zero), wt),
+                                                        _mm_mullo_epi16(_mm_unpacklo_epi8(b, zero), wb)), 7);
+        const __m128i hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(t, zero), wt),
+                                                        _mm_mullo_epi16(_mm_unpackhi_epi8(b, zero), wb)), 7);
+        const __m128i s = _mm_packus_epi16(lo, hi);
+        __m128i* d = reinterpret_cast<__m128i*>(out + i);
+        // Opaque samples replace the target; transparent ones leave it.
+        const __m128i a = _mm_and_si128(s, alphaBits);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(a, alphaBits)) == 0xFFFF) {
+            _mm_storeu_si128(d, s);
+            continue;
+        }
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(s, zero)) == 0xFFFF) continue;
+        const __m128i dst = _mm_loadu_si128(d);
+        auto over = [&](__m128i s16, __m128i d16) {
+            __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s16, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+            return mulUn8Sse2(d16, _mm_xor_si128(alpha, ff));
+        };
+        const __m128i keptLo = over(lo, _mm_unpacklo_epi8(dst, zero)), keptHi = over(hi, _mm_unpackhi_epi8(dst, zero));
+        _mm_storeu_si128(d, _mm_adds_epu8(s, _mm_packus_epi16(keptLo, keptHi)));
+    }
+    for (; i < n; ++i) {
+        const __m128i s16 = _mm_srli_epi16(
+            _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(top[i])), zero), wt),
+                          _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(bottom[i])), zero), wb)),
+            7);
+        blendSse2(s16, out + i, zero, false, false);
+    }
+}
 #endif
 
 template <bool Simd>
@@ -184,6 +227,16 @@ void drawRows(const SourceBits& src, const TargetBits& dst, int x0, int y0, int 
         };
         for (int64_t i = p.outer0; i < p.inner0; ++i) edge(i);
         int64_t u = p.u + p.inner0 * p.du, v = p.v + p.inner0 * p.dv;
+#if defined(__SSE2__)
+        if constexpr (Simd) {
+            if (!scaled && !draw.additive && p.du == kOne && p.dv == 0 && ((u >> 9) & 0x7F) == 0 && p.inner1 > p.inner0) {
+                const uint32_t* t = src.pixels + static_cast<size_t>(v >> 16) * src.stride + (u >> 16);
+                blendRowVertical(t, t + src.stride, row + p.inner0, p.inner1 - p.inner0, static_cast<int>(v >> 9) & 0x7F);
+                for (int64_t i = std::max(p.inner1, p.inner0); i < p.outer1; ++i) edge(i);
+                continue;
+            }
+        }
+#endif
         for (int64_t i = p.inner0; i < p.inner1; ++i, u += p.du, v += p.dv) {
             const uint32_t* t = src.pixels + static_cast<size_t>(v >> 16) * src.stride + (u >> 16);
 #if defined(__SSE2__)
@@ -204,6 +257,16 @@ void drawRows(const SourceBits& src, const TargetBits& dst, int x0, int y0, int 
 }
 
 }  // namespace
+
+bool samplesOnColumns(const BilinearDraw& d, int x0) {
+    if (d.m[0][0] != kOne || d.m[0][1] != 0 || d.m[1][0] != 0 || d.additive) return false;
+    for (uint8_t m : d.multiply)
+        if (m != 255) return false;
+    // The same first sample as planRow; u does not depend on the row here.
+    const int64_t u = ((int64_t(d.m[0][0]) * (int64_t(x0) * kOne + kOne / 2) + int64_t(d.m[0][2]) * kOne + 0x8000) >> 16) -
+                      kOne / 2;
+    return ((u >> 9) & 0x7F) == 0;
+}
 
 void drawBilinear(const SourceBits& src, const TargetBits& dst, int x0, int y0, int x1, int y1,
                   const BilinearDraw& draw) {

@@ -34,6 +34,12 @@ struct BilinearDraw {
     uint8_t multiply[4] = {255, 255, 255, 255};
 };
 
+// Whether, from target column x0 on, every sample falls on a texel column
+// (one texel per pixel, horizontal weight 0) with nothing scaled or added:
+// such rows are a plain blend of two texel rows, which drawBilinear does
+// faster than any general path.
+bool samplesOnColumns(const BilinearDraw& draw, int x0);
+
 // Draws into the half-open pixel box [x0, x1) x [y0, y1) of the target.
 void drawBilinear(const SourceBits& src, const TargetBits& dst, int x0, int y0, int x1, int y1,
                   const BilinearDraw& draw);

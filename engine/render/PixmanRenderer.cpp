@@ -418,27 +418,38 @@ void PixmanRenderer::drawQuad(const QuadDraw& q) {
     pixman_image_t* base = state->image;
     const bool tinted = !(q.tint == Color3B::white());
 
+    const pixman_transform_t transform = toPixman(texelToPixel.inverted());
+    raster::BilinearDraw draw;
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 3; ++c) draw.m[r][c] = transform.matrix[r][c];
+    draw.pad = axisAligned && sourceInside;
+    draw.additive = q.additive;
+    const uint8_t alpha8 = static_cast<uint8_t>(to16(opacity) >> 8);
+    if (tinted) {
+        draw.multiply[0] = static_cast<uint8_t>(to16(q.tint.b / 255.0 * opacity) >> 8);
+        draw.multiply[1] = static_cast<uint8_t>(to16(q.tint.g / 255.0 * opacity) >> 8);
+        draw.multiply[2] = static_cast<uint8_t>(to16(q.tint.r / 255.0 * opacity) >> 8);
+    } else {
+        draw.multiply[0] = draw.multiply[1] = draw.multiply[2] = alpha8;
+    }
+    draw.multiply[3] = alpha8;
+    // An unscaled picture at a fractional y (a background in a scrolled or
+    // sliding world) blends two texel rows per pixel; pixman runs its full
+    // bilinear filter for that, our spans only the vertical blend.
+    const bool rowBlend = axisAligned && !integerCopy && !tinted && raster::samplesOnColumns(draw, region.x0);
+
     // Rotated and tinted draws, which pixman has only its general path for,
     // go through our own bilinear spans; the pictures are the same.
-    if (!radial && (!axisAligned || tinted)) {
-        const pixman_transform_t inverse = toPixman(texelToPixel.inverted());
-        raster::BilinearDraw draw;
-        for (int r = 0; r < 2; ++r)
-            for (int c = 0; c < 3; ++c) draw.m[r][c] = inverse.matrix[r][c];
-        draw.pad = axisAligned && sourceInside;
-        draw.additive = q.additive;
-        const uint8_t alpha8 = static_cast<uint8_t>(to16(opacity) >> 8);
-        if (tinted) {
-            draw.multiply[0] = static_cast<uint8_t>(to16(q.tint.b / 255.0 * opacity) >> 8);
-            draw.multiply[1] = static_cast<uint8_t>(to16(q.tint.g / 255.0 * opacity) >> 8);
-            draw.multiply[2] = static_cast<uint8_t>(to16(q.tint.r / 255.0 * opacity) >> 8);
-        } else {
-            draw.multiply[0] = draw.multiply[1] = draw.multiply[2] = alpha8;
-        }
-        draw.multiply[3] = alpha8;
+    if (!radial && (!axisAligned || tinted || rowBlend)) {
         const Image& image = texture.getImage();
         raster::SourceBits bits{image.pixels.data() + static_cast<size_t>(sy0) * tw + sx0, sx1 - sx0, sy1 - sy0, tw};
-        if (depth_ == 0) flushClear();
+        // Opaque texels padded over the whole frame leave nothing of the clear.
+        if (depth_ == 0) {
+            if (rowBlend && draw.pad && rw == width_ && rh == height_ && rectOpaque(*state, texture, sx0, sy0, sx1, sy1))
+                clearPending_ = false;
+            else
+                flushClear();
+        }
         raster::TargetBits to{pixman_image_get_data(surface.image), pixman_image_get_stride(surface.image) / 4,
                               surface.bounds.x0, surface.bounds.y0};
         raster::drawBilinear(bits, to, region.x0, region.y0, region.x1, region.y1, draw);
@@ -453,7 +464,6 @@ void PixmanRenderer::drawQuad(const QuadDraw& q) {
             const_cast<uint32_t*>(image.pixels.data() + static_cast<size_t>(sy0) * tw + sx0), tw * 4);
         if (!view) return;
     }
-    const pixman_transform_t transform = toPixman(texelToPixel.inverted());
     pixman_image_set_transform(view, &transform);
     pixman_image_set_filter(view, integerCopy ? PIXMAN_FILTER_NEAREST : PIXMAN_FILTER_BILINEAR, nullptr, 0);
     // Axis-aligned draws cover whole pixels, so edge texels may be extended

@@ -153,7 +153,13 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"axis_scaled_padded", 0, 1.3, 1.3, 86.3, 70.6, 1, {251, 247, 191}, false, true},
                       Case{"axis_integer_tinted", 0, 1, 1, 86.5, 70.5, 0.9, {200, 100, 50}, false, true},
                       Case{"axis_integer_unpadded", 0, 1, 1, 30.5, 20.5, 1, {200, 100, 50}, false, false},
-                      Case{"quarter_turn", 90, 1, 1, 86, 70, 1, {255, 255, 255}, false, false}),
+                      Case{"quarter_turn", 90, 1, 1, 86, 70, 1, {255, 255, 255}, false, false},
+                      // Unscaled at a fractional y, whole x: the two-row blend.
+                      Case{"rows_half_padded", 0, 1, 1, 80.5, 70, 1, {255, 255, 255}, false, true},
+                      Case{"rows_third_unpadded", 0, 1, 1, 80.5, 70.333, 1, {255, 255, 255}, false, false},
+                      Case{"rows_off_edges_padded", 0, 1, 1, 10.5, 3.25, 1, {255, 255, 255}, false, true},
+                      Case{"rows_flipped_padded", 0, 1, -1, 150.5, 130.7, 1, {255, 255, 255}, false, true},
+                      Case{"rows_faded", 0, 1, 1, 80.5, 70.5, 0.6, {255, 255, 255}, false, true}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 // An opaque frame inside an atlas that also holds transparent frames is
@@ -191,6 +197,84 @@ TEST(OpaqueAtlasFrames, CopyGivesTheSamePictureAsBlending) {
                 }
                 ASSERT_TRUE(eng::test::near(got, want, 1)) << "frame " << frameX << " at " << x << "," << y;
             }
+    }
+    texture->release();
+}
+
+TEST(RowBlend, OnlyUnscaledWholeColumnDrawsQualify) {
+    BilinearDraw d;
+    d.m[0][2] = 5 * 65536;
+    d.m[1][2] = 65536 / 2;
+    EXPECT_TRUE(eng::raster::samplesOnColumns(d, 0));
+    EXPECT_TRUE(eng::raster::samplesOnColumns(d, 17));
+    BilinearDraw fractionalX = d;
+    fractionalX.m[0][2] += 65536 / 3;
+    EXPECT_FALSE(eng::raster::samplesOnColumns(fractionalX, 0));
+    BilinearDraw scaled = d;
+    scaled.m[0][0] = 65536 * 9 / 10;
+    EXPECT_FALSE(eng::raster::samplesOnColumns(scaled, 0));
+    BilinearDraw faded = d;
+    faded.multiply[3] = 128;
+    EXPECT_FALSE(eng::raster::samplesOnColumns(faded, 0));
+}
+
+// A frame at a half-point y, over the whole window and over part of it: the
+// renderer's picture is pixman's bilinear composite of the same frame, to the
+// channel (a copy for the opaque frame, a blend for the translucent one).
+TEST(RowBlend, FractionalYFramesMatchPixmansBilinearComposite) {
+    const int aw = 96, ah = 48, fw = 40, W = 30, H = 20;
+    eng::Image atlas = eng::test::makeImage(aw, ah, [](int x, int y) {
+        if (x < 48) return eng::test::argb(255, (x * 37 + y * 11) & 255, (y * 53) & 255, (x * y) & 255);
+        const int a = 40 + ((x * 7 + y * 13) % 200);
+        return eng::test::argb(a, (x * 5) % (a + 1), (y * 9) % (a + 1), 3 % (a + 1));
+    });
+    const eng::Image copy = atlas;
+    auto* texture = new eng::Texture2D();
+    ASSERT_TRUE(texture->init(std::move(atlas), {}));
+    struct Frame {
+        int x;
+        double tx, ty;  // node translation; ty fractional
+        uint32_t clear;
+    };
+    for (const Frame& f : {Frame{0, -5, -13.5, 0xFF000000u}, Frame{0, -3, -20.25, 0xFF000000u},
+                           Frame{48, 4, -30.5, 0xFF20103Cu}, Frame{48, -6, -10.75, 0xFF20103Cu}}) {
+        eng::PixmanRenderer renderer;
+        renderer.resize(W, H, 1.0f);
+        renderer.beginFrame({0x20, 0x10, 0x3C, 255});
+        if (f.x == 0) renderer.beginFrame({0, 0, 0, 255});
+        eng::QuadDraw q;
+        q.texture = texture;
+        q.source = eng::Rect(f.x, 0, fw, ah);
+        q.dest = eng::Rect(0, 0, fw, ah);
+        q.transform = eng::AffineTransform::translation(static_cast<float>(f.tx), static_cast<float>(f.ty));
+        renderer.drawQuad(q);
+        renderer.endFrame();
+
+        // Pixel (px, py) shows texel (px - tx, py + ty + ah - H) of the frame.
+        std::vector<uint32_t> want(static_cast<size_t>(W) * H, f.clear);
+        pixman_image_t* view = pixman_image_create_bits(PIXMAN_a8r8g8b8, fw, ah,
+                                                        const_cast<uint32_t*>(copy.pixels.data() + f.x), aw * 4);
+        pixman_transform_t t;
+        pixman_transform_init_translate(&t, pixman_double_to_fixed(-f.tx), pixman_double_to_fixed(f.ty + ah - H));
+        pixman_image_set_transform(view, &t);
+        pixman_image_set_filter(view, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+        pixman_image_set_repeat(view, PIXMAN_REPEAT_PAD);
+        pixman_image_t* dst = pixman_image_create_bits(PIXMAN_a8r8g8b8, W, H, want.data(), W * 4);
+        // The frame's pixel box: centres inside it.
+        const int x0 = std::max(0, static_cast<int>(std::floor(f.tx + 0.5)));
+        const int x1 = std::min(W, static_cast<int>(std::floor(f.tx + fw + 0.5)));
+        const double top = H - (f.ty + ah), bottom = H - f.ty;
+        const int y0 = std::max(0, static_cast<int>(std::floor(top + 0.5)));
+        const int y1 = std::min(H, static_cast<int>(std::floor(bottom + 0.5)));
+        pixman_image_composite32(f.x == 0 ? PIXMAN_OP_SRC : PIXMAN_OP_OVER, view, nullptr, dst, x0, y0, 0, 0, x0, y0,
+                                 x1 - x0, y1 - y0);
+        pixman_image_unref(dst);
+        pixman_image_unref(view);
+
+        const uint32_t* fb = renderer.framebuffer();
+        for (int i = 0; i < W * H; ++i)
+            ASSERT_TRUE(eng::test::near(fb[i], eng::test::channels(want[i]), 0))
+                << "frame " << f.x << " ty " << f.ty << " at " << i % W << "," << i / W;
     }
     texture->release();
 }
