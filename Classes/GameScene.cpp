@@ -119,12 +119,12 @@ void GameScene::keyMenuClicked() {
     if (!getMenuIsShow() && !getIsGameOver()) showMenu();
 }
 
-eng::String* GameScene::showStrategyText(eng::Ref*, const char* spec) {
-    if (!spec) return nullptr;
-    std::string text(spec);
+eng::String* GameScene::showStrategyText(eng::Ref*, const char* sectionAndKey) {
+    if (!sectionAndKey) return nullptr;
+    std::string text(sectionAndKey);
     auto comma = text.find(',');
     if (comma == std::string::npos) {
-        ENG_LOGE("walkthrough text \"%s\": expected \"section,key\"", spec);
+        ENG_LOGE("walkthrough text \"%s\": expected \"section,key\"", sectionAndKey);
         return nullptr;
     }
     return eng::String::create(Utils::getString(text.substr(0, comma), text.substr(comma + 1)));

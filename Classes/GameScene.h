@@ -58,9 +58,9 @@ public:
     virtual void initScene() = 0;
     virtual void gameOver(eng::Node* node, const char* text);
     virtual void gameWin(eng::Node* node, const char* text);
-    // "Section,key" of the text table as a new string; null (with a log line)
-    // for a null spec or one without a comma.
-    virtual eng::String* showStrategyText(eng::Ref* object, const char* spec);
+    // The text of the table's "section,key" as a new string; null for no key,
+    // and null with a log line for a key without its comma.
+    virtual eng::String* showStrategyText(eng::Ref* object, const char* sectionAndKey);
     // The touch in design points within topLeft.x..bottomRight.x and
     // bottomRight.y..topLeft.y, edges included.
     virtual bool checkRect(eng::Touch* touch, eng::Vec2 topLeft, eng::Vec2 bottomRight);
