@@ -12,7 +12,6 @@ public:
     static eng::Scene* scene();
     static AboutScene* create();
     bool init() override;
-    std::string getClassName() const override { return "AboutScene"; }
 
     void onEnter() override;
     virtual void onCreate();

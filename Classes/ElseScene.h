@@ -8,7 +8,6 @@ class ElseScene : public eng::Layer {
 public:
     bool init() override;
     void onEnter() override;
-    std::string getClassName() const override { return "ElseScene"; }
 
     virtual eng::SpriteBatchNode* getEveryactors() const { return everyactors_; }
     virtual void setEveryactors(eng::SpriteBatchNode* batch) { everyactors_ = batch; }

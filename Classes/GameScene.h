@@ -17,7 +17,6 @@ public:
     bool init() override;
     void onEnter() override;
     void onExit() override;
-    std::string getClassName() const override { return "GameScene"; }
 
     // The gate every level asks first: refused while paused behind a dialog or
     // while the level has switched touch off.

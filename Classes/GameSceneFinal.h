@@ -7,6 +7,5 @@ public:
     static GameSceneFinal* create();
     // Its own set-up: no panel, no overlay, no atlas, no keys.
     bool init() override;
-    std::string getClassName() const override { return "GameSceneFinal"; }
     void initScene() override;
 };

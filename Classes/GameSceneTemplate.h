@@ -9,7 +9,6 @@ public:
     static GameSceneTemplate* create();
     static eng::Scene* scene();
     bool init() override;
-    std::string getClassName() const override { return "GameSceneTemplate"; }
     void initScene() override;
     void onEnter() override;
 

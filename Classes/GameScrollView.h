@@ -22,7 +22,6 @@ public:
 
     static GameScrollView* create();
     bool init() override;
-    std::string getClassName() const override { return "GameScrollView"; }
 
     // Both directions at once is refused: pages line up one way.
     void setDirection(Direction direction);

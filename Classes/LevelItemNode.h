@@ -6,7 +6,6 @@
 class LevelItemNode : public eng::Node {
 public:
     static LevelItemNode* create(int levelTag, const eng::Size& size);
-    std::string getClassName() const override { return "LevelItemNode"; }
 
     virtual int getLevelTag() const { return levelTag_; }
     virtual void setLevelTag(int tag) { levelTag_ = tag; }

@@ -19,7 +19,6 @@ public:
     static eng::Scene* scene();
     static LevelSelectorScene* create();
     bool init() override;
-    std::string getClassName() const override { return "LevelSelectorScene"; }
 
     void onEnter() override;
     void onEnterTransitionDidFinish() override;

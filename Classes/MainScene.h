@@ -15,7 +15,6 @@ public:
     static eng::Scene* scene();
     static MainScene* create();
     bool init() override;
-    std::string getClassName() const override { return "MainScene"; }
 
     void onEnter() override;
     void onEnterTransitionDidFinish() override;

@@ -13,7 +13,6 @@ public:
     bool init() override;
     void onEnter() override;
     void onExit() override;
-    std::string getClassName() const override { return "ModalLayer"; }
 
     bool onTouchBegan(eng::Touch* touch) override;
     void onTouchMoved(eng::Touch* touch) override;

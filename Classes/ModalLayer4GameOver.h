@@ -7,7 +7,6 @@ class ModalLayer4GameOver : public ModalLayer {
 public:
     static ModalLayer4GameOver* create();
     bool init() override;
-    std::string getClassName() const override { return "ModalLayer4GameOver"; }
     void onCreateMenu() override;
 
     void gotoLevelSelectSceneCallback(eng::Ref* sender);

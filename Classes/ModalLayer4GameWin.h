@@ -5,7 +5,6 @@
 class ModalLayer4GameWin : public ModalLayer {
 public:
     static ModalLayer4GameWin* create();
-    std::string getClassName() const override { return "ModalLayer4GameWin"; }
     void onCreateMenu() override;
 
     void gotoLevelSelectSceneCallback(eng::Ref* sender);

@@ -5,7 +5,6 @@
 class ModalLayer4Menu : public ModalLayer {
 public:
     static ModalLayer4Menu* create();
-    std::string getClassName() const override { return "ModalLayer4Menu"; }
     void onCreateMenu() override;
 
     void gotoLevelSelectSceneCallback(eng::Ref* sender);

@@ -17,7 +17,6 @@ public:
     static PanelLayer* create();
     bool init() override;
     void onEnter() override;
-    std::string getClassName() const override { return "PanelLayer"; }
 
     virtual eng::LabelTTF* getScore() const { return scoreLabel_; }
     virtual void setScore(eng::LabelTTF* v) { scoreLabel_ = v; }

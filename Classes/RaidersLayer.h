@@ -12,7 +12,6 @@ public:
     bool init() override;
     void onEnter() override;
     void onExit() override;
-    std::string getClassName() const override { return "RaidersLayer"; }
     void onCreateMenu() override;
 
     virtual eng::LabelTTF* getShow_strategy_left() const { return countLabel_; }

@@ -26,7 +26,6 @@ public:
 
     static ShareLayer* create();
     bool init() override;
-    std::string getClassName() const override { return "ShareLayer"; }
     void setMode(int mode) { mode_ = mode; }
     int getMode() const { return mode_; }
     bool isOpen() const { return open_; }

@@ -6,7 +6,6 @@ class SurfaceLayer : public eng::Layer {
 public:
     static SurfaceLayer* create();
     bool init() override;
-    std::string getClassName() const override { return "SurfaceLayer"; }
     void update(float dt) override;
     void addScoreActionEnd(eng::Node* label);
     void addStrategyActionEnd(eng::Ref* label);

@@ -7,7 +7,6 @@ class Level_1 : public GameScene {
 public:
     static Level_1* create();
     bool init() override;
-    std::string getClassName() const override { return "Level_1"; }
     void initScene() override;
     void onEnter() override;
 

@@ -10,7 +10,6 @@ class Level_10 : public GameScene {
 public:
     static Level_10* create();
     bool init() override;
-    std::string getClassName() const override { return "Level_10"; }
     void initScene() override;
     void onEnter() override;
 

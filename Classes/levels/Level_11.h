@@ -8,7 +8,6 @@ class Level_11 : public GameScene {
 public:
     static Level_11* create();
     bool init() override;
-    std::string getClassName() const override { return "Level_11"; }
     void initScene() override;
     void onEnter() override;
 

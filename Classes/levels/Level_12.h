@@ -9,7 +9,6 @@ class Level_12 : public GameScene {
 public:
     static Level_12* create();
     bool init() override;
-    std::string getClassName() const override { return "Level_12"; }
     void initScene() override;
     void onEnter() override;
     void update(float dt) override;

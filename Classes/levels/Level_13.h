@@ -7,7 +7,6 @@ class Level_13 : public GameScene {
 public:
     static Level_13* create();
     bool init() override;
-    std::string getClassName() const override { return "Level_13"; }
     void initScene() override;
     void onEnter() override;
 

@@ -7,7 +7,6 @@ class Level_14 : public GameScene {
 public:
     static Level_14* create();
     bool init() override;
-    std::string getClassName() const override { return "Level_14"; }
     void initScene() override;
     void onEnter() override;
 

@@ -12,7 +12,6 @@ class Level_15 : public GameScene {
 public:
     static Level_15* create();
     bool init() override;
-    std::string getClassName() const override { return "Level_15"; }
     void initScene() override;
     void onEnter() override;
 

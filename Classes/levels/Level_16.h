@@ -9,7 +9,6 @@ class Level_16 : public GameScene {
 public:
     static Level_16* create();
     bool init() override;
-    std::string getClassName() const override { return "Level_16"; }
     void initScene() override;
     void onEnter() override;
 

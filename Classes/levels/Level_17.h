@@ -9,7 +9,6 @@ class Level_17 : public GameScene {
 public:
     static Level_17* create();
     bool init() override;
-    std::string getClassName() const override { return "Level_17"; }
     void initScene() override;
     void onEnter() override;
 

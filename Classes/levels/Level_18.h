@@ -10,7 +10,6 @@ class Level_18 : public GameScene {
 public:
     static Level_18* create();
     bool init() override;
-    std::string getClassName() const override { return "Level_18"; }
     void initScene() override;
     void onEnter() override;
 

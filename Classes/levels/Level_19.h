@@ -8,7 +8,6 @@ class Level_19 : public GameScene {
 public:
     static Level_19* create();
     bool init() override;
-    std::string getClassName() const override { return "Level_19"; }
     void initScene() override;
     void onEnter() override;
 

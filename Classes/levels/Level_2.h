@@ -10,7 +10,6 @@ class Level_2 : public GameScene {
 public:
     static Level_2* create();
     bool init() override;
-    std::string getClassName() const override { return "Level_2"; }
     void initScene() override;
     void onEnter() override;
 

@@ -8,7 +8,6 @@ class Level_20 : public GameScene {
 public:
     static Level_20* create();
     bool init() override;
-    std::string getClassName() const override { return "Level_20"; }
     void initScene() override;
     void onEnter() override;
 

@@ -8,7 +8,6 @@ class Level_21 : public GameScene {
 public:
     static Level_21* create();
     bool init() override;
-    std::string getClassName() const override { return "Level_21"; }
     void initScene() override;
     void onEnter() override;
 

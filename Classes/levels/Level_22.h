@@ -8,7 +8,6 @@ class Level_22 : public GameScene {
 public:
     static Level_22* create();
     bool init() override;
-    std::string getClassName() const override { return "Level_22"; }
     void initScene() override;
     void onEnter() override;
     void update(float dt) override;

@@ -7,7 +7,6 @@ class Level_23 : public GameScene {
 public:
     static Level_23* create();
     bool init() override;
-    std::string getClassName() const override { return "Level_23"; }
     void initScene() override;
     void onEnter() override;
 

@@ -8,7 +8,6 @@ class Level_24 : public GameScene {
 public:
     static Level_24* create();
     bool init() override;
-    std::string getClassName() const override { return "Level_24"; }
     void initScene() override;
     void onEnter() override;
 

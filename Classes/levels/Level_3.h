@@ -8,7 +8,6 @@ class Level_3 : public GameScene {
 public:
     static Level_3* create();
     bool init() override;
-    std::string getClassName() const override { return "Level_3"; }
     void initScene() override;
     void onEnter() override;
 

@@ -12,7 +12,6 @@ class Level_4 : public GameScene {
 public:
     static Level_4* create();
     bool init() override;
-    std::string getClassName() const override { return "Level_4"; }
     void initScene() override;
     void onEnter() override;
 

@@ -8,7 +8,6 @@ class Level_5 : public GameScene {
 public:
     static Level_5* create();
     bool init() override;
-    std::string getClassName() const override { return "Level_5"; }
     void initScene() override;
     void onEnter() override;
 

@@ -10,7 +10,6 @@ class Level_6 : public GameScene {
 public:
     static Level_6* create();
     bool init() override;
-    std::string getClassName() const override { return "Level_6"; }
     void initScene() override;
     void onEnter() override;
 

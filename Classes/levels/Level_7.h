@@ -11,7 +11,6 @@ class Level_7 : public GameScene {
 public:
     static Level_7* create();
     bool init() override;
-    std::string getClassName() const override { return "Level_7"; }
     void initScene() override;
     void onEnter() override;
 

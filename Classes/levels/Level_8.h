@@ -10,7 +10,6 @@ class Level_8 : public GameScene {
 public:
     static Level_8* create();
     bool init() override;
-    std::string getClassName() const override { return "Level_8"; }
     void initScene() override;
     void onEnter() override;
 

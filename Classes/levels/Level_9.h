@@ -8,7 +8,6 @@ class Level_9 : public GameScene {
 public:
     static Level_9* create();
     bool init() override;
-    std::string getClassName() const override { return "Level_9"; }
     void initScene() override;
     void onEnter() override;
 

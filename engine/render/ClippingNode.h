@@ -12,7 +12,6 @@ class ClippingNode : public Node {
 public:
     static ClippingNode* create();
     static ClippingNode* create(Node* stencil);
-    std::string getClassName() const override { return "ClippingNode"; }
 
     // Without a stencil the children draw unclipped.
     void setStencil(Node* stencil);

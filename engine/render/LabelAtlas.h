@@ -17,7 +17,6 @@ public:
     static LabelAtlas* create(const std::string& text, const std::string& imageName, int itemWidth,
                               int itemHeight, char startChar);
     bool init(const std::string& text, const std::string& imageName, int itemWidth, int itemHeight, char startChar);
-    std::string getClassName() const override { return "LabelAtlas"; }
 
     // Content size becomes length x itemWidth by itemHeight; characters the
     // atlas does not hold leave their cell empty.

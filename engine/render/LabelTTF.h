@@ -20,7 +20,6 @@ public:
                             const Size& box, TextHAlign hAlign, TextVAlign vAlign = TextVAlign::Top);
     bool initWithText(const std::string& text, const std::string& fontName, float fontSize, const Size& box,
                       TextHAlign hAlign, TextVAlign vAlign);
-    std::string getClassName() const override { return "LabelTTF"; }
 
     // Each setter renders the text again when the value changes.
     void setString(const std::string& text);

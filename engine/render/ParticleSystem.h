@@ -59,7 +59,6 @@ public:
     static ParticleSystem* createWithFile(const std::string& plistName);
     bool init() override { return initWithTotalParticles(0); }
     bool initWithTotalParticles(int totalParticles);
-    std::string getClassName() const override { return "ParticleSystem"; }
 
     // ---- emission -----------------------------------------------------------
     void setTotalParticles(int n);

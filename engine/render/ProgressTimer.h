@@ -15,7 +15,6 @@ public:
     // A null sprite gives a node that draws nothing.
     static ProgressTimer* create(Sprite* sprite);
     bool init(Sprite* sprite);
-    std::string getClassName() const override { return "ProgressTimer"; }
 
     // Clamped to 0..100 (NaN counts as 0).
     void setPercentage(float percent) override;

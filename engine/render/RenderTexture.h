@@ -20,7 +20,6 @@ public:
     static RenderTexture* create(int width, int height);
     bool initWithSize(int width, int height);
     ~RenderTexture() override;
-    std::string getClassName() const override { return "RenderTexture"; }
 
     // Drawing keeps what earlier begin/end pairs drew; beginWithClear and
     // clear start from a plain colour instead.

@@ -20,7 +20,6 @@ public:
     static Sprite* createEmpty();
     bool init() override;
     bool initWithSpriteFrame(SpriteFrame* frame);
-    std::string getClassName() const override { return "Sprite"; }
 
     void setDisplayFrame(SpriteFrame* frame);
     SpriteFrame* getDisplayFrame() const { return frame_; }

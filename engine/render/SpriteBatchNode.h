@@ -11,7 +11,6 @@ public:
     static SpriteBatchNode* create(const std::string& imageName, unsigned capacity = 29);
     static SpriteBatchNode* createWithTexture(Texture2D* texture, unsigned capacity = 29);
     bool init(Texture2D* texture, unsigned capacity);
-    std::string getClassName() const override { return "SpriteBatchNode"; }
     Texture2D* getTexture() const { return texture_; }
     const std::string& getImageName() const { return imageName_; }
 

@@ -12,7 +12,6 @@ class Layer : public Node, public TargetedTouchDelegate, public StandardTouchDel
 public:
     static Layer* create();
     bool init() override;
-    std::string getClassName() const override { return "Layer"; }
 
     void onEnter() override;
     void onExit() override;
@@ -50,7 +49,6 @@ public:
     bool init() override { return initWithColor(Color4B(0, 0, 0, 0)); }
     bool initWithColor(const Color4B& color);
     bool initWithColor(const Color4B& color, float width, float height);
-    std::string getClassName() const override { return "LayerColor"; }
 
     void draw(RenderContext& ctx, const AffineTransform& world, float opacity) override;
 };

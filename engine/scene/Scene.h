@@ -9,7 +9,6 @@ class Scene : public Node {
 public:
     static Scene* create();
     bool init() override;
-    std::string getClassName() const override { return "Scene"; }
 };
 
 // A scene that slides a new scene in over the running one, then hands over.
@@ -18,7 +17,6 @@ public:
     enum class From { Top, Bottom };
     static TransitionScene* createSlideIn(float duration, Scene* in, From from);
     bool init(float duration, Scene* in, From from);
-    std::string getClassName() const override { return "TransitionScene"; }
 
     void onEnter() override;
     void onExit() override;

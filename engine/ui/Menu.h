@@ -16,7 +16,6 @@ using MenuCallback = std::function<void(Ref* sender)>;
 
 class MenuItem : public Node {
 public:
-    std::string getClassName() const override { return "MenuItem"; }
     bool init() override;
     void setCallback(MenuCallback cb) { callback_ = std::move(cb); }
     virtual void activate();
@@ -43,7 +42,6 @@ class MenuItemSprite : public MenuItem {
 public:
     static MenuItemSprite* create(Sprite* normal, Sprite* selected, MenuCallback cb);
     bool initWithSprites(Sprite* normal, Sprite* selected, MenuCallback cb);
-    std::string getClassName() const override { return "MenuItemSprite"; }
     void selected() override;
     void unselected() override;
     Sprite* getNormalImage() const { return normal_; }
@@ -64,7 +62,6 @@ public:
     // is neither a frame nor an image logs and gives an image of size 0.
     static MenuItemImage* create(const std::string& normal, const std::string& selected, MenuCallback cb);
     bool initWithNames(const std::string& normal, const std::string& selected, MenuCallback cb);
-    std::string getClassName() const override { return "MenuItemImage"; }
 };
 
 // Cycles through its sub-items; the index flips before its call-back runs.
@@ -72,7 +69,6 @@ class MenuItemToggle : public MenuItem {
 public:
     static MenuItemToggle* create(MenuCallback cb, const std::vector<MenuItem*>& items);
     bool initWithItems(MenuCallback cb, const std::vector<MenuItem*>& items);
-    std::string getClassName() const override { return "MenuItemToggle"; }
     void activate() override;
     void selected() override;
     void unselected() override;
@@ -100,7 +96,6 @@ public:
     }
     static Menu* createWithItems(const std::vector<MenuItem*>& items);
     bool initWithItems(const std::vector<MenuItem*>& items);
-    std::string getClassName() const override { return "Menu"; }
 
     void registerWithTouchDispatcher() override;
     bool onTouchBegan(Touch* touch) override;

@@ -26,7 +26,6 @@ public:
     static ScrollView* create(const Size& viewSize, Node* container = nullptr);
     bool init() override;
     virtual bool initWithViewSize(const Size& viewSize, Node* container = nullptr);
-    std::string getClassName() const override { return "ScrollView"; }
 
     // ---- geometry -----------------------------------------------------------
     // The view's own content size is its view size.
