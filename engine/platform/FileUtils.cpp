@@ -174,15 +174,15 @@ bool FileUtils::setWritablePath(std::string dir) {
     return true;
 }
 
-bool FileUtils::writeFileAtomically(const std::string& path, const void* data, std::size_t size) {
-    if (path.empty()) return false;
-    std::lock_guard<std::mutex> lock(writeMutex_);
+bool replaceFileAtomically(const std::string& path, const void* data, std::size_t size, std::string* error) {
+    auto fail = [&](const std::string& file, const char* what, int err) {
+        if (error) *error = "cannot " + std::string(what) + " '" + file + "': " + std::strerror(err);
+        return false;
+    };
+    if (path.empty()) return fail(path, "write", ENOENT);
     const std::string tmp = path + ".tmp";
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        ENG_LOGE("cannot create '%s': %s", tmp.c_str(), std::strerror(errno));
-        return false;
-    }
+    if (fd < 0) return fail(tmp, "create", errno);
     bool ok = writeAll(fd, static_cast<const uint8_t*>(data), size) && ::fsync(fd) == 0;
     int savedErrno = errno;
     if (::close(fd) != 0 && ok) {
@@ -194,9 +194,8 @@ bool FileUtils::writeFileAtomically(const std::string& path, const void* data, s
         savedErrno = errno;
     }
     if (!ok) {
-        ENG_LOGE("cannot write '%s': %s", path.c_str(), std::strerror(savedErrno));
         ::unlink(tmp.c_str());
-        return false;
+        return fail(path, "write", savedErrno);
     }
     // The rename lives in the directory; without this a power loss may bring the old file back.
     int dirFd = ::open(directoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -205,6 +204,14 @@ bool FileUtils::writeFileAtomically(const std::string& path, const void* data, s
         ::close(dirFd);
     }
     return true;
+}
+
+bool FileUtils::writeFileAtomically(const std::string& path, const void* data, std::size_t size) {
+    std::lock_guard<std::mutex> lock(writeMutex_);
+    std::string error;
+    if (replaceFileAtomically(path, data, size, &error)) return true;
+    ENG_LOGE("%s", error.c_str());
+    return false;
 }
 
 }  // namespace eng

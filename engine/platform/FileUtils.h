@@ -39,6 +39,7 @@ public:
     // Replaces the file at path so that readers (and the next start after a
     // crash or power loss) see either the old or the new contents, never a mix:
     // write path.tmp, fsync it, rename over path, fsync the directory.
+    // Serialised against other writers through this object; failures are logged.
     bool writeFileAtomically(const std::string& path, const void* data, std::size_t size);
 
     // Every resource name looked up (relative names only; found or not), for
@@ -56,5 +57,10 @@ private:
     mutable bool writableReady_ = false;
     std::mutex writeMutex_;  // two writers of one path must not share its .tmp
 };
+
+// The atomic replacement itself (path.tmp, fsync, rename, fsync of the
+// directory), for callers that report failures their own way: false with a
+// message naming the file in *error.
+bool replaceFileAtomically(const std::string& path, const void* data, std::size_t size, std::string* error);
 
 }  // namespace eng

@@ -1,9 +1,9 @@
 #include "engine/render/ImageIO.h"
 
-#include <fcntl.h>
+#include "engine/platform/FileUtils.h"
+
 #include <png.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -30,19 +30,6 @@ std::string failure(const std::string& name, const std::string& what) { return n
 bool setError(std::string* error, std::string message) {
     if (error) *error = std::move(message);
     return false;
-}
-
-bool writeAll(int fd, const uint8_t* data, size_t size) {
-    while (size > 0) {
-        ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
 }
 
 }  // namespace
@@ -190,37 +177,7 @@ bool savePngAtomically(const Image& image, const std::string& path, std::string*
     std::string why;
     if (!encodePng(image, bytes, &why)) return setError(error, failure(path, why));
 
-    const std::string tmp = path + ".tmp";
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return setError(error, failure(tmp, std::string("cannot create: ") + std::strerror(errno)));
-    bool ok = writeAll(fd, bytes.data(), bytes.size());
-    int savedErrno = errno;
-    if (ok && ::fsync(fd) != 0) {
-        ok = false;
-        savedErrno = errno;
-    }
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        savedErrno = errno;
-    }
-    if (!ok) {
-        ::unlink(tmp.c_str());
-        return setError(error, failure(tmp, std::string("write failed: ") + std::strerror(savedErrno)));
-    }
-    if (::rename(tmp.c_str(), path.c_str()) != 0) {
-        savedErrno = errno;
-        ::unlink(tmp.c_str());
-        return setError(error, failure(path, std::string("cannot replace: ") + std::strerror(savedErrno)));
-    }
-    // Make the rename itself durable; failure here leaves a valid file either way.
-    const size_t slash = path.find_last_of('/');
-    const std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-    int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
-    return true;
+    return replaceFileAtomically(path, bytes.data(), bytes.size(), error);
 }
 
 }  // namespace eng
