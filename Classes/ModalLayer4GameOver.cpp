@@ -7,21 +7,8 @@
 #include "VoiceUtil.h"
 
 namespace {
+// Lost dialogs of this run; every ADFrequency-th may ask for an ad.
 int g_lostDialogs = 0;
-
-// The configuration decides when it offers the rule; otherwise the same rule
-// here: every ADFrequency-th dialog while ads are allowed. A non-positive
-// frequency (the host may push one) means no ads rather than a division by 0.
-template <class Config>
-bool adDueFor(int count) {
-    if constexpr (requires { Config::shouldShowAdForLostDialog(0); }) {
-        return Config::shouldShowAdForLostDialog(count);
-    } else {
-        Config* config = Config::shareConfig();
-        int frequency = config->getADFrequency();
-        return frequency > 0 && count % frequency == 0 && !config->getIsClosedAD() && !config->getIsHiddenAD();
-    }
-}
 }  // namespace
 
 int ModalLayer4GameOver::lostDialogCount() { return g_lostDialogs; }
@@ -32,7 +19,7 @@ ModalLayer4GameOver* ModalLayer4GameOver::create() { return eng::makeAutorelease
 bool ModalLayer4GameOver::init() {
     if (!ModalLayer::init()) return false;
     ++g_lostDialogs;
-    if (adDueFor<GameConfig>(g_lostDialogs)) CommonInterface::adScreenShow();
+    if (GameConfig::shareConfig()->shouldShowAdForLostDialog(g_lostDialogs)) CommonInterface::adScreenShow();
     return true;
 }
 
