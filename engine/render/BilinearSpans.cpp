@@ -1,9 +1,11 @@
 #include "engine/render/BilinearSpans.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <vector>
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace eng::raster {
@@ -92,8 +94,11 @@ inline uint32_t mulUn8(uint32_t x, uint32_t a) {
     return ((t >> 8) + t) >> 8;
 }
 
+// The filter's 7-bit weight of the right (lower) texel at a 16.16 position.
+inline int weightOf(int64_t position) { return static_cast<int>(position >> 9) & 0x7F; }
+
 inline uint32_t bilinearScalar(uint32_t tl, uint32_t tr, uint32_t bl, uint32_t br, int64_t u, int64_t v) {
-    const uint32_t wx = static_cast<uint32_t>(u >> 9) & 0x7F, wy = static_cast<uint32_t>(v >> 9) & 0x7F;
+    const uint32_t wx = static_cast<uint32_t>(weightOf(u)), wy = static_cast<uint32_t>(weightOf(v));
     uint32_t out = 0;
     for (int shift = 0; shift < 32; shift += 8) {
         auto c = [shift](uint32_t p) { return (p >> shift) & 0xFF; };
@@ -116,13 +121,17 @@ inline uint32_t blendScalar(uint32_t s, uint32_t d, const BilinearDraw& draw) {
 }
 
 #if defined(__SSE2__)
+// Inlined into the AVX2 functions too (for their row ends), where they take
+// the VEX encoding: switching between legacy SSE and AVX code stalls.
+#define HP_INLINE inline __attribute__((always_inline))
+
 // ---- SSE2 -----------------------------------------------------------------------
 
 // Bilinear sample from two pairs of horizontally adjacent texels, as 16-bit
-// lanes b g r a (low half).
-inline __m128i bilinearSse2(__m128i top, __m128i bottom, int64_t u, int64_t v) {
+// lanes b g r a (low half); wx and wy are the 7-bit weights of the right and
+// lower texels.
+HP_INLINE __m128i bilinearSse2(__m128i top, __m128i bottom, int wx, int wy) {
     const __m128i zero = _mm_setzero_si128();
-    const int wx = static_cast<int>(u >> 9) & 0x7F, wy = static_cast<int>(v >> 9) & 0x7F;
     top = _mm_unpacklo_epi8(top, zero);        // tl.bgra tr.bgra
     bottom = _mm_unpacklo_epi8(bottom, zero);  // bl.bgra br.bgra
     // Vertical: at most 255 * 128, still a signed 16-bit value.
@@ -136,12 +145,12 @@ inline __m128i bilinearSse2(__m128i top, __m128i bottom, int64_t u, int64_t v) {
 }
 
 // x * a / 255, rounded as pixman does, on 16-bit lanes.
-inline __m128i mulUn8Sse2(__m128i x, __m128i a) {
+HP_INLINE __m128i mulUn8Sse2(__m128i x, __m128i a) {
     __m128i t = _mm_add_epi16(_mm_mullo_epi16(x, a), _mm_set1_epi16(0x80));
     return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
 }
 
-inline void blendSse2(__m128i s16, uint32_t* d, __m128i multiply, bool scaled, bool additive) {
+HP_INLINE void blendSse2(__m128i s16, uint32_t* d, __m128i multiply, bool scaled, bool additive) {
     const __m128i zero = _mm_setzero_si128();
     if (scaled) s16 = mulUn8Sse2(s16, multiply);
     __m128i dst = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(*d)), zero);
@@ -153,49 +162,256 @@ inline void blendSse2(__m128i s16, uint32_t* d, __m128i multiply, bool scaled, b
     *d = static_cast<uint32_t>(_mm_cvtsi128_si32(out));
 }
 
-inline __m128i load2(const uint32_t* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); }
+HP_INLINE __m128i load2(const uint32_t* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); }
 
-// A row whose samples fall on texel columns (one texel per pixel, no
-// horizontal weight): every pixel blends the same two texel rows by the same
-// vertical weight, four pixels at a time. Backgrounds at fractional y
-// positions take this; the rounding is the general path's, with wx = 0.
-void blendRowVertical(const uint32_t* top, const uint32_t* bottom, uint32_t* out, int64_t n, int wy) {
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i wt = _mm_set1_epi16(static_cast<short>(128 - wy)), wb = _mm_set1_epi16(static_cast<short>(wy));
-    const __m128i alphaBits = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-    const __m128i ff = _mm_set1_epi16(0xFF);
-    int64_t i = 0;
-    for (; i + 4 <= n; i += 4) {
-        const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + i));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + i));
-        const __m128i lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(t, zero), wt),
-                                                        _mm_mullo_epi16(_mm_unpacklo_epi8(b, zero), wb)), 7);
-        const __m128i hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(t, zero), wt),
-                                                        _mm_mullo_epi16(_mm_unpackhi_epi8(b, zero), wb)), 7);
+// Four filtered samples (16-bit lanes b g r a, two pixels in each half)
+// scaled by the draw's multipliers and put over, or added to, four target
+// pixels. Opaque results replace the target and transparent ones leave it.
+class Blend4 {
+public:
+    Blend4(const BilinearDraw& draw, bool scaled) : scaled_(scaled), additive_(draw.additive) {
+        multiply_ = _mm_set_epi16(draw.multiply[3], draw.multiply[2], draw.multiply[1], draw.multiply[0],
+                                  draw.multiply[3], draw.multiply[2], draw.multiply[1], draw.multiply[0]);
+    }
+
+    HP_INLINE void operator()(__m128i lo, __m128i hi, uint32_t* out) const {
+        const __m128i zero = _mm_setzero_si128();
+        if (scaled_) lo = mulUn8Sse2(lo, multiply_), hi = mulUn8Sse2(hi, multiply_);
         const __m128i s = _mm_packus_epi16(lo, hi);
-        __m128i* d = reinterpret_cast<__m128i*>(out + i);
-        // Opaque samples replace the target; transparent ones leave it.
-        const __m128i a = _mm_and_si128(s, alphaBits);
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(a, alphaBits)) == 0xFFFF) {
-            _mm_storeu_si128(d, s);
-            continue;
+        __m128i* d = reinterpret_cast<__m128i*>(out);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(s, zero)) == 0xFFFF) return;
+        if (additive_) {
+            _mm_storeu_si128(d, _mm_adds_epu8(s, _mm_loadu_si128(d)));
+            return;
         }
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(s, zero)) == 0xFFFF) continue;
-        const __m128i dst = _mm_loadu_si128(d);
-        auto over = [&](__m128i s16, __m128i d16) {
-            __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s16, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+        const __m128i alphaBits = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(s, alphaBits), alphaBits)) == 0xFFFF) {
+            _mm_storeu_si128(d, s);
+            return;
+        }
+        const __m128i dst = _mm_loadu_si128(d), ff = _mm_set1_epi16(0xFF);
+        auto kept = [&](__m128i s16, __m128i d16) {
+            const __m128i alpha =
+                _mm_shufflehi_epi16(_mm_shufflelo_epi16(s16, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
             return mulUn8Sse2(d16, _mm_xor_si128(alpha, ff));
         };
-        const __m128i keptLo = over(lo, _mm_unpacklo_epi8(dst, zero)), keptHi = over(hi, _mm_unpackhi_epi8(dst, zero));
+        const __m128i keptLo = kept(lo, _mm_unpacklo_epi8(dst, zero)), keptHi = kept(hi, _mm_unpackhi_epi8(dst, zero));
         _mm_storeu_si128(d, _mm_adds_epu8(s, _mm_packus_epi16(keptLo, keptHi)));
     }
-    for (; i < n; ++i) {
-        const __m128i s16 = _mm_srli_epi16(
-            _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(top[i])), zero), wt),
-                          _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(bottom[i])), zero), wb)),
-            7);
-        blendSse2(s16, out + i, zero, false, false);
+
+    // One pixel, for the ends of a row.
+    HP_INLINE void one(__m128i s16, uint32_t* out) const {
+        blendSse2(s16, out, multiply_, scaled_, additive_);
     }
+
+private:
+    __m128i multiply_;
+    bool scaled_, additive_;
+};
+
+// A row of an unscaled, unrotated draw: every pixel mixes the same four
+// texel neighbours by the same weights, so four pixels go at a time.
+// Backgrounds at fractional positions (scrolled or sliding worlds) take this;
+// the rounding is the general path's. Without a horizontal weight only the
+// two texel rows are mixed, which is cheaper still.
+template <bool Horizontal>
+void blendRowUnscaled(const uint32_t* top, const uint32_t* bottom, uint32_t* out, int64_t n, int wx, int wy,
+                      const Blend4& blend) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i wt = _mm_set1_epi16(static_cast<short>(128 - wy)), wb = _mm_set1_epi16(static_cast<short>(wy));
+    const __m128i wl = _mm_set1_epi16(static_cast<short>(128 - wx)), wr = _mm_set1_epi16(static_cast<short>(wx));
+    const __m128i wv = _mm_set1_epi32(static_cast<int>((static_cast<uint32_t>(wy) << 16) | static_cast<uint32_t>(128 - wy)));
+    auto load = [](const uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+    // Two pixels' samples from the 16-bit lanes of their top-left, top-right,
+    // bottom-left and bottom-right texels.
+    auto vertical = [&](__m128i t, __m128i b) {
+        return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(t, wt), _mm_mullo_epi16(b, wb)), 7);
+    };
+    auto both = [&](__m128i tl, __m128i tr, __m128i bl, __m128i br) {
+        // Horizontal sums reach 255 * 128, still a signed 16-bit value; the
+        // vertical one needs 32 bits, so it is one multiply-add of pairs.
+        const __m128i t = _mm_add_epi16(_mm_mullo_epi16(tl, wl), _mm_mullo_epi16(tr, wr));
+        const __m128i b = _mm_add_epi16(_mm_mullo_epi16(bl, wl), _mm_mullo_epi16(br, wr));
+        const __m128i first = _mm_srli_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(t, b), wv), 14);
+        const __m128i second = _mm_srli_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(t, b), wv), 14);
+        return _mm_packs_epi32(first, second);
+    };
+    int64_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m128i t = load(top + i), b = load(bottom + i);
+        if constexpr (Horizontal) {
+            const __m128i t1 = load(top + i + 1), b1 = load(bottom + i + 1);
+            blend(both(_mm_unpacklo_epi8(t, zero), _mm_unpacklo_epi8(t1, zero), _mm_unpacklo_epi8(b, zero),
+                       _mm_unpacklo_epi8(b1, zero)),
+                  both(_mm_unpackhi_epi8(t, zero), _mm_unpackhi_epi8(t1, zero), _mm_unpackhi_epi8(b, zero),
+                       _mm_unpackhi_epi8(b1, zero)),
+                  out + i);
+        } else {
+            blend(vertical(_mm_unpacklo_epi8(t, zero), _mm_unpacklo_epi8(b, zero)),
+                  vertical(_mm_unpackhi_epi8(t, zero), _mm_unpackhi_epi8(b, zero)), out + i);
+        }
+    }
+    for (; i < n; ++i) blend.one(bilinearSse2(load2(top + i), load2(bottom + i), wx, wy), out + i);
+}
+
+// Where each pixel of an axis-aligned row samples: the left texel column of
+// its pair (counted from the row's first column) and its horizontal weight.
+// The same for every row, since u does not depend on y.
+struct ColumnPlan {
+    int64_t u = 0, first = 0, last = 0;  // the row plan it was made for
+    int64_t column0 = 0, columns = 0;    // texel columns the pixels reach
+    std::vector<int32_t> index;
+    std::vector<int32_t> weights;  // (wx << 16) | (128 - wx), as madd takes it
+};
+
+void planColumns(const RowPlan& p, ColumnPlan& c) {
+    c.u = p.u, c.first = p.inner0, c.last = p.inner1;
+    const int64_t n = p.inner1 - p.inner0;
+    const int64_t u0 = p.u + p.inner0 * p.du, uLast = u0 + (n - 1) * p.du;
+    c.column0 = std::min(u0, uLast) >> 16;
+    c.columns = (std::max(u0, uLast) >> 16) - c.column0 + 2;
+    c.index.resize(static_cast<size_t>(n));
+    c.weights.resize(static_cast<size_t>(n));
+    int64_t u = u0;
+    for (int64_t i = 0; i < n; ++i, u += p.du) {
+        const uint32_t wx = static_cast<uint32_t>(weightOf(u));
+        c.index[static_cast<size_t>(i)] = static_cast<int32_t>((u >> 16) - c.column0);
+        c.weights[static_cast<size_t>(i)] = static_cast<int32_t>((wx << 16) | (128 - wx));
+    }
+}
+
+// The two texel rows mixed by the vertical weight, column by column, kept
+// exact (four 16-bit lanes per column) so the horizontal step can round as
+// the filter does.
+HP_INLINE void mixRows(const uint32_t* top, const uint32_t* bottom, int64_t columns, int wy, int16_t* out) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i wt = _mm_set1_epi16(static_cast<short>(128 - wy)), wb = _mm_set1_epi16(static_cast<short>(wy));
+    auto mix = [&](__m128i t, __m128i b) { return _mm_add_epi16(_mm_mullo_epi16(t, wt), _mm_mullo_epi16(b, wb)); };
+    int64_t k = 0;
+    for (; k + 4 <= columns; k += 4) {
+        const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + k));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + k));
+        __m128i* o = reinterpret_cast<__m128i*>(out + 4 * k);
+        _mm_storeu_si128(o, mix(_mm_unpacklo_epi8(t, zero), _mm_unpacklo_epi8(b, zero)));
+        _mm_storeu_si128(o + 1, mix(_mm_unpackhi_epi8(t, zero), _mm_unpackhi_epi8(b, zero)));
+    }
+    for (; k < columns; ++k)
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 4 * k),
+                         mix(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(top[k])), zero),
+                             _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(bottom[k])), zero)));
+}
+
+// One pixel from its mixed column pair: 32-bit lanes b g r a.
+HP_INLINE __m128i sampleColumns(const int16_t* mixed, int32_t index, int32_t weights) {
+    const __m128i pair = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mixed + 4 * index));
+    const __m128i sides = _mm_unpacklo_epi16(pair, _mm_srli_si128(pair, 8));
+    return _mm_srli_epi32(_mm_madd_epi16(sides, _mm_set1_epi32(weights)), 14);
+}
+
+HP_INLINE void blendColumns(const int16_t* mixed, const int32_t* index, const int32_t* weights, int64_t n,
+                            uint32_t* out, const Blend4& blend) {
+    int64_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m128i lo = _mm_packs_epi32(sampleColumns(mixed, index[i], weights[i]),
+                                           sampleColumns(mixed, index[i + 1], weights[i + 1]));
+        const __m128i hi = _mm_packs_epi32(sampleColumns(mixed, index[i + 2], weights[i + 2]),
+                                           sampleColumns(mixed, index[i + 3], weights[i + 3]));
+        blend(lo, hi, out + i);
+    }
+    for (; i < n; ++i)
+        blend.one(_mm_packs_epi32(sampleColumns(mixed, index[i], weights[i]), _mm_setzero_si128()), out + i);
+}
+
+// ---- AVX2, where the processor has it ---------------------------------------------
+// The same arithmetic eight pixels at a time; chosen at run time, so the
+// library still runs on processors with SSE2 only.
+
+#define HP_AVX2 __attribute__((target("avx2")))
+
+HP_AVX2 inline __m256i mulUn8Avx2(__m256i x, __m256i a) {
+    const __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(x, a), _mm256_set1_epi16(0x80));
+    return _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
+}
+
+// Eight samples (bytes, memory order) scaled by the multipliers and put over,
+// or added to, eight target pixels; as Blend4.
+HP_AVX2 void blend8(__m256i s, uint32_t* out, const BilinearDraw& draw, bool scaled) {
+    const __m256i zero = _mm256_setzero_si256();
+    __m256i* d = reinterpret_cast<__m256i*>(out);
+    if (scaled) {
+        const __m256i m = _mm256_setr_epi16(draw.multiply[0], draw.multiply[1], draw.multiply[2], draw.multiply[3],
+                                            draw.multiply[0], draw.multiply[1], draw.multiply[2], draw.multiply[3],
+                                            draw.multiply[0], draw.multiply[1], draw.multiply[2], draw.multiply[3],
+                                            draw.multiply[0], draw.multiply[1], draw.multiply[2], draw.multiply[3]);
+        s = _mm256_packus_epi16(mulUn8Avx2(_mm256_unpacklo_epi8(s, zero), m),
+                                mulUn8Avx2(_mm256_unpackhi_epi8(s, zero), m));
+    }
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(s, zero)) == -1) return;
+    if (draw.additive) {
+        _mm256_storeu_si256(d, _mm256_adds_epu8(s, _mm256_loadu_si256(d)));
+        return;
+    }
+    const __m256i alphaBits = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(s, alphaBits), alphaBits)) == -1) {
+        _mm256_storeu_si256(d, s);
+        return;
+    }
+    const __m256i dst = _mm256_loadu_si256(d), ff = _mm256_set1_epi16(0xFF);
+    const __m256i alphaLo = _mm256_shufflehi_epi16(
+        _mm256_shufflelo_epi16(_mm256_unpacklo_epi8(s, zero), _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+    const __m256i alphaHi = _mm256_shufflehi_epi16(
+        _mm256_shufflelo_epi16(_mm256_unpackhi_epi8(s, zero), _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+    const __m256i keptLo = mulUn8Avx2(_mm256_unpacklo_epi8(dst, zero), _mm256_xor_si256(alphaLo, ff));
+    const __m256i keptHi = mulUn8Avx2(_mm256_unpackhi_epi8(dst, zero), _mm256_xor_si256(alphaHi, ff));
+    _mm256_storeu_si256(d, _mm256_adds_epu8(s, _mm256_packus_epi16(keptLo, keptHi)));
+}
+
+HP_AVX2 void mixRowsAvx2(const uint32_t* top, const uint32_t* bottom, int64_t columns, int wy, int16_t* out) {
+    const __m256i wt = _mm256_set1_epi16(static_cast<short>(128 - wy)), wb = _mm256_set1_epi16(static_cast<short>(wy));
+    int64_t k = 0;
+    for (; k + 4 <= columns; k += 4) {
+        const __m256i t = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(top + k)));
+        const __m256i b = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + k)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * k),
+                            _mm256_add_epi16(_mm256_mullo_epi16(t, wt), _mm256_mullo_epi16(b, wb)));
+    }
+    if (k < columns) mixRows(top + k, bottom + k, columns - k, wy, out + 4 * k);
+}
+
+// Two pixels from their mixed column pairs: 32-bit lanes b g r a of pixel i
+// in the low half, of pixel i + 1 in the high half.
+HP_AVX2 inline __m256i sampleColumnsAvx2(const int16_t* mixed, const int32_t* index, const int32_t* weights) {
+    const __m256i pairs = _mm256_inserti128_si256(
+        _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(mixed + 4 * index[0]))),
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(mixed + 4 * index[1])), 1);
+    const __m256i sides = _mm256_unpacklo_epi16(pairs, _mm256_srli_si256(pairs, 8));
+    const __m256i w = _mm256_permutevar8x32_epi32(
+        _mm256_castsi128_si256(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(weights))),
+        _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1));
+    return _mm256_srli_epi32(_mm256_madd_epi16(sides, w), 14);
+}
+
+HP_AVX2 void blendColumnsAvx2(const int16_t* mixed, const int32_t* index, const int32_t* weights, int64_t n,
+                              uint32_t* out, const BilinearDraw& draw, bool scaled, const Blend4& tail) {
+    // Packing pairs of pixels leaves them in the order 0 2 4 6 | 1 3 5 7.
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    int64_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i p01 = sampleColumnsAvx2(mixed, index + i, weights + i);
+        const __m256i p23 = sampleColumnsAvx2(mixed, index + i + 2, weights + i + 2);
+        const __m256i p45 = sampleColumnsAvx2(mixed, index + i + 4, weights + i + 4);
+        const __m256i p67 = sampleColumnsAvx2(mixed, index + i + 6, weights + i + 6);
+        const __m256i bytes = _mm256_packus_epi16(_mm256_packs_epi32(p01, p23), _mm256_packs_epi32(p45, p67));
+        blend8(_mm256_permutevar8x32_epi32(bytes, order), out + i, draw, scaled);
+    }
+    if (i < n) blendColumns(mixed, index + i, weights + i, n - i, out + i, tail);
+}
+
+bool avx2Allowed = true;
+
+bool useAvx2() {
+    static const bool present = __builtin_cpu_supports("avx2");
+    return present && avx2Allowed;
 }
 #endif
 
@@ -207,6 +423,13 @@ void drawRows(const SourceBits& src, const TargetBits& dst, int x0, int y0, int 
 #if defined(__SSE2__)
     const __m128i multiply = _mm_set_epi16(0, 0, 0, 0, draw.multiply[3], draw.multiply[2], draw.multiply[1],
                                            draw.multiply[0]);
+    const Blend4 blend4(draw, scaled);
+    // Axis-aligned draws, scaled by at most two texels a pixel: mixing the two
+    // texel rows once per column costs less than four fetches per pixel.
+    const bool separable = drawsRowsAtOnce(draw) && draw.m[0][0] != kOne;
+    ColumnPlan columns;
+    std::vector<int16_t> mixed;
+    const bool avx2 = useAvx2();
 #endif
     for (int y = y0; y < y1; ++y) {
         const RowPlan p = planRow(src, x0, x1, y, draw);
@@ -218,7 +441,8 @@ void drawRows(const SourceBits& src, const TargetBits& dst, int x0, int y0, int 
             if ((q[0] | q[1] | q[2] | q[3]) == 0) return;
 #if defined(__SSE2__)
             if constexpr (Simd) {
-                blendSse2(bilinearSse2(load2(q), load2(q + 2), u, v), row + i, multiply, scaled, draw.additive);
+                blendSse2(bilinearSse2(load2(q), load2(q + 2), weightOf(u), weightOf(v)), row + i, multiply, scaled,
+                          draw.additive);
                 return;
             }
 #endif
@@ -229,9 +453,30 @@ void drawRows(const SourceBits& src, const TargetBits& dst, int x0, int y0, int 
         int64_t u = p.u + p.inner0 * p.du, v = p.v + p.inner0 * p.dv;
 #if defined(__SSE2__)
         if constexpr (Simd) {
-            if (!scaled && !draw.additive && p.du == kOne && p.dv == 0 && ((u >> 9) & 0x7F) == 0 && p.inner1 > p.inner0) {
-                const uint32_t* t = src.pixels + static_cast<size_t>(v >> 16) * src.stride + (u >> 16);
-                blendRowVertical(t, t + src.stride, row + p.inner0, p.inner1 - p.inner0, static_cast<int>(v >> 9) & 0x7F);
+            if (p.inner1 > p.inner0 && (separable || (p.du == kOne && p.dv == 0))) {
+                const uint32_t* t = src.pixels + static_cast<size_t>(v >> 16) * src.stride;
+                const int64_t n = p.inner1 - p.inner0;
+                if (p.du != kOne) {
+                    if (columns.u != p.u || columns.first != p.inner0 || columns.last != p.inner1 || columns.index.empty())
+                        planColumns(p, columns);
+                    mixed.resize(static_cast<size_t>(columns.columns) * 4);
+                    const uint32_t* top = t + columns.column0;
+                    const int32_t* index = columns.index.data();
+                    const int32_t* weights = columns.weights.data();
+                    if (avx2) {
+                        mixRowsAvx2(top, top + src.stride, columns.columns, weightOf(v), mixed.data());
+                        blendColumnsAvx2(mixed.data(), index, weights, n, row + p.inner0, draw, scaled, blend4);
+                    } else {
+                        mixRows(top, top + src.stride, columns.columns, weightOf(v), mixed.data());
+                        blendColumns(mixed.data(), index, weights, n, row + p.inner0, blend4);
+                    }
+                } else if (weightOf(u) == 0) {
+                    blendRowUnscaled<false>(t + (u >> 16), t + src.stride + (u >> 16), row + p.inner0, n, 0,
+                                            weightOf(v), blend4);
+                } else {
+                    blendRowUnscaled<true>(t + (u >> 16), t + src.stride + (u >> 16), row + p.inner0, n, weightOf(u),
+                                           weightOf(v), blend4);
+                }
                 for (int64_t i = std::max(p.inner1, p.inner0); i < p.outer1; ++i) edge(i);
                 continue;
             }
@@ -245,7 +490,7 @@ void drawRows(const SourceBits& src, const TargetBits& dst, int x0, int y0, int 
                 // Fully transparent texels leave the target as it is.
                 if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_unpacklo_epi64(top, bottom), _mm_setzero_si128())) == 0xFFFF)
                     continue;
-                blendSse2(bilinearSse2(top, bottom, u, v), row + i, multiply, scaled, draw.additive);
+                blendSse2(bilinearSse2(top, bottom, weightOf(u), weightOf(v)), row + i, multiply, scaled, draw.additive);
                 continue;
             }
 #endif
@@ -258,14 +503,8 @@ void drawRows(const SourceBits& src, const TargetBits& dst, int x0, int y0, int 
 
 }  // namespace
 
-bool samplesOnColumns(const BilinearDraw& d, int x0) {
-    if (d.m[0][0] != kOne || d.m[0][1] != 0 || d.m[1][0] != 0 || d.additive) return false;
-    for (uint8_t m : d.multiply)
-        if (m != 255) return false;
-    // The same first sample as planRow; u does not depend on the row here.
-    const int64_t u = ((int64_t(d.m[0][0]) * (int64_t(x0) * kOne + kOne / 2) + int64_t(d.m[0][2]) * kOne + 0x8000) >> 16) -
-                      kOne / 2;
-    return ((u >> 9) & 0x7F) == 0;
+bool drawsRowsAtOnce(const BilinearDraw& d) {
+    return d.m[0][1] == 0 && d.m[1][0] == 0 && std::abs(int64_t(d.m[0][0])) <= 2 * kOne;
 }
 
 void drawBilinear(const SourceBits& src, const TargetBits& dst, int x0, int y0, int x1, int y1,
@@ -274,6 +513,17 @@ void drawBilinear(const SourceBits& src, const TargetBits& dst, int x0, int y0, 
     drawRows<true>(src, dst, x0, y0, x1, y1, draw);
 #else
     drawRows<false>(src, dst, x0, y0, x1, y1, draw);
+#endif
+}
+
+bool allowAvx2(bool allowed) {
+#if defined(__SSE2__)
+    const bool was = avx2Allowed;
+    avx2Allowed = allowed;
+    return was;
+#else
+    (void)allowed;
+    return false;
 #endif
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Transformed, bilinear-filtered drawing of premultiplied ARGB32 pixels, for the
-// draws pixman has no fast path for (rotated sprites, tinted sprites). Samples
+// draws pixman has no fast path for (rotated, tinted, scaled or fractionally
+// placed sprites). Samples
 // and rounds exactly as pixman's bilinear filter and its OVER / ADD operators
 // do, so pictures match the general path; it only walks the pixels of each row
 // that the sprite can touch and steps in 16.16 fixed point.
@@ -34,15 +35,19 @@ struct BilinearDraw {
     uint8_t multiply[4] = {255, 255, 255, 255};
 };
 
-// Whether, from target column x0 on, every sample falls on a texel column
-// (one texel per pixel, horizontal weight 0) with nothing scaled or added:
-// such rows are a plain blend of two texel rows, which drawBilinear does
-// faster than any general path.
-bool samplesOnColumns(const BilinearDraw& draw, int x0);
+// Whether drawBilinear takes the draw a row at a time: axis-aligned (mirrored
+// or not) and scaled by at most two texels a pixel. Every pixel of a row then
+// mixes the same two texel rows, and for an unscaled draw the same four
+// texels by the same weights; that is faster than any general path.
+bool drawsRowsAtOnce(const BilinearDraw& draw);
 
 // Draws into the half-open pixel box [x0, x1) x [y0, y1) of the target.
 void drawBilinear(const SourceBits& src, const TargetBits& dst, int x0, int y0, int x1, int y1,
                   const BilinearDraw& draw);
+// Whether drawBilinear may use AVX2 where the processor has it (it does by
+// default); returns the previous setting. Tests and benchmarks turn it off to
+// reach the SSE2 path.
+bool allowAvx2(bool allowed);
 // The same without SIMD: what other processors run, and what tests compare against.
 void drawBilinearScalar(const SourceBits& src, const TargetBits& dst, int x0, int y0, int x1, int y1,
                         const BilinearDraw& draw);

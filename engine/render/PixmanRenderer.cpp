@@ -433,10 +433,10 @@ void PixmanRenderer::drawQuad(const QuadDraw& q) {
         draw.multiply[0] = draw.multiply[1] = draw.multiply[2] = alpha8;
     }
     draw.multiply[3] = alpha8;
-    // An unscaled picture at a fractional y (a background in a scrolled or
-    // sliding world) blends two texel rows per pixel; pixman runs its full
-    // bilinear filter for that, our spans only the vertical blend.
-    const bool rowBlend = axisAligned && !integerCopy && !tinted && raster::samplesOnColumns(draw, region.x0);
+    // A scaled or fractionally placed axis-aligned picture (a cover at 0.92, a
+    // background in a sliding world) mixes two texel rows across each row;
+    // pixman runs its full bilinear filter for that, our spans a row kernel.
+    const bool rowBlend = axisAligned && !integerCopy && raster::drawsRowsAtOnce(draw);
 
     // Rotated and tinted draws, which pixman has only its general path for,
     // go through our own bilinear spans; the pictures are the same.
@@ -445,7 +445,9 @@ void PixmanRenderer::drawQuad(const QuadDraw& q) {
         raster::SourceBits bits{image.pixels.data() + static_cast<size_t>(sy0) * tw + sx0, sx1 - sx0, sy1 - sy0, tw};
         // Opaque texels padded over the whole frame leave nothing of the clear.
         if (depth_ == 0) {
-            if (rowBlend && draw.pad && rw == width_ && rh == height_ && rectOpaque(*state, texture, sx0, sy0, sx1, sy1))
+            const bool plain = !tinted && alpha8 == 255 && !q.additive;
+            if (rowBlend && plain && draw.pad && rw == width_ && rh == height_ &&
+                rectOpaque(*state, texture, sx0, sy0, sx1, sy1))
                 clearPending_ = false;
             else
                 flushClear();

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/render/BilinearSpans.h"
@@ -118,19 +119,22 @@ TEST_P(BilinearSpans, MatchPixmansGeneralPath) {
     for (int k = 0; k < 3; ++k) draw.multiply[2 - k] = to8(c.tint[k] / 255.0 * c.opacity);
 
     const eng::raster::SourceBits bits{sprite.data(), sw, sh, sw};
-    for (bool simd : {true, false}) {
+    // The widest vectors the processor has, SSE2 alone, and no SIMD.
+    for (const char* path : {"widest", "sse2", "scalar"}) {
         std::vector<uint32_t> got = background(11);
         const eng::raster::TargetBits to{got.data(), kW};
-        if (simd)
-            eng::raster::drawBilinear(bits, to, 0, 0, kW, kH, draw);
-        else
+        const bool avx2 = eng::raster::allowAvx2(std::string(path) == "widest");
+        if (std::string(path) == "scalar")
             eng::raster::drawBilinearScalar(bits, to, 0, 0, kW, kH, draw);
+        else
+            eng::raster::drawBilinear(bits, to, 0, 0, kW, kH, draw);
+        eng::raster::allowAvx2(avx2);
         int bad = 0;
         for (int i = 0; i < kW * kH && bad < 5; ++i) {
             auto w = eng::test::channels(want[i]);
             if (!eng::test::near(got[i], w, 1)) {
                 ++bad;
-                ADD_FAILURE() << (simd ? "simd" : "scalar") << " pixel " << i % kW << "," << i / kW << ": "
+                ADD_FAILURE() << path << " pixel " << i % kW << "," << i / kW << ": "
                               << eng::test::near(got[i], w, 1).message();
             }
         }
@@ -159,7 +163,21 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"rows_third_unpadded", 0, 1, 1, 80.5, 70.333, 1, {255, 255, 255}, false, false},
                       Case{"rows_off_edges_padded", 0, 1, 1, 10.5, 3.25, 1, {255, 255, 255}, false, true},
                       Case{"rows_flipped_padded", 0, 1, -1, 150.5, 130.7, 1, {255, 255, 255}, false, true},
-                      Case{"rows_faded", 0, 1, 1, 80.5, 70.5, 0.6, {255, 255, 255}, false, true}),
+                      Case{"rows_faded", 0, 1, 1, 80.5, 70.5, 0.6, {255, 255, 255}, false, true},
+                      // Unscaled at a fractional x: the four-texel row kernel.
+                      Case{"columns_third_padded", 0, 1, 1, 80.333, 70.5, 1, {255, 255, 255}, false, true},
+                      Case{"columns_both_unpadded", 0, 1, 1, 80.8, 70.3, 1, {255, 255, 255}, false, false},
+                      Case{"columns_whole_y_padded", 0, 1, 1, 80.25, 70.5, 1, {255, 255, 255}, false, true},
+                      Case{"columns_off_edges_padded", 0, 1, 1, 3.7, 137.4, 1, {255, 255, 255}, false, true},
+                      Case{"columns_flipped_padded", 0, 1, -1, 150.6, 130.7, 1, {255, 255, 255}, false, true},
+                      Case{"columns_additive_faded", 0, 1, 1, 80.4, 70.2, 0.7, {255, 255, 255}, true, false},
+                      // Axis-aligned and scaled: texel rows mixed once per column.
+                      Case{"axis_cover_scale_padded", 0, 0.92, 0.92, 86.3, 70.6, 1, {255, 255, 255}, false, true},
+                      Case{"axis_cover_scale_unpadded", 0, 0.92, 0.92, 40.1, 30.9, 1, {255, 255, 255}, false, false},
+                      Case{"axis_shrunk_faded", 0, 0.55, 0.7, 86, 70, 0.45, {255, 255, 255}, false, true},
+                      Case{"axis_grown_mirrored", 0, -1.9, 1.4, 86.7, 70.2, 1, {255, 255, 255}, false, true},
+                      Case{"axis_grown_additive", 0, 2.5, 2.5, 70, 60, 0.8, {255, 255, 255}, true, false},
+                      Case{"axis_scaled_cut_by_edges", 0, 3.1, 0.8, 20.4, 135.5, 1, {255, 255, 255}, false, true}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 // An opaque frame inside an atlas that also holds transparent frames is
@@ -201,27 +219,27 @@ TEST(OpaqueAtlasFrames, CopyGivesTheSamePictureAsBlending) {
     texture->release();
 }
 
-TEST(RowBlend, OnlyUnscaledWholeColumnDrawsQualify) {
+TEST(RowBlend, OnlyAxisAlignedDrawsUpToTwoTexelsAPixelQualify) {
     BilinearDraw d;
-    d.m[0][2] = 5 * 65536;
+    d.m[0][2] = 5 * 65536 + 65536 / 3;
     d.m[1][2] = 65536 / 2;
-    EXPECT_TRUE(eng::raster::samplesOnColumns(d, 0));
-    EXPECT_TRUE(eng::raster::samplesOnColumns(d, 17));
-    BilinearDraw fractionalX = d;
-    fractionalX.m[0][2] += 65536 / 3;
-    EXPECT_FALSE(eng::raster::samplesOnColumns(fractionalX, 0));
-    BilinearDraw scaled = d;
-    scaled.m[0][0] = 65536 * 9 / 10;
-    EXPECT_FALSE(eng::raster::samplesOnColumns(scaled, 0));
-    BilinearDraw faded = d;
-    faded.multiply[3] = 128;
-    EXPECT_FALSE(eng::raster::samplesOnColumns(faded, 0));
+    EXPECT_TRUE(eng::raster::drawsRowsAtOnce(d));
+    BilinearDraw mirrored = d;
+    mirrored.m[0][0] = -65536 * 13 / 10;
+    mirrored.m[1][1] = -65536;
+    EXPECT_TRUE(eng::raster::drawsRowsAtOnce(mirrored));
+    BilinearDraw shrunk = d;
+    shrunk.m[0][0] = 65536 * 21 / 10;
+    EXPECT_FALSE(eng::raster::drawsRowsAtOnce(shrunk));
+    BilinearDraw sheared = d;
+    sheared.m[1][0] = 300;
+    EXPECT_FALSE(eng::raster::drawsRowsAtOnce(sheared));
 }
 
-// A frame at a half-point y, over the whole window and over part of it: the
-// renderer's picture is pixman's bilinear composite of the same frame, to the
-// channel (a copy for the opaque frame, a blend for the translucent one).
-TEST(RowBlend, FractionalYFramesMatchPixmansBilinearComposite) {
+// A frame at a fractional position, over the whole window and over part of
+// it: the renderer's picture is pixman's bilinear composite of the same frame,
+// to the channel (a copy for the opaque frame, a blend for the translucent one).
+TEST(RowBlend, FractionalPositionsMatchPixmansBilinearComposite) {
     const int aw = 96, ah = 48, fw = 40, W = 30, H = 20;
     eng::Image atlas = eng::test::makeImage(aw, ah, [](int x, int y) {
         if (x < 48) return eng::test::argb(255, (x * 37 + y * 11) & 255, (y * 53) & 255, (x * y) & 255);
@@ -233,11 +251,14 @@ TEST(RowBlend, FractionalYFramesMatchPixmansBilinearComposite) {
     ASSERT_TRUE(texture->init(std::move(atlas), {}));
     struct Frame {
         int x;
-        double tx, ty;  // node translation; ty fractional
+        double tx, ty;  // node translation; one or both fractional
         uint32_t clear;
     };
     for (const Frame& f : {Frame{0, -5, -13.5, 0xFF000000u}, Frame{0, -3, -20.25, 0xFF000000u},
-                           Frame{48, 4, -30.5, 0xFF20103Cu}, Frame{48, -6, -10.75, 0xFF20103Cu}}) {
+                           Frame{48, 4, -30.5, 0xFF20103Cu}, Frame{48, -6, -10.75, 0xFF20103Cu},
+                           // A horizontal slide: fractional x, whole or fractional y.
+                           Frame{0, -5.333, -14, 0xFF000000u}, Frame{0, -4.6, -20.25, 0xFF000000u},
+                           Frame{48, 3.5, -30, 0xFF20103Cu}, Frame{48, -6.125, -10.75, 0xFF20103Cu}}) {
         eng::PixmanRenderer renderer;
         renderer.resize(W, H, 1.0f);
         renderer.beginFrame({0x20, 0x10, 0x3C, 255});
