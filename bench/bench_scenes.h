@@ -2,29 +2,57 @@
 // The scenes the benchmarks measure, each brought to its busiest moment.
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "LevelSelectorScene.h"
+#include "MainScene.h"
+#include "engine/Engine.h"
 #include "hosts/driver/GameDriver.h"
 
 namespace bench {
 
 inline const eng::Vec2 kCentre(670, 320);
 
-// How a scene is brought to its busiest moment.
+// How a scene is brought to its busiest moment, and what keeps it there
+// between measured frames (not timed; may be empty).
 struct SceneSetup {
+    using Step = std::function<void(hp::GameDriver&)>;
+    SceneSetup(std::string name, Step reach, Step beforeFrame = {})
+        : name(std::move(name)), reach(std::move(reach)), beforeFrame(std::move(beforeFrame)) {}
     std::string name;
-    std::function<void(hp::GameDriver&)> reach;
+    Step reach;
+    Step beforeFrame;
 };
+
+// Keeps a slide between the main menu and the selector running: when one
+// has arrived, the other slides in, as the play and home buttons do it.
+inline void keepSliding(hp::GameDriver& d) {
+    if (dynamic_cast<eng::TransitionScene*>(d.runningScene())) return;
+    eng::Director* director = eng::Director::getInstance();
+    if (d.contentClass() == "LevelSelectorScene")
+        director->replaceScene(eng::TransitionSlideInT(0.5f, MainScene::scene()));
+    else
+        director->replaceScene(eng::TransitionSlideInB(0.5f, LevelSelectorScene::scene()));
+}
 
 inline std::vector<SceneSetup> scenes() {
     std::vector<SceneSetup> list = {
         {"main menu (fly-in)", [](hp::GameDriver& d) { d.wait(0.5); }},
         {"main menu (idle)", [](hp::GameDriver& d) { d.wait(8); }},
+        // Only frames of the slide itself, in and out again.
         {"level selector (slide-in)",
          [](hp::GameDriver& d) {
              d.wait(8);
              d.tap(kCentre + eng::Vec2(0, -160));
              d.wait(0.2);
+         },
+         keepSliding},
+        {"level selector (idle, a cover swaying)",
+         [](hp::GameDriver& d) {
+             d.wait(8);
+             d.tap(kCentre + eng::Vec2(0, -160));
+             d.wait(1.5);
          }},
         {"level selector (page snap)",
          [](hp::GameDriver& d) {

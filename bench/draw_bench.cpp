@@ -277,6 +277,7 @@ int main(int argc, char** argv) {
         {
             hp::GameDriver driver;
             setup.reach(driver);
+            if (setup.beforeFrame) setup.beforeFrame(driver);
             eng::Director* director = eng::Director::getInstance();
             eng::Renderer* real = director->getRenderer();
             eng::RecordingRenderer recorder(real);
@@ -285,7 +286,9 @@ int main(int argc, char** argv) {
             director->setRenderer(real);
             list = recorder.commands();
 
+            // Every replay draws the whole list, as a frame that changed everywhere.
             eng::PixmanRenderer ours;
+            ours.setReuseUnchangedPixels(false);
             ours.resize(kW, kH, 1.0f);
             RawList raw;
             prepare(raw, list);

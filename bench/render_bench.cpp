@@ -76,7 +76,9 @@ struct Scene {
 
 void BM_Frame(benchmark::State& state) {
     Scene scene;
+    // The same frame again and again: drawn in full each time, not reused.
     eng::PixmanRenderer renderer;
+    renderer.setReuseUnchangedPixels(false);
     renderer.resize(kWidth, kHeight, 1.0f);
     for (auto _ : state) {
         renderer.beginFrame({0, 0, 0, 255});

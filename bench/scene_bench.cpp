@@ -46,6 +46,7 @@ void frameBenchmark(benchmark::State& state, const SceneSetup& setup) {
     setup.reach(driver);
     std::vector<double> frames;
     for (auto _ : state) {
+        if (setup.beforeFrame) setup.beforeFrame(driver);
         auto t0 = Clock::now();
         driver.step();
         double ms = msSince(t0);

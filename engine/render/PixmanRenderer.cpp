@@ -8,6 +8,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/render/BilinearSpans.h"
+#include "engine/render/RecordingRenderer.h"
 
 namespace eng {
 
@@ -258,6 +259,7 @@ void PixmanRenderer::resize(int pw, int ph, float pointsToPixels) {
         ENG_LOGE("renderer: invalid points-to-pixels factor %f, using 1", pointsToPixels);
         pointsToPixels = 1.0f;
     }
+    previousValid_ = false;
     scale_ = pointsToPixels;
     if (pw == width_ && ph == height_ && (frame_ || pw == 0 || ph == 0)) return;
     releaseLayers();
@@ -289,26 +291,40 @@ void PixmanRenderer::markDirty(const PixelRect& r) {
 void PixmanRenderer::flushClear() const {
     if (!clearPending_) return;
     clearPending_ = false;
+    const PixelRect& r = scissor_;
+    if (r.empty()) return;
     // pixman's fill is SIMD; a plain loop here cost several times a memcpy.
-    if (!pixman_fill(pixels_.data(), width_, 32, 0, 0, width_, height_, clearColor_))
-        std::fill(pixels_.begin(), pixels_.end(), clearColor_);
+    if (!pixman_fill(pixels_.data(), width_, 32, r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0, clearColor_))
+        for (int y = r.y0; y < r.y1; ++y) {
+            auto row = pixels_.begin() + static_cast<ptrdiff_t>(y) * width_;
+            std::fill(row + r.x0, row + r.x1, clearColor_);
+        }
+}
+
+void PixmanRenderer::closeOpenClips() {
+    while (depth_ > 0) {
+        ClipLayer* top = frame_ ? layers_[depth_ - 1].get() : nullptr;
+        if (top && !top->inContent) beginClippedContentNow(top->threshold, top->inverted);
+        endClipNow();
+    }
 }
 
 void PixmanRenderer::beginFrame(Color4B clear) {
     if (depth_ != 0) {
         ENG_LOGW("renderer: %zu clip level(s) left open by the previous frame", depth_);
-        while (depth_ > 0) {
-            ClipLayer* top = frame_ ? layers_[depth_ - 1].get() : nullptr;
-            if (top && !top->inContent) beginClippedContent(top->threshold, top->inverted);
-            endClip();
-        }
+        closeOpenClips();
     }
     const uint32_t a = clear.a;
     auto mul = [a](uint32_t v) { return (v * a + 127) / 255; };
     clearColor_ = (a << 24) | (mul(clear.r) << 16) | (mul(clear.g) << 8) | mul(clear.b);
+    scissor_ = {0, 0, width_, height_};
+    held_.clear();  // a frame begun again starts over
+    frameOpen_ = true;
+    frameInFull_ = false;
     // Cleared on the first draw that does not itself cover the whole frame
-    // with opaque pixels (a full-window background usually does).
-    clearPending_ = frame_ != nullptr;
+    // with opaque pixels (a full-window background usually does); a held
+    // frame clears when it is drawn, at its end.
+    clearPending_ = frame_ != nullptr && !holding();
 }
 
 namespace {
@@ -389,7 +405,7 @@ PixelRect fillRegion(const RectFill& f, int width, int height, double scale, Mat
 
 }  // namespace
 
-void PixmanRenderer::drawQuad(const QuadDraw& q) {
+void PixmanRenderer::drawQuadNow(const QuadDraw& q) {
     if (!frame_ || !q.texture) return;
     if (recording()) {
         layers_[depth_ - 1]->recorded.push_back({q, {}, true});
@@ -398,7 +414,7 @@ void PixmanRenderer::drawQuad(const QuadDraw& q) {
     QuadPlan plan;
     if (!planQuad(q, width_, height_, scale_, plan)) return;
     const Surface surface = target();
-    PixelRect region = intersect(plan.region, surface.bounds);
+    PixelRect region = intersect(plan.region, depth_ == 0 ? scissor_ : surface.bounds);
     if (region.empty()) return;
     const Texture2D& texture = *q.texture;
     const int tw = texture.getPixelsWide(), th = texture.getPixelsHigh();
@@ -446,8 +462,7 @@ void PixmanRenderer::drawQuad(const QuadDraw& q) {
         // Opaque texels padded over the whole frame leave nothing of the clear.
         if (depth_ == 0) {
             const bool plain = !tinted && alpha8 == 255 && !q.additive;
-            if (rowBlend && plain && draw.pad && rw == width_ && rh == height_ &&
-                rectOpaque(*state, texture, sx0, sy0, sx1, sy1))
+            if (rowBlend && plain && draw.pad && coversScissor(region) && rectOpaque(*state, texture, sx0, sy0, sx1, sy1))
                 clearPending_ = false;
             else
                 flushClear();
@@ -516,7 +531,7 @@ void PixmanRenderer::drawQuad(const QuadDraw& q) {
             op = PIXMAN_OP_SRC;
         // A copy over the whole frame makes the pending clear pointless.
         if (depth_ == 0) {
-            if (op == PIXMAN_OP_SRC && rw == width_ && rh == height_)
+            if (op == PIXMAN_OP_SRC && coversScissor(region))
                 clearPending_ = false;
             else
                 flushClear();
@@ -560,7 +575,7 @@ void PixmanRenderer::drawQuad(const QuadDraw& q) {
     }
 }
 
-void PixmanRenderer::fillRect(const RectFill& f) {
+void PixmanRenderer::fillRectNow(const RectFill& f) {
     if (!frame_ || f.color.a == 0) return;
     if (recording()) {
         layers_[depth_ - 1]->recorded.push_back({{}, f, false});
@@ -570,13 +585,14 @@ void PixmanRenderer::fillRect(const RectFill& f) {
     Corners k;
     bool axisAligned = false;
     const Surface surface = target();
-    const PixelRect region = intersect(fillRegion(f, width_, height_, scale_, m, k, axisAligned), surface.bounds);
+    const PixelRect region = intersect(fillRegion(f, width_, height_, scale_, m, k, axisAligned),
+                                       depth_ == 0 ? scissor_ : surface.bounds);
     if (region.empty()) return;
 
     const double a = f.color.a / 255.0;
     const pixman_op_t op = f.color.a == 255 ? PIXMAN_OP_SRC : PIXMAN_OP_OVER;
     if (depth_ == 0) {
-        if (axisAligned && op == PIXMAN_OP_SRC && region.x1 - region.x0 == width_ && region.y1 - region.y0 == height_)
+        if (axisAligned && op == PIXMAN_OP_SRC && coversScissor(region))
             clearPending_ = false;
         else
             flushClear();
@@ -586,6 +602,17 @@ void PixmanRenderer::fillRect(const RectFill& f) {
     if (axisAligned) {
         pixman_image_composite32(op, color, nullptr, surface.image, 0, 0, 0, 0, region.x0 - bx, region.y0 - by,
                                  region.x1 - region.x0, region.y1 - region.y0);
+    } else if (depth_ == 0 && !coversFrame(scissor_)) {
+        // Triangles are drawn over the whole surface; within a redrawn box
+        // they go through a view of just that box.
+        pixman_image_t* view = pixman_image_create_bits(
+            PIXMAN_a8r8g8b8, region.x1 - region.x0, region.y1 - region.y0,
+            pixels_.data() + static_cast<size_t>(region.y0) * width_ + region.x0, width_ * 4);
+        pixman_triangle_t tris[2] = {
+            {fixedPoint(k.x[0], k.y[0]), fixedPoint(k.x[1], k.y[1]), fixedPoint(k.x[2], k.y[2])},
+            {fixedPoint(k.x[0], k.y[0]), fixedPoint(k.x[2], k.y[2]), fixedPoint(k.x[3], k.y[3])}};
+        if (view) pixman_composite_triangles(PIXMAN_OP_OVER, color, view, PIXMAN_a8, 0, 0, -region.x0, -region.y0, 2, tris);
+        if (view) pixman_image_unref(view);
     } else {
         pixman_triangle_t tris[2] = {
             {fixedPoint(k.x[0], k.y[0]), fixedPoint(k.x[1], k.y[1]), fixedPoint(k.x[2], k.y[2])},
@@ -596,7 +623,7 @@ void PixmanRenderer::fillRect(const RectFill& f) {
     markDirty(region);
 }
 
-void PixmanRenderer::beginStencil() {
+void PixmanRenderer::beginStencilNow() {
     if (!frame_) {
         ++depth_;  // keep begin/end pairs balanced even without a framebuffer
         return;
@@ -631,14 +658,14 @@ void PixmanRenderer::materialize(ClipLayer& layer, const PixelRect& bounds) {
     if (bounds.empty()) return;  // nothing drawn in the stencil reaches the frame
     for (const ClipLayer::Held& h : layer.recorded) {
         if (h.isQuad)
-            drawQuad(h.quad);
+            drawQuadNow(h.quad);
         else
-            fillRect(h.fill);
+            fillRectNow(h.fill);
     }
     layer.recorded.clear();
 }
 
-void PixmanRenderer::beginClippedContent(float alphaThreshold, bool inverted) {
+void PixmanRenderer::beginClippedContentNow(float alphaThreshold, bool inverted) {
     if (depth_ == 0) {
         ENG_LOGE("renderer: clipped content begun without a stencil");
         return;
@@ -687,7 +714,7 @@ void clearRect(pixman_image_t* img, const PixelRect& r, const PixelRect& bounds)
 }
 }  // namespace
 
-void PixmanRenderer::endClip() {
+void PixmanRenderer::endClipNow() {
     if (depth_ == 0) {
         ENG_LOGE("renderer: endClip without a clip");
         return;
@@ -708,7 +735,7 @@ void PixmanRenderer::endClip() {
     // can only show content inside it; inverted clipping shows it elsewhere.
     PixelRect region = layer.inContent ? layer.contentDirty : PixelRect{};
     if (!layer.inverted) region = intersect(region, layer.stencilDirty);
-    region = intersect(region, below.bounds);
+    region = intersect(region, depth_ == 0 ? scissor_ : below.bounds);
     if (!region.empty()) {
         if (depth_ == 0) flushClear();
         const int rw = region.x1 - region.x0, rh = region.y1 - region.y0;
@@ -757,19 +784,193 @@ void PixmanRenderer::endClip() {
     layer.inContent = false;
 }
 
+// ---- reusing the previous frame ------------------------------------------------
+
+// One draw of a held frame, with what comparing it with the previous frame's
+// needs: which pixels its texture had, and which frame pixels it may touch
+// (worked out on arrival, while its texture is surely alive).
+struct PixmanRenderer::HeldDraw {
+    DrawCommand command;
+    uint64_t contentId = 0;
+    PixelRect reach;
+};
+
+namespace {
+
+bool sameDraw(const DrawCommand& a, uint64_t idA, const DrawCommand& b, uint64_t idB) {
+    using K = DrawCommand::Kind;
+    if (a.kind != b.kind) return false;
+    switch (a.kind) {
+        case K::Quad: {
+            const QuadDraw &p = a.quad, &q = b.quad;
+            return p.texture == q.texture && idA == idB && p.source == q.source && p.dest == q.dest &&
+                   p.transform == q.transform && p.opacity == q.opacity && p.tint == q.tint && p.flipX == q.flipX &&
+                   p.flipY == q.flipY && p.additive == q.additive && p.radialPercent == q.radialPercent &&
+                   p.radialBounds == q.radialBounds;
+        }
+        case K::Fill:
+            return a.fill.dest == b.fill.dest && a.fill.transform == b.fill.transform && a.fill.color == b.fill.color;
+        case K::Content: return a.threshold == b.threshold && a.inverted == b.inverted;
+        default: return true;
+    }
+}
+
+}  // namespace
+
+bool PixmanRenderer::coversScissor(const PixelRect& r) const {
+    return r.x0 == scissor_.x0 && r.y0 == scissor_.y0 && r.x1 == scissor_.x1 && r.y1 == scissor_.y1;
+}
+
+bool PixmanRenderer::coversFrame(const PixelRect& r) const {
+    return r.x0 <= 0 && r.y0 <= 0 && r.x1 >= width_ && r.y1 >= height_;
+}
+
+void PixmanRenderer::drawHeldInFull() {
+    if (!holding()) return;
+    // Draws held so far are drawn now, in full, and later ones as they come.
+    frameInFull_ = true;
+    clearPending_ = true;
+    for (const HeldDraw& h : held_) play(h.command);
+    held_.clear();
+}
+
+void PixmanRenderer::setReuseUnchangedPixels(bool reuse) {
+    if (reuse == reuse_) return;
+    drawHeldInFull();
+    reuse_ = reuse;
+    previousValid_ = false;
+}
+
+void PixmanRenderer::play(const DrawCommand& c) {
+    using K = DrawCommand::Kind;
+    switch (c.kind) {
+        case K::Quad: drawQuadNow(c.quad); break;
+        case K::Fill: fillRectNow(c.fill); break;
+        case K::Stencil: beginStencilNow(); break;
+        case K::Content: beginClippedContentNow(c.threshold, c.inverted); break;
+        case K::EndClip: endClipNow(); break;
+        case K::Begin:
+        case K::End: break;
+    }
+}
+
+void PixmanRenderer::hold(HeldDraw h) {
+    using K = DrawCommand::Kind;
+    if (h.command.kind == K::Quad) {
+        QuadPlan plan;
+        if (h.command.quad.texture) {
+            h.contentId = h.command.quad.texture->getContentId();
+            if (planQuad(h.command.quad, width_, height_, scale_, plan)) h.reach = plan.region;
+        }
+    } else if (h.command.kind == K::Fill) {
+        Mat m;
+        Corners k;
+        bool axisAligned = false;
+        h.reach = fillRegion(h.command.fill, width_, height_, scale_, m, k, axisAligned);
+    }
+    held_.push_back(std::move(h));
+}
+
+void PixmanRenderer::drawQuad(const QuadDraw& q) {
+    if (!holding()) return drawQuadNow(q);
+    HeldDraw h;
+    h.command.kind = DrawCommand::Kind::Quad;
+    h.command.quad = q;
+    hold(std::move(h));
+}
+
+void PixmanRenderer::fillRect(const RectFill& f) {
+    if (!holding()) return fillRectNow(f);
+    HeldDraw h;
+    h.command.kind = DrawCommand::Kind::Fill;
+    h.command.fill = f;
+    hold(std::move(h));
+}
+
+void PixmanRenderer::beginStencil() {
+    if (!holding()) return beginStencilNow();
+    HeldDraw h;
+    h.command.kind = DrawCommand::Kind::Stencil;
+    hold(std::move(h));
+}
+
+void PixmanRenderer::beginClippedContent(float alphaThreshold, bool inverted) {
+    if (!holding()) return beginClippedContentNow(alphaThreshold, inverted);
+    HeldDraw h;
+    h.command.kind = DrawCommand::Kind::Content;
+    h.command.threshold = alphaThreshold;
+    h.command.inverted = inverted;
+    hold(std::move(h));
+}
+
+void PixmanRenderer::endClip() {
+    if (!holding()) return endClipNow();
+    HeldDraw h;
+    h.command.kind = DrawCommand::Kind::EndClip;
+    hold(std::move(h));
+}
+
+// The frame pixels this frame's draws may show differently from the previous
+// frame's. Draws shared at the start and at the end of both lists (the same
+// texture pixels, place, opacity, tint...) give the same pixels; only what lies
+// between can differ: the box of those draws, old and new. A clip begun or
+// ended in between changes what its content covers, so that redraws all.
+PixmanRenderer::PixelRect PixmanRenderer::changedSinceLastFrame() const {
+    const PixelRect full{0, 0, width_, height_};
+    if (!previousValid_ || previousClear_ != clearColor_) return full;
+    const size_t n = held_.size(), m = previous_.size(), common = std::min(n, m);
+    auto same = [&](const HeldDraw& a, const HeldDraw& b) {
+        return sameDraw(a.command, a.contentId, b.command, b.contentId);
+    };
+    size_t prefix = 0;
+    while (prefix < common && same(held_[prefix], previous_[prefix])) ++prefix;
+    size_t suffix = 0;
+    while (suffix < common - prefix && same(held_[n - 1 - suffix], previous_[m - 1 - suffix])) ++suffix;
+    PixelRect box;
+    auto add = [&box](const HeldDraw& h) {
+        const DrawCommand::Kind k = h.command.kind;
+        if (k != DrawCommand::Kind::Quad && k != DrawCommand::Kind::Fill) return false;
+        box = unite(box, h.reach);
+        return true;
+    };
+    for (size_t i = prefix; i < n - suffix; ++i)
+        if (!add(held_[i])) return full;
+    for (size_t i = prefix; i < m - suffix; ++i)
+        if (!add(previous_[i])) return full;
+    box = intersect(box, full);
+    return box.empty() ? PixelRect{} : box;
+}
+
 void PixmanRenderer::endFrame() {
-    if (depth_ != 0) {
-        ENG_LOGW("renderer: frame ended with %zu clip level(s) open", depth_);
-        while (depth_ > 0) {
-            ClipLayer* top = frame_ ? layers_[depth_ - 1].get() : nullptr;
-            if (top && !top->inContent) beginClippedContent(top->threshold, top->inverted);
-            endClip();
+    const bool held = holding();
+    frameOpen_ = false;
+    if (held) {
+        redrawn_ = changedSinceLastFrame();
+        if (!redrawn_.empty()) {
+            scissor_ = redrawn_;
+            clearPending_ = true;
+            for (const HeldDraw& h : held_) play(h.command);
         }
     }
+    if (depth_ != 0) {
+        ENG_LOGW("renderer: frame ended with %zu clip level(s) open", depth_);
+        closeOpenClips();
+    }
     flushClear();
+    scissor_ = {0, 0, width_, height_};
+    if (held) {
+        previous_.swap(held_);
+        held_.clear();
+        previousValid_ = true;
+        previousClear_ = clearColor_;
+    } else {
+        redrawn_ = scissor_;
+        previousValid_ = false;
+    }
 }
 
 Image PixmanRenderer::snapshot() const {
+    const_cast<PixmanRenderer*>(this)->drawHeldInFull();
     flushClear();
     Image image;
     image.width = width_;

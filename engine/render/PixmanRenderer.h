@@ -11,6 +11,8 @@ typedef union pixman_image pixman_image_t;
 
 namespace eng {
 
+struct DrawCommand;
+
 class PixmanRenderer final : public Renderer {
 public:
     // Frames larger than this per side are refused.
@@ -38,8 +40,17 @@ public:
 
     void endFrame() override;
 
-    // Reading the frame completes a clear still pending.
+    // A frame that repeats most of the previous frame's draws redraws only the
+    // box around what changed (a swaying cover, a blinking star); the rest
+    // keeps the previous frame's pixels, which the same draws would give
+    // again. The draws of a frame are therefore held until endFrame. On by
+    // default; off, every frame is drawn in full as its draws arrive.
+    void setReuseUnchangedPixels(bool reuse);
+
+    // Reading the frame completes what is pending: the clear, and the draws
+    // held so far (which this frame then draws as they come, in full).
     const uint32_t* framebuffer() const override {
+        const_cast<PixmanRenderer*>(this)->drawHeldInFull();
         flushClear();
         return pixels_.data();
     }
@@ -50,9 +61,29 @@ public:
         int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // half-open
         bool empty() const { return x1 <= x0 || y1 <= y0; }
     };
+    // The pixels the last frame redrew: the whole frame, the box around what
+    // changed, or nothing.
+    const PixelRect& lastRedrawn() const { return redrawn_; }
 
 private:
     struct ClipLayer;
+    struct HeldDraw;
+
+    // What the public calls do when the frame's draws are not held.
+    void drawQuadNow(const QuadDraw& quad);
+    void fillRectNow(const RectFill& fill);
+    void beginStencilNow();
+    void beginClippedContentNow(float alphaThreshold, bool inverted);
+    void endClipNow();
+    void closeOpenClips();
+    bool holding() const { return reuse_ && frameOpen_ && !frameInFull_ && frame_; }
+    void drawHeldInFull();
+    void hold(HeldDraw draw);
+    void play(const DrawCommand& command);
+    bool coversScissor(const PixelRect& r) const;
+    bool coversFrame(const PixelRect& r) const;
+    PixelRect changedSinceLastFrame() const;
+
     // An image to draw into and the frame pixels it covers; its pixel (0, 0)
     // is frame pixel (bounds.x0, bounds.y0).
     struct Surface {
@@ -78,6 +109,17 @@ private:
     size_t depth_ = 0;
     uint32_t clearColor_ = 0;
     mutable bool clearPending_ = false;  // beginFrame's clear, not yet done
+    // Frame pixels outside it are left alone (the clear too): the box a
+    // frame redraws when it reuses the previous one.
+    PixelRect scissor_;
+
+    bool reuse_ = true;
+    bool frameOpen_ = false;
+    bool frameInFull_ = false;  // this frame no longer holds its draws
+    std::vector<HeldDraw> held_, previous_;  // this frame's draws and the last drawn frame's
+    bool previousValid_ = false;             // the framebuffer holds exactly `previous_`
+    uint32_t previousClear_ = 0;
+    PixelRect redrawn_;
 };
 
 }  // namespace eng

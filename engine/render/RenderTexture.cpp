@@ -34,6 +34,9 @@ bool RenderTexture::initWithSize(int width, int height) {
     pixelWidth_ = static_cast<int>(pw);
     pixelHeight_ = static_cast<int>(ph);
     renderer_ = std::make_unique<PixmanRenderer>();
+    // Each picture starts from the texture the last one made, so no frame
+    // repeats the one before: nothing to reuse.
+    renderer_->setReuseUnchangedPixels(false);
     renderer_->resize(pixelWidth_, pixelHeight_, scale);
     if (renderer_->pixelWidth() != pixelWidth_ || renderer_->pixelHeight() != pixelHeight_) {
         ENG_LOGE("render texture: the renderer refused %dx%d pixels", pixelWidth_, pixelHeight_);

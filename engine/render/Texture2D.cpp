@@ -1,5 +1,6 @@
 #include "engine/render/Texture2D.h"
 
+#include <atomic>
 #include <utility>
 
 #include "engine/base/Log.h"
@@ -54,9 +55,11 @@ bool Texture2D::init(Image image, std::string sourcePath) {
 Texture2D::~Texture2D() { dropBackendHandle(); }
 
 void Texture2D::setImage(Image image) {
+    static std::atomic<uint64_t> nextContentId{1};
     dropBackendHandle();
     image_ = sanitized(std::move(image), sourcePath_);
     opaque_ = image_.isOpaque();
+    contentId_ = nextContentId.fetch_add(1, std::memory_order_relaxed);
 }
 
 void Texture2D::setBackendHandle(void* handle, std::function<void(void*)> destroy) {

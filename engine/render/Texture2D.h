@@ -38,6 +38,9 @@ public:
     // Replaces the pixels (for example after the surface was lost, or a label's
     // text changed); drops any backend cache.
     void setImage(Image image);
+    // Names the pixels: it changes whenever they do and is never given to
+    // another texture, so a renderer can tell a picture it drew last frame.
+    uint64_t getContentId() const { return contentId_; }
 
     // A renderer may hang its own object (a pixman image, a GPU texture) on the
     // texture; it is destroyed with the texture or when the pixels change.
@@ -49,6 +52,7 @@ private:
 
     Image image_;
     bool opaque_ = false;
+    uint64_t contentId_ = 0;
     std::string sourcePath_;
     void* backendHandle_ = nullptr;
     std::function<void(void*)> destroyBackend_;

@@ -1,0 +1,176 @@
+// A frame that repeats the previous frame's draws redraws only what changed:
+// its pixels must equal a full drawing of the same frame, and it must redraw
+// no more than the box around the changed draws (or everything when it cannot
+// tell).
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/render/PixmanRenderer.h"
+#include "engine/render/RecordingRenderer.h"
+#include "render_test_helpers.h"
+
+namespace {
+
+using namespace eng;
+using PixelRect = PixmanRenderer::PixelRect;
+
+constexpr int kW = 64, kH = 48;
+
+// Texels with some translucency, so blending order shows.
+RefPtr<Texture2D> patterned(int w, int h, int seed) {
+    return test::makeTexture(w, h, [=](int x, int y) {
+        const int a = 120 + ((x * 7 + y * 3 + seed) % 136);
+        return test::argb(a, (x * 29 + seed) % (a + 1), (y * 17) % (a + 1), (seed * 5) % (a + 1));
+    });
+}
+
+QuadDraw sprite(const Texture2D* t, float x, float y, float scale = 1, float angle = 0) {
+    QuadDraw q;
+    q.texture = t;
+    q.source = Rect(0, 0, static_cast<float>(t->getPixelsWide()), static_cast<float>(t->getPixelsHigh()));
+    q.dest = q.source;
+    AffineTransform m = AffineTransform::rotationClockwise(angle);
+    m.a *= scale, m.b *= scale, m.c *= scale, m.d *= scale;
+    m.tx = x, m.ty = y;
+    q.transform = m;
+    return q;
+}
+
+// A scene: a background, three sprites, a fill and a clip, drawn with the
+// given changes.
+struct Scene {
+    RefPtr<Texture2D> background = test::solidTexture(kW, kH, test::argb(255, 30, 60, 90));
+    RefPtr<Texture2D> a = patterned(12, 10, 1), b = patterned(9, 14, 2), stencil = patterned(16, 16, 3);
+    float ax = 5.25f, bAngle = 0, fillAlpha = 128;
+    bool clip = true, extraSprite = false;
+    Color4B clear{0, 0, 0, 255};
+
+    std::vector<DrawCommand> frame() const {
+        RecordingRenderer r;
+        r.beginFrame(clear);
+        r.drawQuad(sprite(background.get(), 0, 0));
+        r.drawQuad(sprite(a.get(), ax, 30.5f, 0.92f));
+        RectFill f;
+        f.dest = Rect(40, 4, 14, 9);
+        f.color = Color4B(200, 40, 90, static_cast<uint8_t>(fillAlpha));
+        r.fillRect(f);
+        if (clip) {
+            r.beginStencil();
+            r.drawQuad(sprite(stencil.get(), 20, 8));
+            r.beginClippedContent(0.5f, false);
+            r.drawQuad(sprite(a.get(), 18, 6, 1.5f));
+            r.endClip();
+        }
+        r.drawQuad(sprite(b.get(), 48, 30, 1, bAngle));
+        if (extraSprite) r.drawQuad(sprite(a.get(), 30, 20));
+        r.endFrame();
+        return r.commands();
+    }
+};
+
+std::vector<uint32_t> pixels(const PixmanRenderer& r) {
+    return {r.framebuffer(), r.framebuffer() + static_cast<size_t>(kW) * kH};
+}
+
+std::vector<uint32_t> drawnInFull(const std::vector<DrawCommand>& frame) {
+    PixmanRenderer full;
+    full.setReuseUnchangedPixels(false);
+    full.resize(kW, kH, 1.0f);
+    RecordingRenderer::replay(frame, full);
+    return pixels(full);
+}
+
+bool inside(const PixelRect& outer, const PixelRect& inner) {
+    return inner.x0 >= outer.x0 && inner.y0 >= outer.y0 && inner.x1 <= outer.x1 && inner.y1 <= outer.y1;
+}
+
+int64_t area(const PixelRect& r) { return r.empty() ? 0 : int64_t(r.x1 - r.x0) * (r.y1 - r.y0); }
+
+struct Change {
+    const char* name;
+    std::function<void(Scene&)> apply;
+    enum { Nothing, Part, Everything } redraw;
+};
+
+class FrameReuse : public ::testing::TestWithParam<Change> {};
+
+TEST_P(FrameReuse, GivesTheFullPictureAndRedrawsOnlyWhatChanged) {
+    const Change& change = GetParam();
+    Scene scene;
+    PixmanRenderer reuse;
+    reuse.resize(kW, kH, 1.0f);
+    RecordingRenderer::replay(scene.frame(), reuse);
+    ASSERT_TRUE(inside(reuse.lastRedrawn(), {0, 0, kW, kH}) && area(reuse.lastRedrawn()) == kW * kH)
+        << "the first frame is drawn in full";
+
+    change.apply(scene);
+    const std::vector<DrawCommand> next = scene.frame();
+    RecordingRenderer::replay(next, reuse);
+    EXPECT_EQ(pixels(reuse), drawnInFull(next));
+    const int64_t redrawn = area(reuse.lastRedrawn());
+    switch (change.redraw) {
+        case Change::Nothing: EXPECT_EQ(redrawn, 0); break;
+        case Change::Part:
+            EXPECT_GT(redrawn, 0);
+            EXPECT_LT(redrawn, kW * kH / 2);
+            break;
+        case Change::Everything: EXPECT_EQ(redrawn, kW * kH); break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, FrameReuse,
+    ::testing::Values(
+        Change{"nothing", [](Scene&) {}, Change::Nothing},
+        Change{"sprite_moved_by_a_fraction", [](Scene& s) { s.ax += 0.4f; }, Change::Part},
+        Change{"sprite_turned", [](Scene& s) { s.bAngle = 12; }, Change::Part},
+        Change{"fill_fainter", [](Scene& s) { s.fillAlpha = 60; }, Change::Part},
+        Change{"sprite_added_on_top", [](Scene& s) { s.extraSprite = true; }, Change::Part},
+        // The same texture object with other pixels is another picture.
+        Change{"texture_pixels_replaced",
+               [](Scene& s) { s.b->setImage(test::makeImage(9, 14, [](int, int) { return test::argb(255, 9, 9, 9); })); },
+               Change::Part},
+        Change{"clip_removed", [](Scene& s) { s.clip = false; }, Change::Everything},
+        Change{"clear_colour", [](Scene& s) { s.clear = Color4B(10, 0, 0, 255); }, Change::Everything}),
+    [](const ::testing::TestParamInfo<Change>& info) { return std::string(info.param.name); });
+
+// A long run of frames with something moving each frame, against drawing
+// each in full: no stale pixel survives.
+TEST(FrameReuseRun, EveryFrameOfAnAnimationMatchesAFullDrawing) {
+    Scene scene;
+    PixmanRenderer reuse;
+    reuse.resize(kW, kH, 1.0f);
+    for (int i = 0; i < 40; ++i) {
+        scene.ax = 5.25f + 0.37f * static_cast<float>(i % 13);
+        scene.bAngle = static_cast<float>((i / 3) * 7);
+        scene.extraSprite = i % 5 == 0;
+        scene.clip = i < 30;
+        const std::vector<DrawCommand> frame = scene.frame();
+        RecordingRenderer::replay(frame, reuse);
+        ASSERT_EQ(pixels(reuse), drawnInFull(frame)) << "frame " << i;
+    }
+}
+
+// Reading the framebuffer before the frame ends shows the draws so far, as
+// when nothing is held.
+TEST(FrameReuseRun, ReadingMidFrameShowsTheDrawsSoFar) {
+    Scene scene;
+    PixmanRenderer reuse, immediate;
+    immediate.setReuseUnchangedPixels(false);
+    for (PixmanRenderer* r : {&reuse, &immediate}) {
+        r->resize(kW, kH, 1.0f);
+        r->beginFrame({0, 0, 0, 255});
+        r->drawQuad(sprite(scene.a.get(), 3.5f, 4.25f, 1.3f));
+    }
+    EXPECT_EQ(pixels(reuse), pixels(immediate));
+    for (PixmanRenderer* r : {&reuse, &immediate}) {
+        r->drawQuad(sprite(scene.b.get(), 20, 10, 1, 30));
+        r->endFrame();
+    }
+    EXPECT_EQ(pixels(reuse), pixels(immediate));
+}
+
+}  // namespace
