@@ -11,7 +11,10 @@ protected:
     void SetUp() override {
         director = eng::Director::getInstance();
         director->reset();
+        // Screen geometry outlives reset(); a test that changed it must not
+        // move the next test's touches.
         director->setFrameSize(1340, 640);
+        director->setDesignResolutionSize(1340, 640, eng::ResolutionPolicy::FixedHeight);
         scene = eng::Scene::create();
         director->runWithScene(scene);
     }

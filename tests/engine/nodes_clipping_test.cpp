@@ -56,7 +56,7 @@ TEST_F(EngineTest, ClippingShowsContentWhereStencilAlphaExceedsThreshold) {
 TEST_F(EngineTest, ClippingStencilEntersWithTheNodeAndItsActionsRun) {
     ClippingNode* clip = ClippingNode::create(Node::create());
     clip->setAlphaThreshold(0.4f);
-    Node* stencil = clip->getStencil();
+    RefPtr<Node> stencil = clip->getStencil();  // kept alive past its replacement below
     scene->addChild(clip);
     EXPECT_TRUE(stencil->isRunning());
     stencil->runAction(MoveBy::create(0.5f, Vec2(10, 0)));
