@@ -407,6 +407,44 @@ HP_AVX2 void blendColumnsAvx2(const int16_t* mixed, const int32_t* index, const 
     if (i < n) blendColumns(mixed, index + i, weights + i, n - i, out + i, tail);
 }
 
+// A row of an unscaled, unrotated draw, eight pixels at a time; as
+// blendRowUnscaled. The unpacking works within each 128-bit half, and packing
+// undoes it there, so the pixels come out in memory order.
+template <bool Horizontal>
+HP_AVX2 void blendRowUnscaledAvx2(const uint32_t* top, const uint32_t* bottom, uint32_t* out, int64_t n, int wx,
+                                  int wy, const BilinearDraw& draw, bool scaled, const Blend4& tail) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i wt = _mm256_set1_epi16(static_cast<short>(128 - wy)), wb = _mm256_set1_epi16(static_cast<short>(wy));
+    const __m256i wl = _mm256_set1_epi16(static_cast<short>(128 - wx)), wr = _mm256_set1_epi16(static_cast<short>(wx));
+    const __m256i wv =
+        _mm256_set1_epi32(static_cast<int>((static_cast<uint32_t>(wy) << 16) | static_cast<uint32_t>(128 - wy)));
+    int64_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(top + i));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bottom + i));
+        __m256i half[2];
+        for (int h = 0; h < 2; ++h) {
+            const __m256i t16 = h ? _mm256_unpackhi_epi8(t, zero) : _mm256_unpacklo_epi8(t, zero);
+            const __m256i b16 = h ? _mm256_unpackhi_epi8(b, zero) : _mm256_unpacklo_epi8(b, zero);
+            if constexpr (Horizontal) {
+                const __m256i t1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(top + i + 1));
+                const __m256i b1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bottom + i + 1));
+                const __m256i tr16 = h ? _mm256_unpackhi_epi8(t1, zero) : _mm256_unpacklo_epi8(t1, zero);
+                const __m256i br16 = h ? _mm256_unpackhi_epi8(b1, zero) : _mm256_unpacklo_epi8(b1, zero);
+                const __m256i tm = _mm256_add_epi16(_mm256_mullo_epi16(t16, wl), _mm256_mullo_epi16(tr16, wr));
+                const __m256i bm = _mm256_add_epi16(_mm256_mullo_epi16(b16, wl), _mm256_mullo_epi16(br16, wr));
+                const __m256i first = _mm256_srli_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(tm, bm), wv), 14);
+                const __m256i second = _mm256_srli_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi16(tm, bm), wv), 14);
+                half[h] = _mm256_packs_epi32(first, second);
+            } else {
+                half[h] = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(t16, wt), _mm256_mullo_epi16(b16, wb)), 7);
+            }
+        }
+        blend8(_mm256_packus_epi16(half[0], half[1]), out + i, draw, scaled);
+    }
+    for (; i < n; ++i) tail.one(bilinearSse2(load2(top + i), load2(bottom + i), wx, wy), out + i);
+}
+
 bool avx2Allowed = true;
 
 bool useAvx2() {
@@ -470,12 +508,18 @@ void drawRows(const SourceBits& src, const TargetBits& dst, int x0, int y0, int 
                         mixRows(top, top + src.stride, columns.columns, weightOf(v), mixed.data());
                         blendColumns(mixed.data(), index, weights, n, row + p.inner0, blend4);
                     }
-                } else if (weightOf(u) == 0) {
-                    blendRowUnscaled<false>(t + (u >> 16), t + src.stride + (u >> 16), row + p.inner0, n, 0,
-                                            weightOf(v), blend4);
                 } else {
-                    blendRowUnscaled<true>(t + (u >> 16), t + src.stride + (u >> 16), row + p.inner0, n, weightOf(u),
-                                           weightOf(v), blend4);
+                    const uint32_t* top = t + (u >> 16);
+                    const int wx = weightOf(u), wy = weightOf(v);
+                    uint32_t* out = row + p.inner0;
+                    if (avx2 && wx == 0)
+                        blendRowUnscaledAvx2<false>(top, top + src.stride, out, n, 0, wy, draw, scaled, blend4);
+                    else if (avx2)
+                        blendRowUnscaledAvx2<true>(top, top + src.stride, out, n, wx, wy, draw, scaled, blend4);
+                    else if (wx == 0)
+                        blendRowUnscaled<false>(top, top + src.stride, out, n, 0, wy, blend4);
+                    else
+                        blendRowUnscaled<true>(top, top + src.stride, out, n, wx, wy, blend4);
                 }
                 for (int64_t i = std::max(p.inner1, p.inner0); i < p.outer1; ++i) edge(i);
                 continue;
