@@ -44,7 +44,11 @@ void frameBenchmark(benchmark::State& state, const SceneSetup& setup) {
     options.height = 640;
     hp::GameDriver driver(options);
     setup.reach(driver);
-    std::vector<double> frames;
+    // The reference, timed beside each frame: copying one 1340 x 640 frame.
+    // It moves with the machine's memory speed as much of a frame's drawing
+    // does, so frame / copy tells a slower program from a slower machine.
+    std::vector<uint32_t> from(size_t(options.width) * options.height, 0xFF336699u), to(from.size());
+    std::vector<double> frames, copies;
     for (auto _ : state) {
         if (setup.beforeFrame) setup.beforeFrame(driver);
         auto t0 = Clock::now();
@@ -52,7 +56,13 @@ void frameBenchmark(benchmark::State& state, const SceneSetup& setup) {
         double ms = msSince(t0);
         frames.push_back(ms);
         state.SetIterationTime(ms / 1000.0);
+        auto c0 = Clock::now();
+        std::copy(from.begin(), from.end(), to.begin());
+        benchmark::DoNotOptimize(to.data());
+        copies.push_back(msSince(c0));
     }
+    state.counters["copy_ms"] = median(copies);
+    state.counters["per_copy"] = median(frames) / std::max(1e-9, median(copies));
     double m = median(frames);
     state.counters["median_ms"] = m;
     state.counters["share_of_60fps"] = m / kFrameBudgetMs;

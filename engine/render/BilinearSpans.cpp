@@ -328,14 +328,14 @@ HP_INLINE void blendColumns(const int16_t* mixed, const int32_t* index, const in
 
 #define HP_AVX2 __attribute__((target("avx2")))
 
-HP_AVX2 inline __m256i mulUn8Avx2(__m256i x, __m256i a) {
+HP_AVX2 HP_INLINE __m256i mulUn8Avx2(__m256i x, __m256i a) {
     const __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(x, a), _mm256_set1_epi16(0x80));
     return _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
 }
 
 // Eight samples (bytes, memory order) scaled by the multipliers and put over,
 // or added to, eight target pixels; as Blend4.
-HP_AVX2 void blend8(__m256i s, uint32_t* out, const BilinearDraw& draw, bool scaled) {
+HP_AVX2 HP_INLINE void blend8(__m256i s, uint32_t* out, const BilinearDraw& draw, bool scaled) {
     const __m256i zero = _mm256_setzero_si256();
     __m256i* d = reinterpret_cast<__m256i*>(out);
     if (scaled) {
@@ -380,7 +380,7 @@ HP_AVX2 void mixRowsAvx2(const uint32_t* top, const uint32_t* bottom, int64_t co
 
 // Two pixels from their mixed column pairs: 32-bit lanes b g r a of pixel i
 // in the low half, of pixel i + 1 in the high half.
-HP_AVX2 inline __m256i sampleColumnsAvx2(const int16_t* mixed, const int32_t* index, const int32_t* weights) {
+HP_AVX2 HP_INLINE __m256i sampleColumnsAvx2(const int16_t* mixed, const int32_t* index, const int32_t* weights) {
     const __m256i pairs = _mm256_inserti128_si256(
         _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(mixed + 4 * index[0]))),
         _mm_loadu_si128(reinterpret_cast<const __m128i*>(mixed + 4 * index[1])), 1);

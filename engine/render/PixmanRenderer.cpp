@@ -815,7 +815,66 @@ bool sameDraw(const DrawCommand& a, uint64_t idA, const DrawCommand& b, uint64_t
     }
 }
 
+// Whether the rectangles together cover all of `box`: bands between their
+// top and bottom edges, each checked for gaps from left to right.
+bool rectsCover(std::vector<PixelRect> rects, const PixelRect& box) {
+    std::vector<int> ys{box.y0, box.y1};
+    for (const PixelRect& r : rects) {
+        if (r.y0 > box.y0 && r.y0 < box.y1) ys.push_back(r.y0);
+        if (r.y1 > box.y0 && r.y1 < box.y1) ys.push_back(r.y1);
+    }
+    std::sort(ys.begin(), ys.end());
+    std::sort(rects.begin(), rects.end(), [](const PixelRect& a, const PixelRect& b) { return a.x0 < b.x0; });
+    for (size_t i = 0; i + 1 < ys.size(); ++i) {
+        if (ys[i] == ys[i + 1]) continue;
+        int x = box.x0;
+        for (const PixelRect& r : rects)
+            if (r.y0 <= ys[i] && r.y1 >= ys[i + 1] && r.x0 <= x) x = std::max(x, r.x1);
+        if (x < box.x1) return false;
+    }
+    return true;
+}
+
 }  // namespace
+
+// Whether the draw replaces every pixel of its region with opaque texels,
+// whatever was below (an opaque picture, unfaded, untinted, edges padded).
+bool PixmanRenderer::replacesItsRegion(const QuadDraw& q, PixelRect& region) const {
+    QuadPlan plan;
+    if (!planQuad(q, width_, height_, scale_, plan)) return false;
+    if (plan.radial || !plan.axisAligned || !plan.sourceInside || q.additive || plan.opacity < 1 ||
+        !(q.tint == Color3B::white()))
+        return false;
+    TextureState* state = textureState(*q.texture);
+    if (!state || !rectOpaque(*state, *q.texture, plan.sx0, plan.sy0, plan.sx1, plan.sy1)) return false;
+    region = plan.region;
+    return true;
+}
+
+// Whether no pixel of `box` can show the clear: opaque pictures drawn on the
+// frame itself cover the box between them (a background; the two scenes of
+// a slide, each with its own). The last such picture over a pixel replaces
+// whatever came before it, so the clear never shows. Small draws are not
+// worth the look: a cover needs large pictures.
+bool PixmanRenderer::clearIsHidden(const PixelRect& box) const {
+    const int64_t large = int64_t(box.x1 - box.x0) * (box.y1 - box.y0) / 16;
+    std::vector<PixelRect> opaque;
+    int clipDepth = 0;
+    for (const HeldDraw& h : held_) {
+        const DrawCommand::Kind k = h.command.kind;
+        if (k == DrawCommand::Kind::Stencil) ++clipDepth;
+        if (k == DrawCommand::Kind::EndClip && clipDepth > 0) --clipDepth;
+        if (k != DrawCommand::Kind::Quad || clipDepth > 0) continue;
+        const PixelRect reach = intersect(h.reach, box);
+        PixelRect region;
+        if (int64_t(reach.x1 - reach.x0) * (reach.y1 - reach.y0) < large || reach.empty() ||
+            !replacesItsRegion(h.command.quad, region))
+            continue;
+        opaque.push_back(region);
+        if (opaque.size() == 8) break;
+    }
+    return !opaque.empty() && rectsCover(std::move(opaque), box);
+}
 
 bool PixmanRenderer::coversScissor(const PixelRect& r) const {
     return r.x0 == scissor_.x0 && r.y0 == scissor_.y0 && r.x1 == scissor_.x1 && r.y1 == scissor_.y1;
@@ -948,7 +1007,7 @@ void PixmanRenderer::endFrame() {
         redrawn_ = changedSinceLastFrame();
         if (!redrawn_.empty()) {
             scissor_ = redrawn_;
-            clearPending_ = true;
+            clearPending_ = !clearIsHidden(redrawn_);
             for (const HeldDraw& h : held_) play(h.command);
         }
     }

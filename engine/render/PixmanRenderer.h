@@ -83,6 +83,8 @@ private:
     bool coversScissor(const PixelRect& r) const;
     bool coversFrame(const PixelRect& r) const;
     PixelRect changedSinceLastFrame() const;
+    bool replacesItsRegion(const QuadDraw& quad, PixelRect& region) const;
+    bool clearIsHidden(const PixelRect& box) const;
 
     // An image to draw into and the frame pixels it covers; its pixel (0, 0)
     // is frame pixel (bounds.x0, bounds.y0).

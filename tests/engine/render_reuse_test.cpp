@@ -4,6 +4,7 @@
 // tell).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -151,6 +152,33 @@ TEST(FrameReuseRun, EveryFrameOfAnAnimationMatchesAFullDrawing) {
         const std::vector<DrawCommand> frame = scene.frame();
         RecordingRenderer::replay(frame, reuse);
         ASSERT_EQ(pixels(reuse), drawnInFull(frame)) << "frame " << i;
+    }
+}
+
+// Two opaque pictures that between them cover the frame (the two scenes of
+// a slide) make the clear needless; with a gap between them the clear must
+// still show there.
+TEST(FrameReuseRun, OpaqueOpeningDrawsReplaceTheClearOnlyWhereTheyCover) {
+    RefPtr<Texture2D> upper = test::solidTexture(kW, kH / 2, test::argb(255, 200, 10, 10));
+    RefPtr<Texture2D> lower = test::solidTexture(kW, kH / 2, test::argb(255, 10, 200, 10));
+    RefPtr<Texture2D> glass = patterned(10, 10, 4);
+    for (float gap : {0.0f, 3.0f}) {
+        // As a slide draws: each scene's background, then what lies on it;
+        // one translucent picture straddles the seam.
+        RecordingRenderer frame;
+        frame.beginFrame({10, 20, 250, 255});
+        frame.drawQuad(sprite(lower.get(), 0, -0.4f));
+        frame.drawQuad(sprite(glass.get(), 30, kH / 2 - 5.2f));
+        frame.drawQuad(sprite(upper.get(), 0, kH / 2 - 0.4f + gap));
+        frame.drawQuad(sprite(glass.get(), 8, 30.5f));
+        frame.endFrame();
+        PixmanRenderer reuse;
+        reuse.resize(kW, kH, 1.0f);
+        RecordingRenderer::replay(frame.commands(), reuse);
+        const std::vector<uint32_t> got = pixels(reuse), want = drawnInFull(frame.commands());
+        EXPECT_EQ(got, want) << "gap " << gap;
+        const bool clearShows = std::find(want.begin(), want.end(), test::argb(255, 10, 20, 250)) != want.end();
+        EXPECT_EQ(clearShows, gap > 0) << "gap " << gap;
     }
 }
 
