@@ -18,6 +18,7 @@
 #include "GameScene.h"
 #include "engine/Engine.h"
 #include "engine/render/ImageIO.h"
+#include "engine/render/PixmanRenderer.h"
 #include "bench/bench_scenes.h"
 #include "hosts/driver/GameDriver.h"
 
@@ -44,13 +45,25 @@ void frameBenchmark(benchmark::State& state, const SceneSetup& setup) {
     options.height = 640;
     hp::GameDriver driver(options);
     setup.reach(driver);
-    // The reference, timed beside each frame: copying one 1340 x 640 frame.
-    // It moves with the machine's memory speed as much of a frame's drawing
-    // does, so frame / copy tells a slower program from a slower machine.
+    // The references, timed beside each frame: the frame before it drawn in
+    // full (the renderer told not to reuse the frame before), and copying one
+    // 1340 x 640 frame, which moves with the machine's memory speed as much
+    // of drawing does. The measured frame follows a frame drawn normally.
+    auto* renderer = dynamic_cast<eng::PixmanRenderer*>(eng::Director::getInstance()->getRenderer());
     std::vector<uint32_t> from(size_t(options.width) * options.height, 0xFF336699u), to(from.size());
-    std::vector<double> frames, copies;
+    std::vector<double> frames, full, copies;
     for (auto _ : state) {
         if (setup.beforeFrame) setup.beforeFrame(driver);
+        if (renderer) {
+            renderer->setReuseUnchangedPixels(false);
+            auto f0 = Clock::now();
+            driver.step();
+            full.push_back(msSince(f0));
+            renderer->setReuseUnchangedPixels(true);
+            if (setup.beforeFrame) setup.beforeFrame(driver);
+            driver.step();
+            if (setup.beforeFrame) setup.beforeFrame(driver);
+        }
         auto t0 = Clock::now();
         driver.step();
         double ms = msSince(t0);
@@ -61,6 +74,7 @@ void frameBenchmark(benchmark::State& state, const SceneSetup& setup) {
         benchmark::DoNotOptimize(to.data());
         copies.push_back(msSince(c0));
     }
+    state.counters["full_ms"] = median(full);
     state.counters["copy_ms"] = median(copies);
     state.counters["per_copy"] = median(frames) / std::max(1e-9, median(copies));
     double m = median(frames);
