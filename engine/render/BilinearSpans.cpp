@@ -445,6 +445,45 @@ HP_AVX2 void blendRowUnscaledAvx2(const uint32_t* top, const uint32_t* bottom, u
     for (; i < n; ++i) tail.one(bilinearSse2(load2(top + i), load2(bottom + i), wx, wy), out + i);
 }
 
+// Two pixels of a transformed draw, each from its own four texels: 32-bit
+// lanes b g r a of the first in the low half, of the second in the high half.
+HP_AVX2 HP_INLINE __m256i samplePairAvx2(const SourceBits& src, int64_t u0, int64_t v0, int64_t u1, int64_t v1) {
+    const uint32_t* a = src.pixels + static_cast<size_t>(v0 >> 16) * src.stride + (u0 >> 16);
+    const uint32_t* b = src.pixels + static_cast<size_t>(v1 >> 16) * src.stride + (u1 >> 16);
+    const __m256i top = _mm256_cvtepu8_epi16(_mm_unpacklo_epi64(load2(a), load2(b)));
+    const __m256i bottom = _mm256_cvtepu8_epi16(_mm_unpacklo_epi64(load2(a + src.stride), load2(b + src.stride)));
+    const int wy0 = weightOf(v0), wy1 = weightOf(v1);
+    const __m256i wb = _mm256_set_m128i(_mm_set1_epi16(static_cast<short>(wy1)), _mm_set1_epi16(static_cast<short>(wy0)));
+    const __m256i wt = _mm256_sub_epi16(_mm256_set1_epi16(128), wb);
+    const __m256i col = _mm256_add_epi16(_mm256_mullo_epi16(top, wt), _mm256_mullo_epi16(bottom, wb));
+    const __m256i sides = _mm256_unpacklo_epi16(col, _mm256_srli_si256(col, 8));
+    auto pairWeights = [](int64_t u) {
+        const uint32_t wx = static_cast<uint32_t>(weightOf(u));
+        return _mm_set1_epi32(static_cast<int>((wx << 16) | (128 - wx)));
+    };
+    return _mm256_srli_epi32(_mm256_madd_epi16(sides, _mm256_set_m128i(pairWeights(u1), pairWeights(u0))), 14);
+}
+
+// Pixels [0, n) of a row of a rotated or scaled draw whose texels all lie
+// inside the picture, eight at a time; the rest one by one.
+HP_AVX2 void blendSpanAvx2(const SourceBits& src, uint32_t* out, int64_t n, int64_t u, int64_t v, int64_t du,
+                           int64_t dv, const BilinearDraw& draw, bool scaled, const Blend4& tail) {
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);  // as in blendColumnsAvx2
+    int64_t i = 0;
+    for (; i + 8 <= n; i += 8, u += 8 * du, v += 8 * dv) {
+        __m256i pairs[4];
+        for (int k = 0; k < 4; ++k)
+            pairs[k] = samplePairAvx2(src, u + 2 * k * du, v + 2 * k * dv, u + (2 * k + 1) * du, v + (2 * k + 1) * dv);
+        const __m256i bytes = _mm256_packus_epi16(_mm256_packs_epi32(pairs[0], pairs[1]),
+                                                  _mm256_packs_epi32(pairs[2], pairs[3]));
+        blend8(_mm256_permutevar8x32_epi32(bytes, order), out + i, draw, scaled);
+    }
+    for (; i < n; ++i, u += du, v += dv) {
+        const uint32_t* t = src.pixels + static_cast<size_t>(v >> 16) * src.stride + (u >> 16);
+        tail.one(bilinearSse2(load2(t), load2(t + src.stride), weightOf(u), weightOf(v)), out + i);
+    }
+}
+
 bool avx2Allowed = true;
 
 bool useAvx2() {
@@ -521,6 +560,13 @@ void drawRows(const SourceBits& src, const TargetBits& dst, int x0, int y0, int 
                     else
                         blendRowUnscaled<true>(top, top + src.stride, out, n, wx, wy, blend4);
                 }
+                for (int64_t i = std::max(p.inner1, p.inner0); i < p.outer1; ++i) edge(i);
+                continue;
+            }
+        }
+        if constexpr (Simd) {
+            if (avx2 && p.inner1 > p.inner0) {
+                blendSpanAvx2(src, row + p.inner0, p.inner1 - p.inner0, u, v, p.du, p.dv, draw, scaled, blend4);
                 for (int64_t i = std::max(p.inner1, p.inner0); i < p.outer1; ++i) edge(i);
                 continue;
             }
