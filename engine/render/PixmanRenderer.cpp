@@ -930,43 +930,46 @@ void PixmanRenderer::hold(HeldDraw h) {
     held_.push_back(std::move(h));
 }
 
-void PixmanRenderer::drawQuad(const QuadDraw& q) {
-    if (!holding()) return drawQuadNow(q);
+// Every call is held while a frame holds its draws, and drawn at once otherwise.
+void PixmanRenderer::submit(const DrawCommand& c) {
+    if (!holding()) return play(c);
     HeldDraw h;
-    h.command.kind = DrawCommand::Kind::Quad;
-    h.command.quad = q;
+    h.command = c;
     hold(std::move(h));
+}
+
+void PixmanRenderer::drawQuad(const QuadDraw& q) {
+    DrawCommand c;
+    c.kind = DrawCommand::Kind::Quad;
+    c.quad = q;
+    submit(c);
 }
 
 void PixmanRenderer::fillRect(const RectFill& f) {
-    if (!holding()) return fillRectNow(f);
-    HeldDraw h;
-    h.command.kind = DrawCommand::Kind::Fill;
-    h.command.fill = f;
-    hold(std::move(h));
+    DrawCommand c;
+    c.kind = DrawCommand::Kind::Fill;
+    c.fill = f;
+    submit(c);
 }
 
 void PixmanRenderer::beginStencil() {
-    if (!holding()) return beginStencilNow();
-    HeldDraw h;
-    h.command.kind = DrawCommand::Kind::Stencil;
-    hold(std::move(h));
+    DrawCommand c;
+    c.kind = DrawCommand::Kind::Stencil;
+    submit(c);
 }
 
 void PixmanRenderer::beginClippedContent(float alphaThreshold, bool inverted) {
-    if (!holding()) return beginClippedContentNow(alphaThreshold, inverted);
-    HeldDraw h;
-    h.command.kind = DrawCommand::Kind::Content;
-    h.command.threshold = alphaThreshold;
-    h.command.inverted = inverted;
-    hold(std::move(h));
+    DrawCommand c;
+    c.kind = DrawCommand::Kind::Content;
+    c.threshold = alphaThreshold;
+    c.inverted = inverted;
+    submit(c);
 }
 
 void PixmanRenderer::endClip() {
-    if (!holding()) return endClipNow();
-    HeldDraw h;
-    h.command.kind = DrawCommand::Kind::EndClip;
-    hold(std::move(h));
+    DrawCommand c;
+    c.kind = DrawCommand::Kind::EndClip;
+    submit(c);
 }
 
 // The frame pixels this frame's draws may show differently from the previous

@@ -80,6 +80,7 @@ private:
     void drawHeldInFull();
     void hold(HeldDraw draw);
     void play(const DrawCommand& command);
+    void submit(const DrawCommand& command);
     bool coversScissor(const PixelRect& r) const;
     bool coversFrame(const PixelRect& r) const;
     PixelRect changedSinceLastFrame() const;
