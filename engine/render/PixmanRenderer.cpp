@@ -972,35 +972,87 @@ void PixmanRenderer::endClip() {
     submit(c);
 }
 
+namespace {
+
+int64_t areaOf(const PixelRect& r) { return r.empty() ? 0 : int64_t(r.x1 - r.x0) * (r.y1 - r.y0); }
+
+// Boxes that overlap become one; more than `most` boxes are joined where that
+// adds the fewest pixels. A few boxes around separate changes (a clock in one
+// corner, a button in the other) redraw far less than the box around both.
+std::vector<PixelRect> mergeBoxes(const std::vector<PixelRect>& rects, size_t most) {
+    std::vector<PixelRect> boxes;
+    for (const PixelRect& r : rects) {
+        if (r.empty()) continue;
+        PixelRect box = r;
+        for (size_t i = 0; i < boxes.size();) {
+            if (!intersect(box, boxes[i]).empty()) {
+                box = unite(box, boxes[i]);
+                boxes.erase(boxes.begin() + static_cast<ptrdiff_t>(i));
+                i = 0;  // the grown box may now meet one already passed
+            } else {
+                ++i;
+            }
+        }
+        boxes.push_back(box);
+    }
+    while (boxes.size() > most) {
+        size_t bi = 0, bj = 1;
+        int64_t best = INT64_MAX;
+        for (size_t i = 0; i < boxes.size(); ++i)
+            for (size_t j = i + 1; j < boxes.size(); ++j) {
+                const int64_t added = areaOf(unite(boxes[i], boxes[j])) - areaOf(boxes[i]) - areaOf(boxes[j]);
+                if (added < best) best = added, bi = i, bj = j;
+            }
+        boxes[bi] = unite(boxes[bi], boxes[bj]);
+        boxes.erase(boxes.begin() + static_cast<ptrdiff_t>(bj));
+        // Joining may have made boxes overlap.
+        boxes = mergeBoxes(std::vector<PixelRect>(boxes), boxes.size());
+    }
+    return boxes;
+}
+
+}  // namespace
+
 // The frame pixels this frame's draws may show differently from the previous
-// frame's. Draws shared at the start and at the end of both lists (the same
-// texture pixels, place, opacity, tint...) give the same pixels; only what lies
-// between can differ: the box of those draws, old and new. A clip begun or
-// ended in between changes what its content covers, so that redraws all.
-PixmanRenderer::PixelRect PixmanRenderer::changedSinceLastFrame() const {
+// frame's, as a few boxes (none when nothing changed). With as many draws as
+// before, a draw equal to its counterpart (the same texture pixels, place,
+// opacity, tint...) gives the same pixels, so only pairs that differ count,
+// old and new. Otherwise the draws shared at the start and at the end of both
+// lists give the same pixels, and what lies between counts. A clip begun or
+// ended among what counts changes what its content covers: all is redrawn.
+std::vector<PixmanRenderer::PixelRect> PixmanRenderer::changedSinceLastFrame() const {
     const PixelRect full{0, 0, width_, height_};
-    if (!previousValid_ || previousClear_ != clearColor_) return full;
+    if (!previousValid_ || previousClear_ != clearColor_) return {full};
     const size_t n = held_.size(), m = previous_.size(), common = std::min(n, m);
     auto same = [&](const HeldDraw& a, const HeldDraw& b) {
         return sameDraw(a.command, a.contentId, b.command, b.contentId);
     };
-    size_t prefix = 0;
-    while (prefix < common && same(held_[prefix], previous_[prefix])) ++prefix;
-    size_t suffix = 0;
-    while (suffix < common - prefix && same(held_[n - 1 - suffix], previous_[m - 1 - suffix])) ++suffix;
-    PixelRect box;
-    auto add = [&box](const HeldDraw& h) {
+    std::vector<PixelRect> changed;
+    auto add = [&](const HeldDraw& h) {
         const DrawCommand::Kind k = h.command.kind;
         if (k != DrawCommand::Kind::Quad && k != DrawCommand::Kind::Fill) return false;
-        box = unite(box, h.reach);
+        changed.push_back(intersect(h.reach, full));
         return true;
     };
-    for (size_t i = prefix; i < n - suffix; ++i)
-        if (!add(held_[i])) return full;
-    for (size_t i = prefix; i < m - suffix; ++i)
-        if (!add(previous_[i])) return full;
-    box = intersect(box, full);
-    return box.empty() ? PixelRect{} : box;
+    if (n == m) {
+        for (size_t i = 0; i < n; ++i)
+            if (!same(held_[i], previous_[i]) && !(add(held_[i]) && add(previous_[i]))) return {full};
+    } else {
+        size_t prefix = 0;
+        while (prefix < common && same(held_[prefix], previous_[prefix])) ++prefix;
+        size_t suffix = 0;
+        while (suffix < common - prefix && same(held_[n - 1 - suffix], previous_[m - 1 - suffix])) ++suffix;
+        for (size_t i = prefix; i < n - suffix; ++i)
+            if (!add(held_[i])) return {full};
+        for (size_t i = prefix; i < m - suffix; ++i)
+            if (!add(previous_[i])) return {full};
+    }
+    std::vector<PixelRect> boxes = mergeBoxes(changed, 4);
+    int64_t total = 0;
+    for (const PixelRect& b : boxes) total += areaOf(b);
+    // Boxes over most of the frame cost as much as the frame, and more passes.
+    if (total * 4 > areaOf(full) * 3) return {full};
+    return boxes;
 }
 
 void PixmanRenderer::endFrame() {
@@ -1008,10 +1060,15 @@ void PixmanRenderer::endFrame() {
     frameOpen_ = false;
     if (held) {
         redrawn_ = changedSinceLastFrame();
-        if (!redrawn_.empty()) {
-            scissor_ = redrawn_;
-            clearPending_ = !clearIsHidden(redrawn_);
+        for (const PixelRect& box : redrawn_) {
+            scissor_ = box;
+            clearPending_ = !clearIsHidden(box);
             for (const HeldDraw& h : held_) play(h.command);
+            if (depth_ != 0) {
+                ENG_LOGW("renderer: frame ended with %zu clip level(s) open", depth_);
+                closeOpenClips();
+            }
+            flushClear();
         }
     }
     if (depth_ != 0) {
@@ -1026,7 +1083,7 @@ void PixmanRenderer::endFrame() {
         previousValid_ = true;
         previousClear_ = clearColor_;
     } else {
-        redrawn_ = scissor_;
+        redrawn_ = {scissor_};
         previousValid_ = false;
     }
 }

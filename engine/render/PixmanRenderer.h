@@ -41,7 +41,7 @@ public:
     void endFrame() override;
 
     // A frame that repeats most of the previous frame's draws redraws only the
-    // box around what changed (a swaying cover, a blinking star); the rest
+    // boxes around what changed (a swaying cover, a blinking star); the rest
     // keeps the previous frame's pixels, which the same draws would give
     // again. The draws of a frame are therefore held until endFrame. On by
     // default; off, every frame is drawn in full as its draws arrive.
@@ -61,9 +61,9 @@ public:
         int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // half-open
         bool empty() const { return x1 <= x0 || y1 <= y0; }
     };
-    // The pixels the last frame redrew: the whole frame, the box around what
-    // changed, or nothing.
-    const PixelRect& lastRedrawn() const { return redrawn_; }
+    // The pixels the last frame redrew: the whole frame, a few boxes around
+    // what changed, or nothing.
+    const std::vector<PixelRect>& lastRedrawn() const { return redrawn_; }
 
 private:
     struct ClipLayer;
@@ -83,7 +83,7 @@ private:
     void submit(const DrawCommand& command);
     bool coversScissor(const PixelRect& r) const;
     bool coversFrame(const PixelRect& r) const;
-    PixelRect changedSinceLastFrame() const;
+    std::vector<PixelRect> changedSinceLastFrame() const;
     bool replacesItsRegion(const QuadDraw& quad, PixelRect& region) const;
     bool clearIsHidden(const PixelRect& box) const;
 
@@ -122,7 +122,7 @@ private:
     std::vector<HeldDraw> held_, previous_;  // this frame's draws and the last drawn frame's
     bool previousValid_ = false;             // the framebuffer holds exactly `previous_`
     uint32_t previousClear_ = 0;
-    PixelRect redrawn_;
+    std::vector<PixelRect> redrawn_;
 };
 
 }  // namespace eng

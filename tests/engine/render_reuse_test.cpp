@@ -45,7 +45,7 @@ QuadDraw sprite(const Texture2D* t, float x, float y, float scale = 1, float ang
 struct Scene {
     RefPtr<Texture2D> background = test::solidTexture(kW, kH, test::argb(255, 30, 60, 90));
     RefPtr<Texture2D> a = patterned(12, 10, 1), b = patterned(9, 14, 2), stencil = patterned(16, 16, 3);
-    float ax = 5.25f, bAngle = 0, fillAlpha = 128;
+    float ax = 5.25f, bAngle = 0, fillAlpha = 128, cornerX = 1.5f;
     bool clip = true, extraSprite = false;
     Color4B clear{0, 0, 0, 255};
 
@@ -66,6 +66,7 @@ struct Scene {
             r.endClip();
         }
         r.drawQuad(sprite(b.get(), 48, 30, 1, bAngle));
+        r.drawQuad(sprite(stencil.get(), cornerX, 1, 0.5f));
         if (extraSprite) r.drawQuad(sprite(a.get(), 30, 20));
         r.endFrame();
         return r.commands();
@@ -84,11 +85,12 @@ std::vector<uint32_t> drawnInFull(const std::vector<DrawCommand>& frame) {
     return pixels(full);
 }
 
-bool inside(const PixelRect& outer, const PixelRect& inner) {
-    return inner.x0 >= outer.x0 && inner.y0 >= outer.y0 && inner.x1 <= outer.x1 && inner.y1 <= outer.y1;
+// Pixels redrawn by the last frame.
+int64_t redrawnArea(const PixmanRenderer& r) {
+    int64_t total = 0;
+    for (const PixelRect& b : r.lastRedrawn()) total += b.empty() ? 0 : int64_t(b.x1 - b.x0) * (b.y1 - b.y0);
+    return total;
 }
-
-int64_t area(const PixelRect& r) { return r.empty() ? 0 : int64_t(r.x1 - r.x0) * (r.y1 - r.y0); }
 
 struct Change {
     const char* name;
@@ -104,14 +106,13 @@ TEST_P(FrameReuse, GivesTheFullPictureAndRedrawsOnlyWhatChanged) {
     PixmanRenderer reuse;
     reuse.resize(kW, kH, 1.0f);
     RecordingRenderer::replay(scene.frame(), reuse);
-    ASSERT_TRUE(inside(reuse.lastRedrawn(), {0, 0, kW, kH}) && area(reuse.lastRedrawn()) == kW * kH)
-        << "the first frame is drawn in full";
+    ASSERT_EQ(redrawnArea(reuse), kW * kH) << "the first frame is drawn in full";
 
     change.apply(scene);
     const std::vector<DrawCommand> next = scene.frame();
     RecordingRenderer::replay(next, reuse);
     EXPECT_EQ(pixels(reuse), drawnInFull(next));
-    const int64_t redrawn = area(reuse.lastRedrawn());
+    const int64_t redrawn = redrawnArea(reuse);
     switch (change.redraw) {
         case Change::Nothing: EXPECT_EQ(redrawn, 0); break;
         case Change::Part:
@@ -129,6 +130,13 @@ INSTANTIATE_TEST_SUITE_P(
         Change{"sprite_moved_by_a_fraction", [](Scene& s) { s.ax += 0.4f; }, Change::Part},
         Change{"sprite_turned", [](Scene& s) { s.bAngle = 12; }, Change::Part},
         Change{"fill_fainter", [](Scene& s) { s.fillAlpha = 60; }, Change::Part},
+        // Opposite corners: two small boxes, not the box around both.
+        Change{"two_far_corners",
+               [](Scene& s) {
+                   s.cornerX = 2.25f;
+                   s.bAngle = 5;
+               },
+               Change::Part},
         Change{"sprite_added_on_top", [](Scene& s) { s.extraSprite = true; }, Change::Part},
         // The same texture object with other pixels is another picture.
         Change{"texture_pixels_replaced",

@@ -48,8 +48,9 @@ TEST_P(FrameReuseOnScreens, EveryFrameEqualsAFullDrawing) {
         const uint32_t* a = window->framebuffer();
         const uint32_t* b = full.framebuffer();
         ASSERT_TRUE(std::equal(a, a + whole, b)) << screen.name << ": frame " << i << " differs from a full drawing";
-        const auto& r = window->lastRedrawn();
-        if (int64_t(r.x1 - r.x0) * (r.y1 - r.y0) < whole) ++partial;
+        int64_t redrawn = 0;
+        for (const auto& r : window->lastRedrawn()) redrawn += int64_t(r.x1 - r.x0) * (r.y1 - r.y0);
+        if (redrawn < whole) ++partial;
     }
     director->setRenderer(window);
     EXPECT_GT(partial, 0) << screen.name << ": no frame reused the previous one";
