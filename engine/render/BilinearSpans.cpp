@@ -97,6 +97,12 @@ inline uint32_t mulUn8(uint32_t x, uint32_t a) {
 // The filter's 7-bit weight of the right (lower) texel at a 16.16 position.
 inline int weightOf(int64_t position) { return static_cast<int>(position >> 9) & 0x7F; }
 
+// A weight and its complement side by side, (w << 16) | (128 - w), as a
+// 16-bit multiply-add of (left, right) or (top, bottom) pairs takes them.
+inline int32_t weightPair(int w) {
+    return static_cast<int32_t>((static_cast<uint32_t>(w) << 16) | static_cast<uint32_t>(128 - w));
+}
+
 inline uint32_t bilinearScalar(uint32_t tl, uint32_t tr, uint32_t bl, uint32_t br, int64_t u, int64_t v) {
     const uint32_t wx = static_cast<uint32_t>(weightOf(u)), wy = static_cast<uint32_t>(weightOf(v));
     uint32_t out = 0;
@@ -139,7 +145,7 @@ HP_INLINE __m128i bilinearSse2(__m128i top, __m128i bottom, int wx, int wy) {
                                 _mm_mullo_epi16(bottom, _mm_set1_epi16(static_cast<short>(wy))));
     // Left and right of each channel side by side, then one multiply-add.
     __m128i pairs = _mm_unpacklo_epi16(col, _mm_srli_si128(col, 8));
-    __m128i weights = _mm_set1_epi32(static_cast<int>((static_cast<uint32_t>(wx) << 16) | static_cast<uint32_t>(128 - wx)));
+    __m128i weights = _mm_set1_epi32(weightPair(wx));
     __m128i sum = _mm_srli_epi32(_mm_madd_epi16(pairs, weights), 14);
     return _mm_packs_epi32(sum, zero);
 }
@@ -220,7 +226,7 @@ void blendRowUnscaled(const uint32_t* top, const uint32_t* bottom, uint32_t* out
     const __m128i zero = _mm_setzero_si128();
     const __m128i wt = _mm_set1_epi16(static_cast<short>(128 - wy)), wb = _mm_set1_epi16(static_cast<short>(wy));
     const __m128i wl = _mm_set1_epi16(static_cast<short>(128 - wx)), wr = _mm_set1_epi16(static_cast<short>(wx));
-    const __m128i wv = _mm_set1_epi32(static_cast<int>((static_cast<uint32_t>(wy) << 16) | static_cast<uint32_t>(128 - wy)));
+    const __m128i wv = _mm_set1_epi32(weightPair(wy));
     auto load = [](const uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
     // Two pixels' samples from the 16-bit lanes of their top-left, top-right,
     // bottom-left and bottom-right texels.
@@ -261,7 +267,7 @@ struct ColumnPlan {
     int64_t u = 0, first = 0, last = 0;  // the row plan it was made for
     int64_t column0 = 0, columns = 0;    // texel columns the pixels reach
     std::vector<int32_t> index;
-    std::vector<int32_t> weights;  // (wx << 16) | (128 - wx), as madd takes it
+    std::vector<int32_t> weights;  // weightPair(wx)
 };
 
 void planColumns(const RowPlan& p, ColumnPlan& c) {
@@ -274,9 +280,8 @@ void planColumns(const RowPlan& p, ColumnPlan& c) {
     c.weights.resize(static_cast<size_t>(n));
     int64_t u = u0;
     for (int64_t i = 0; i < n; ++i, u += p.du) {
-        const uint32_t wx = static_cast<uint32_t>(weightOf(u));
         c.index[static_cast<size_t>(i)] = static_cast<int32_t>((u >> 16) - c.column0);
-        c.weights[static_cast<size_t>(i)] = static_cast<int32_t>((wx << 16) | (128 - wx));
+        c.weights[static_cast<size_t>(i)] = weightPair(weightOf(u));
     }
 }
 
@@ -416,8 +421,7 @@ HP_AVX2 void blendRowUnscaledAvx2(const uint32_t* top, const uint32_t* bottom, u
     const __m256i zero = _mm256_setzero_si256();
     const __m256i wt = _mm256_set1_epi16(static_cast<short>(128 - wy)), wb = _mm256_set1_epi16(static_cast<short>(wy));
     const __m256i wl = _mm256_set1_epi16(static_cast<short>(128 - wx)), wr = _mm256_set1_epi16(static_cast<short>(wx));
-    const __m256i wv =
-        _mm256_set1_epi32(static_cast<int>((static_cast<uint32_t>(wy) << 16) | static_cast<uint32_t>(128 - wy)));
+    const __m256i wv = _mm256_set1_epi32(weightPair(wy));
     int64_t i = 0;
     for (; i + 8 <= n; i += 8) {
         const __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(top + i));
@@ -457,11 +461,8 @@ HP_AVX2 HP_INLINE __m256i samplePairAvx2(const SourceBits& src, int64_t u0, int6
     const __m256i wt = _mm256_sub_epi16(_mm256_set1_epi16(128), wb);
     const __m256i col = _mm256_add_epi16(_mm256_mullo_epi16(top, wt), _mm256_mullo_epi16(bottom, wb));
     const __m256i sides = _mm256_unpacklo_epi16(col, _mm256_srli_si256(col, 8));
-    auto pairWeights = [](int64_t u) {
-        const uint32_t wx = static_cast<uint32_t>(weightOf(u));
-        return _mm_set1_epi32(static_cast<int>((wx << 16) | (128 - wx)));
-    };
-    return _mm256_srli_epi32(_mm256_madd_epi16(sides, _mm256_set_m128i(pairWeights(u1), pairWeights(u0))), 14);
+    const __m256i w = _mm256_set_m128i(_mm_set1_epi32(weightPair(weightOf(u1))), _mm_set1_epi32(weightPair(weightOf(u0))));
+    return _mm256_srli_epi32(_mm256_madd_epi16(sides, w), 14);
 }
 
 // Pixels [0, n) of a row of a rotated or scaled draw whose texels all lie

@@ -602,22 +602,21 @@ void PixmanRenderer::fillRectNow(const RectFill& f) {
     if (axisAligned) {
         pixman_image_composite32(op, color, nullptr, surface.image, 0, 0, 0, 0, region.x0 - bx, region.y0 - by,
                                  region.x1 - region.x0, region.y1 - region.y0);
-    } else if (depth_ == 0 && !coversFrame(scissor_)) {
-        // Triangles are drawn over the whole surface; within a redrawn box
-        // they go through a view of just that box.
-        pixman_image_t* view = pixman_image_create_bits(
-            PIXMAN_a8r8g8b8, region.x1 - region.x0, region.y1 - region.y0,
-            pixels_.data() + static_cast<size_t>(region.y0) * width_ + region.x0, width_ * 4);
-        pixman_triangle_t tris[2] = {
-            {fixedPoint(k.x[0], k.y[0]), fixedPoint(k.x[1], k.y[1]), fixedPoint(k.x[2], k.y[2])},
-            {fixedPoint(k.x[0], k.y[0]), fixedPoint(k.x[2], k.y[2]), fixedPoint(k.x[3], k.y[3])}};
-        if (view) pixman_composite_triangles(PIXMAN_OP_OVER, color, view, PIXMAN_a8, 0, 0, -region.x0, -region.y0, 2, tris);
-        if (view) pixman_image_unref(view);
     } else {
+        // Triangles would be drawn over the whole surface; a view of the
+        // region keeps them inside it (inside a redrawn box, too).
+        const int stride = pixman_image_get_stride(surface.image) / 4;
+        uint32_t* origin = pixman_image_get_data(surface.image) + static_cast<size_t>(region.y0 - by) * stride +
+                           (region.x0 - bx);
+        pixman_image_t* view = pixman_image_create_bits(PIXMAN_a8r8g8b8, region.x1 - region.x0,
+                                                        region.y1 - region.y0, origin, stride * 4);
         pixman_triangle_t tris[2] = {
             {fixedPoint(k.x[0], k.y[0]), fixedPoint(k.x[1], k.y[1]), fixedPoint(k.x[2], k.y[2])},
             {fixedPoint(k.x[0], k.y[0]), fixedPoint(k.x[2], k.y[2]), fixedPoint(k.x[3], k.y[3])}};
-        pixman_composite_triangles(PIXMAN_OP_OVER, color, surface.image, PIXMAN_a8, 0, 0, -bx, -by, 2, tris);
+        if (view) {
+            pixman_composite_triangles(PIXMAN_OP_OVER, color, view, PIXMAN_a8, 0, 0, -region.x0, -region.y0, 2, tris);
+            pixman_image_unref(view);
+        }
     }
     pixman_image_unref(color);
     markDirty(region);
@@ -880,10 +879,6 @@ bool PixmanRenderer::coversScissor(const PixelRect& r) const {
     return r.x0 == scissor_.x0 && r.y0 == scissor_.y0 && r.x1 == scissor_.x1 && r.y1 == scissor_.y1;
 }
 
-bool PixmanRenderer::coversFrame(const PixelRect& r) const {
-    return r.x0 <= 0 && r.y0 <= 0 && r.x1 >= width_ && r.y1 >= height_;
-}
-
 void PixmanRenderer::drawHeldInFull() {
     if (!holding()) return;
     // Draws held so far are drawn now, in full, and later ones as they come.
@@ -938,39 +933,13 @@ void PixmanRenderer::submit(const DrawCommand& c) {
     hold(std::move(h));
 }
 
-void PixmanRenderer::drawQuad(const QuadDraw& q) {
-    DrawCommand c;
-    c.kind = DrawCommand::Kind::Quad;
-    c.quad = q;
-    submit(c);
-}
-
-void PixmanRenderer::fillRect(const RectFill& f) {
-    DrawCommand c;
-    c.kind = DrawCommand::Kind::Fill;
-    c.fill = f;
-    submit(c);
-}
-
-void PixmanRenderer::beginStencil() {
-    DrawCommand c;
-    c.kind = DrawCommand::Kind::Stencil;
-    submit(c);
-}
-
+void PixmanRenderer::drawQuad(const QuadDraw& q) { submit(DrawCommand::quadOf(q)); }
+void PixmanRenderer::fillRect(const RectFill& f) { submit(DrawCommand::fillOf(f)); }
+void PixmanRenderer::beginStencil() { submit(DrawCommand::of(DrawCommand::Kind::Stencil)); }
 void PixmanRenderer::beginClippedContent(float alphaThreshold, bool inverted) {
-    DrawCommand c;
-    c.kind = DrawCommand::Kind::Content;
-    c.threshold = alphaThreshold;
-    c.inverted = inverted;
-    submit(c);
+    submit(DrawCommand::content(alphaThreshold, inverted));
 }
-
-void PixmanRenderer::endClip() {
-    DrawCommand c;
-    c.kind = DrawCommand::Kind::EndClip;
-    submit(c);
-}
+void PixmanRenderer::endClip() { submit(DrawCommand::of(DrawCommand::Kind::EndClip)); }
 
 namespace {
 

@@ -82,7 +82,6 @@ private:
     void play(const DrawCommand& command);
     void submit(const DrawCommand& command);
     bool coversScissor(const PixelRect& r) const;
-    bool coversFrame(const PixelRect& r) const;
     std::vector<PixelRect> changedSinceLastFrame() const;
     bool replacesItsRegion(const QuadDraw& quad, PixelRect& region) const;
     bool clearIsHidden(const PixelRect& box) const;

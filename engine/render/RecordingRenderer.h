@@ -16,6 +16,33 @@ struct DrawCommand {
     Color4B clear;
     float threshold = 1.0f;
     bool inverted = false;
+
+    static DrawCommand of(Kind kind) {
+        DrawCommand c;
+        c.kind = kind;
+        return c;
+    }
+    static DrawCommand begin(Color4B clearColor) {
+        DrawCommand c = of(Kind::Begin);
+        c.clear = clearColor;
+        return c;
+    }
+    static DrawCommand quadOf(const QuadDraw& quad) {
+        DrawCommand c = of(Kind::Quad);
+        c.quad = quad;
+        return c;
+    }
+    static DrawCommand fillOf(const RectFill& fill) {
+        DrawCommand c = of(Kind::Fill);
+        c.fill = fill;
+        return c;
+    }
+    static DrawCommand content(float alphaThreshold, bool inverted) {
+        DrawCommand c = of(Kind::Content);
+        c.threshold = alphaThreshold;
+        c.inverted = inverted;
+        return c;
+    }
 };
 
 class RecordingRenderer final : public Renderer {
@@ -50,54 +77,36 @@ public:
 
     void beginFrame(Color4B clearColor) override {
         commands_.clear();
-        DrawCommand c;
-        c.kind = DrawCommand::Kind::Begin;
-        c.clear = clearColor;
-        commands_.push_back(c);
+        commands_.push_back(DrawCommand::begin(clearColor));
         if (next_) next_->beginFrame(clearColor);
     }
     void drawQuad(const QuadDraw& quad) override {
-        DrawCommand c;
-        c.quad = quad;
-        commands_.push_back(c);
+        commands_.push_back(DrawCommand::quadOf(quad));
         if (next_) next_->drawQuad(quad);
     }
     void fillRect(const RectFill& fill) override {
-        DrawCommand c;
-        c.kind = DrawCommand::Kind::Fill;
-        c.fill = fill;
-        commands_.push_back(c);
+        commands_.push_back(DrawCommand::fillOf(fill));
         if (next_) next_->fillRect(fill);
     }
     void beginStencil() override {
-        push(DrawCommand::Kind::Stencil);
+        commands_.push_back(DrawCommand::of(DrawCommand::Kind::Stencil));
         if (next_) next_->beginStencil();
     }
     void beginClippedContent(float alphaThreshold, bool inverted) override {
-        DrawCommand c;
-        c.kind = DrawCommand::Kind::Content;
-        c.threshold = alphaThreshold;
-        c.inverted = inverted;
-        commands_.push_back(c);
+        commands_.push_back(DrawCommand::content(alphaThreshold, inverted));
         if (next_) next_->beginClippedContent(alphaThreshold, inverted);
     }
     void endClip() override {
-        push(DrawCommand::Kind::EndClip);
+        commands_.push_back(DrawCommand::of(DrawCommand::Kind::EndClip));
         if (next_) next_->endClip();
     }
     void endFrame() override {
-        push(DrawCommand::Kind::End);
+        commands_.push_back(DrawCommand::of(DrawCommand::Kind::End));
         if (next_) next_->endFrame();
     }
     const uint32_t* framebuffer() const override { return next_ ? next_->framebuffer() : nullptr; }
 
 private:
-    void push(DrawCommand::Kind kind) {
-        DrawCommand c;
-        c.kind = kind;
-        commands_.push_back(c);
-    }
-
     Renderer* next_ = nullptr;
     std::vector<DrawCommand> commands_;
     int width_ = 0, height_ = 0;
