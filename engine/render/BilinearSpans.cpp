@@ -527,14 +527,18 @@ void drawRows(const SourceBits& src, const TargetBits& dst, int x0, int y0, int 
             const uint32_t s = bilinearScalar(q[0], q[1], q[2], q[3], u, v);
             if (s) row[i] = blendScalar(s, row[i], draw);
         };
-        for (int64_t i = p.outer0; i < p.inner0; ++i) edge(i);
         int64_t u = p.u + p.inner0 * p.du, v = p.v + p.inner0 * p.dv;
+        // The pixels whose texels all lie inside, by the widest path that
+        // takes them: a row kernel for axis-aligned draws, else eight at a
+        // time with AVX2. False leaves them to the loop below.
+        auto wideInner = [&]() -> bool {
 #if defined(__SSE2__)
-        if constexpr (Simd) {
-            if (p.inner1 > p.inner0 && (separable || (p.du == kOne && p.dv == 0))) {
-                const uint32_t* t = src.pixels + static_cast<size_t>(v >> 16) * src.stride;
+            if constexpr (Simd) {
+                if (p.inner1 <= p.inner0) return true;
                 const int64_t n = p.inner1 - p.inner0;
-                if (p.du != kOne) {
+                uint32_t* out = row + p.inner0;
+                const uint32_t* t = src.pixels + static_cast<size_t>(v >> 16) * src.stride;
+                if (separable) {
                     if (columns.u != p.u || columns.first != p.inner0 || columns.last != p.inner1 || columns.index.empty())
                         planColumns(p, columns);
                     mixed.resize(static_cast<size_t>(columns.columns) * 4);
@@ -543,15 +547,16 @@ void drawRows(const SourceBits& src, const TargetBits& dst, int x0, int y0, int 
                     const int32_t* weights = columns.weights.data();
                     if (avx2) {
                         mixRowsAvx2(top, top + src.stride, columns.columns, weightOf(v), mixed.data());
-                        blendColumnsAvx2(mixed.data(), index, weights, n, row + p.inner0, draw, scaled, blend4);
+                        blendColumnsAvx2(mixed.data(), index, weights, n, out, draw, scaled, blend4);
                     } else {
                         mixRows(top, top + src.stride, columns.columns, weightOf(v), mixed.data());
-                        blendColumns(mixed.data(), index, weights, n, row + p.inner0, blend4);
+                        blendColumns(mixed.data(), index, weights, n, out, blend4);
                     }
-                } else {
+                    return true;
+                }
+                if (p.du == kOne && p.dv == 0) {
                     const uint32_t* top = t + (u >> 16);
                     const int wx = weightOf(u), wy = weightOf(v);
-                    uint32_t* out = row + p.inner0;
                     if (avx2 && wx == 0)
                         blendRowUnscaledAvx2<false>(top, top + src.stride, out, n, 0, wy, draw, scaled, blend4);
                     else if (avx2)
@@ -560,19 +565,21 @@ void drawRows(const SourceBits& src, const TargetBits& dst, int x0, int y0, int 
                         blendRowUnscaled<false>(top, top + src.stride, out, n, 0, wy, blend4);
                     else
                         blendRowUnscaled<true>(top, top + src.stride, out, n, wx, wy, blend4);
+                    return true;
                 }
-                for (int64_t i = std::max(p.inner1, p.inner0); i < p.outer1; ++i) edge(i);
-                continue;
+                if (avx2) {
+                    blendSpanAvx2(src, out, n, u, v, p.du, p.dv, draw, scaled, blend4);
+                    return true;
+                }
             }
-        }
-        if constexpr (Simd) {
-            if (avx2 && p.inner1 > p.inner0) {
-                blendSpanAvx2(src, row + p.inner0, p.inner1 - p.inner0, u, v, p.du, p.dv, draw, scaled, blend4);
-                for (int64_t i = std::max(p.inner1, p.inner0); i < p.outer1; ++i) edge(i);
-                continue;
-            }
-        }
 #endif
+            return false;
+        };
+        for (int64_t i = p.outer0; i < p.inner0; ++i) edge(i);
+        if (wideInner()) {
+            for (int64_t i = std::max(p.inner1, p.inner0); i < p.outer1; ++i) edge(i);
+            continue;
+        }
         for (int64_t i = p.inner0; i < p.inner1; ++i, u += p.du, v += p.dv) {
             const uint32_t* t = src.pixels + static_cast<size_t>(v >> 16) * src.stride + (u >> 16);
 #if defined(__SSE2__)
