@@ -202,6 +202,7 @@ void prepare(RawList& raw, const std::vector<eng::DrawCommand>& list) {
         int depth = static_cast<int>(inContent.size()) - 1;
         return inContent.back() ? 2 + 2 * depth : 1 + 2 * depth;
     };
+    eng::AffineTransform moved = eng::AffineTransform::identity();
     for (const eng::DrawCommand& c : list) {
         switch (c.kind) {
             case K::Begin: {
@@ -211,8 +212,20 @@ void prepare(RawList& raw, const std::vector<eng::DrawCommand>& list) {
                 raw.ops.push_back(op);
                 break;
             }
-            case K::Quad: prepareQuad(raw, c.quad, target()); break;
-            case K::Fill: prepareFill(raw, c.fill, target()); break;
+            case K::Quad: {
+                eng::QuadDraw q = c.quad;
+                q.transform = moved * q.transform;
+                prepareQuad(raw, q, target());
+                break;
+            }
+            case K::Fill: {
+                eng::RectFill f = c.fill;
+                f.transform = moved * f.transform;
+                prepareFill(raw, f, target());
+                break;
+            }
+            // A frame is one point a pixel here; pixels count downwards.
+            case K::Offset: moved = eng::AffineTransform::translation(float(c.dx), float(-c.dy)); break;
             case K::Stencil: inContent.push_back(false); break;
             case K::Content:
                 if (!inContent.empty()) inContent.back() = true;

@@ -93,6 +93,8 @@ PixelRect intersect(PixelRect a, const PixelRect& b) {
     return a;
 }
 
+PixelRect moved(const PixelRect& r, int dx, int dy) { return {r.x0 + dx, r.y0 + dy, r.x1 + dx, r.y1 + dy}; }
+
 PixelRect unite(const PixelRect& a, const PixelRect& b) {
     if (a.empty()) return b;
     if (b.empty()) return a;
@@ -318,6 +320,7 @@ void PixmanRenderer::beginFrame(Color4B clear) {
     auto mul = [a](uint32_t v) { return (v * a + 127) / 255; };
     clearColor_ = (a << 24) | (mul(clear.r) << 16) | (mul(clear.g) << 8) | mul(clear.b);
     scissor_ = {0, 0, width_, height_};
+    offset_ = {};
     held_.clear();  // a frame begun again starts over
     frameOpen_ = true;
     frameInFull_ = false;
@@ -339,7 +342,7 @@ struct QuadPlan {
     PixelRect region;
 };
 
-bool planQuad(const QuadDraw& q, int width, int height, double scale, QuadPlan& p) {
+bool planQuad(const QuadDraw& q, const PixelRect& frame, int height, double scale, QuadPlan& p) {
     if (!q.texture) return false;
     const Texture2D& texture = *q.texture;
     const int tw = texture.getPixelsWide(), th = texture.getPixelsHigh();
@@ -387,12 +390,13 @@ bool planQuad(const QuadDraw& q, int width, int height, double scale, QuadPlan& 
                     nearInteger(t.tx) && nearInteger(t.ty);
     const int margin = p.axisAligned ? 0 : 1 + static_cast<int>(std::ceil(0.5 * std::sqrt(std::fabs(t.det()))));
     p.region = p.axisAligned ? centresInside(corners) : coveringBox(corners, margin);
-    p.region = intersect(p.region, {0, 0, width, height});
+    p.region = intersect(p.region, frame);
     return !p.region.empty();
 }
 
 // The pixels a fill may touch, in frame pixels; empty when it draws nothing.
-PixelRect fillRegion(const RectFill& f, int width, int height, double scale, Mat& m, Corners& k, bool& axisAligned) {
+PixelRect fillRegion(const RectFill& f, const PixelRect& frame, int height, double scale, Mat& m, Corners& k,
+                     bool& axisAligned) {
     if (f.color.a == 0 || !(f.dest.size.width > 0) || !(f.dest.size.height > 0)) return {};
     const Mat worldToPixel{scale, 0, 0, -scale, 0, static_cast<double>(height)};
     m = worldToPixel * Mat::from(f.transform);
@@ -400,7 +404,7 @@ PixelRect fillRegion(const RectFill& f, int width, int height, double scale, Mat
     k = cornersOf(m, f.dest);
     axisAligned = std::fabs(m.b) < kEps && std::fabs(m.c) < kEps;
     PixelRect region = axisAligned ? centresInside(k) : coveringBox(k, 1);
-    return intersect(region, {0, 0, width, height});
+    return intersect(region, frame);
 }
 
 }  // namespace
@@ -412,9 +416,9 @@ void PixmanRenderer::drawQuadNow(const QuadDraw& q) {
         return;
     }
     QuadPlan plan;
-    if (!planQuad(q, width_, height_, scale_, plan)) return;
+    if (!planQuad(q, frameHere(), height_, scale_, plan)) return;
     const Surface surface = target();
-    PixelRect region = intersect(plan.region, depth_ == 0 ? scissor_ : surface.bounds);
+    PixelRect region = intersect(plan.region, depth_ == 0 ? scissorHere() : surface.bounds);
     if (region.empty()) return;
     const Texture2D& texture = *q.texture;
     const int tw = texture.getPixelsWide(), th = texture.getPixelsHigh();
@@ -481,7 +485,17 @@ void PixmanRenderer::drawQuadNow(const QuadDraw& q) {
             const_cast<uint32_t*>(image.pixels.data() + static_cast<size_t>(sy0) * tw + sx0), tw * 4);
         if (!view) return;
     }
-    pixman_image_set_transform(view, &transform);
+    // An unmirrored copy at whole pixels reads its texels without a transform:
+    // pixman then takes its plain copy and blend loops, where any transform,
+    // even a shift by whole pixels, sends it through its scaled path.
+    const bool straightCopy = integerCopy && texelToPixel.a > 0 && texelToPixel.d > 0;
+    int srcX = region.x0, srcY = region.y0;
+    if (straightCopy) {
+        srcX -= static_cast<int>(std::lround(texelToPixel.tx));
+        srcY -= static_cast<int>(std::lround(texelToPixel.ty));
+    } else {
+        pixman_image_set_transform(view, &transform);
+    }
     pixman_image_set_filter(view, integerCopy ? PIXMAN_FILTER_NEAREST : PIXMAN_FILTER_BILINEAR, nullptr, 0);
     // Axis-aligned draws cover whole pixels, so edge texels may be extended
     // (hard edges); rotated ones fade out into transparency at their border.
@@ -536,8 +550,8 @@ void PixmanRenderer::drawQuadNow(const QuadDraw& q) {
             else
                 flushClear();
         }
-        pixman_image_composite32(op, view, alphaMask, dest, region.x0, region.y0, region.x0 + maskX,
-                                 region.y0 + maskY, outX, outY, rw, rh);
+        pixman_image_composite32(op, view, alphaMask, dest, srcX, srcY, region.x0 + maskX, region.y0 + maskY, outX,
+                                 outY, rw, rh);
     } else {
         // Tinted OVER in two steps, since a component-alpha mask alone would
         // also tint the destination's attenuation: first dest *= 1 - alpha,
@@ -557,9 +571,9 @@ void PixmanRenderer::drawQuadNow(const QuadDraw& q) {
         pixman_image_set_component_alpha(colorMask, 1);
         if (depth_ == 0) flushClear();
         if (!q.additive)
-            pixman_image_composite32(PIXMAN_OP_OUT_REVERSE, view, alphaMask, dest, region.x0, region.y0,
-                                     region.x0 + maskX, region.y0 + maskY, outX, outY, rw, rh);
-        pixman_image_composite32(PIXMAN_OP_ADD, view, colorMask, dest, region.x0, region.y0, region.x0 + maskX,
+            pixman_image_composite32(PIXMAN_OP_OUT_REVERSE, view, alphaMask, dest, srcX, srcY, region.x0 + maskX,
+                                     region.y0 + maskY, outX, outY, rw, rh);
+        pixman_image_composite32(PIXMAN_OP_ADD, view, colorMask, dest, srcX, srcY, region.x0 + maskX,
                                  region.y0 + maskY, outX, outY, rw, rh);
         pixman_image_unref(colorMask);
     }
@@ -585,8 +599,8 @@ void PixmanRenderer::fillRectNow(const RectFill& f) {
     Corners k;
     bool axisAligned = false;
     const Surface surface = target();
-    const PixelRect region = intersect(fillRegion(f, width_, height_, scale_, m, k, axisAligned),
-                                       depth_ == 0 ? scissor_ : surface.bounds);
+    const PixelRect region = intersect(fillRegion(f, frameHere(), height_, scale_, m, k, axisAligned),
+                                       depth_ == 0 ? scissorHere() : surface.bounds);
     if (region.empty()) return;
 
     const double a = f.color.a / 255.0;
@@ -644,7 +658,7 @@ void PixmanRenderer::beginStencilNow() {
 }
 
 PixmanRenderer::Surface PixmanRenderer::target(size_t depth) const {
-    if (depth == 0) return {frame_, {0, 0, width_, height_}};
+    if (depth == 0) return {frame_, frameHere()};
     const ClipLayer& l = *layers_[depth - 1];
     if (l.inContent) return {l.content, l.contentBounds};
     return {l.stencil, l.stencilBounds};
@@ -682,12 +696,12 @@ void PixmanRenderer::beginClippedContentNow(float alphaThreshold, bool inverted)
         for (const ClipLayer::Held& h : layer.recorded) {
             if (h.isQuad) {
                 QuadPlan plan;
-                if (planQuad(h.quad, width_, height_, scale_, plan)) reach = unite(reach, plan.region);
+                if (planQuad(h.quad, frameHere(), height_, scale_, plan)) reach = unite(reach, plan.region);
             } else {
                 Mat m;
                 Corners k;
                 bool axisAligned = false;
-                reach = unite(reach, fillRegion(h.fill, width_, height_, scale_, m, k, axisAligned));
+                reach = unite(reach, fillRegion(h.fill, frameHere(), height_, scale_, m, k, axisAligned));
             }
         }
         materialize(layer, intersect(reach, below));
@@ -734,7 +748,7 @@ void PixmanRenderer::endClipNow() {
     // can only show content inside it; inverted clipping shows it elsewhere.
     PixelRect region = layer.inContent ? layer.contentDirty : PixelRect{};
     if (!layer.inverted) region = intersect(region, layer.stencilDirty);
-    region = intersect(region, depth_ == 0 ? scissor_ : below.bounds);
+    region = intersect(region, depth_ == 0 ? scissorHere() : below.bounds);
     if (!region.empty()) {
         if (depth_ == 0) flushClear();
         const int rw = region.x1 - region.x0, rh = region.y1 - region.y0;
@@ -792,6 +806,7 @@ struct PixmanRenderer::HeldDraw {
     DrawCommand command;
     uint64_t contentId = 0;
     PixelRect reach;
+    Shift offset;  // the pixel offset it was drawn with
 };
 
 namespace {
@@ -838,15 +853,17 @@ bool rectsCover(std::vector<PixelRect> rects, const PixelRect& box) {
 
 // Whether the draw replaces every pixel of its region with opaque texels,
 // whatever was below (an opaque picture, unfaded, untinted, edges padded).
-bool PixmanRenderer::replacesItsRegion(const QuadDraw& q, PixelRect& region) const {
+bool PixmanRenderer::replacesItsRegion(const HeldDraw& h, PixelRect& region) const {
+    const QuadDraw& q = h.command.quad;
     QuadPlan plan;
-    if (!planQuad(q, width_, height_, scale_, plan)) return false;
+    const PixelRect frame = moved({0, 0, width_, height_}, -h.offset.dx, -h.offset.dy);
+    if (!planQuad(q, frame, height_, scale_, plan)) return false;
     if (plan.radial || !plan.axisAligned || !plan.sourceInside || q.additive || plan.opacity < 1 ||
         !(q.tint == Color3B::white()))
         return false;
     TextureState* state = textureState(*q.texture);
     if (!state || !rectOpaque(*state, *q.texture, plan.sx0, plan.sy0, plan.sx1, plan.sy1)) return false;
-    region = plan.region;
+    region = moved(plan.region, h.offset.dx, h.offset.dy);
     return true;
 }
 
@@ -867,7 +884,7 @@ bool PixmanRenderer::clearIsHidden(const PixelRect& box) const {
         const PixelRect reach = intersect(h.reach, box);
         PixelRect region;
         if (int64_t(reach.x1 - reach.x0) * (reach.y1 - reach.y0) < large || reach.empty() ||
-            !replacesItsRegion(h.command.quad, region))
+            !replacesItsRegion(h, region))
             continue;
         opaque.push_back(region);
         if (opaque.size() == 8) break;
@@ -876,14 +893,21 @@ bool PixmanRenderer::clearIsHidden(const PixelRect& box) const {
 }
 
 bool PixmanRenderer::coversScissor(const PixelRect& r) const {
-    return r.x0 == scissor_.x0 && r.y0 == scissor_.y0 && r.x1 == scissor_.x1 && r.y1 == scissor_.y1;
+    const PixelRect s = scissorHere();
+    return r.x0 == s.x0 && r.y0 == s.y0 && r.x1 == s.x1 && r.y1 == s.y1;
 }
+
+PixelRect PixmanRenderer::frameHere() const { return moved({0, 0, width_, height_}, -offset_.dx, -offset_.dy); }
+PixelRect PixmanRenderer::scissorHere() const { return moved(scissor_, -offset_.dx, -offset_.dy); }
+
+void PixmanRenderer::setPixelOffset(int dx, int dy) { submit(DrawCommand::offset(dx, dy)); }
 
 void PixmanRenderer::drawHeldInFull() {
     if (!holding()) return;
     // Draws held so far are drawn now, in full, and later ones as they come.
     frameInFull_ = true;
     clearPending_ = true;
+    offset_ = {};
     for (const HeldDraw& h : held_) play(h.command);
     held_.clear();
 }
@@ -903,25 +927,31 @@ void PixmanRenderer::play(const DrawCommand& c) {
         case K::Stencil: beginStencilNow(); break;
         case K::Content: beginClippedContentNow(c.threshold, c.inverted); break;
         case K::EndClip: endClipNow(); break;
+        case K::Offset: offset_ = {c.dx, c.dy}; break;
         case K::Begin:
         case K::End: break;
     }
 }
 
+// The offset in force is tracked as draws are held, for their reach; the
+// frame plays its held offsets again when it is drawn.
 void PixmanRenderer::hold(HeldDraw h) {
     using K = DrawCommand::Kind;
+    if (h.command.kind == K::Offset) offset_ = {h.command.dx, h.command.dy};
+    h.offset = offset_;
     if (h.command.kind == K::Quad) {
         QuadPlan plan;
         if (h.command.quad.texture) {
             h.contentId = h.command.quad.texture->getContentId();
-            if (planQuad(h.command.quad, width_, height_, scale_, plan)) h.reach = plan.region;
+            if (planQuad(h.command.quad, frameHere(), height_, scale_, plan)) h.reach = plan.region;
         }
     } else if (h.command.kind == K::Fill) {
         Mat m;
         Corners k;
         bool axisAligned = false;
-        h.reach = fillRegion(h.command.fill, width_, height_, scale_, m, k, axisAligned);
+        h.reach = fillRegion(h.command.fill, frameHere(), height_, scale_, m, k, axisAligned);
     }
+    h.reach = moved(h.reach, offset_.dx, offset_.dy);
     held_.push_back(std::move(h));
 }
 
@@ -982,55 +1012,137 @@ std::vector<PixelRect> mergeBoxes(const std::vector<PixelRect>& rects, size_t mo
 
 }  // namespace
 
+// What a held frame redraws: the previous frame's pixels moved by `shift`
+// (usually not at all), then the boxes redrawn.
+struct PixmanRenderer::Redraw {
+    std::vector<PixelRect> boxes;
+    Shift shift;
+};
+
+namespace {
+
+bool drawsPixels(DrawCommand::Kind k) { return k == DrawCommand::Kind::Quad || k == DrawCommand::Kind::Fill; }
+
+// The frame pixels that moving the frame by `s` brings in from outside it.
+std::vector<PixelRect> broughtIn(const PixelRect& frame, int dx, int dy) {
+    std::vector<PixelRect> strips;
+    if (dy > 0) strips.push_back({frame.x0, frame.y0, frame.x1, frame.y0 + dy});
+    if (dy < 0) strips.push_back({frame.x0, frame.y1 + dy, frame.x1, frame.y1});
+    if (dx > 0) strips.push_back({frame.x0, frame.y0, frame.x0 + dx, frame.y1});
+    if (dx < 0) strips.push_back({frame.x1 + dx, frame.y0, frame.x1, frame.y1});
+    return strips;
+}
+
+}  // namespace
+
 // The frame pixels this frame's draws may show differently from the previous
 // frame's, as a few boxes (none when nothing changed). With as many draws as
 // before, a draw equal to its counterpart (the same texture pixels, place,
 // opacity, tint...) gives the same pixels, so only pairs that differ count,
-// old and new. Otherwise the draws shared at the start and at the end of both
-// lists give the same pixels, and what lies between counts. A clip begun or
-// ended among what counts changes what its content covers: all is redrawn.
-std::vector<PixmanRenderer::PixelRect> PixmanRenderer::changedSinceLastFrame() const {
+// old and new. When equal draws moved by the same whole pixels (the scenes of
+// a slide), the previous frame's pixels move with them, and what counts is
+// every other pair, where they were and are, and the pixels moved in from
+// outside the frame. Otherwise the draws shared at the start and at the end of
+// both lists give the same pixels, and what lies between counts. A clip begun
+// or ended among what counts changes what its content covers: all is redrawn.
+PixmanRenderer::Redraw PixmanRenderer::changedSinceLastFrame() const {
     const PixelRect full{0, 0, width_, height_};
-    if (!previousValid_ || previousClear_ != clearColor_) return {full};
+    const Redraw all{{full}, {}};
+    if (!previousValid_ || previousClear_ != clearColor_) return all;
     const size_t n = held_.size(), m = previous_.size(), common = std::min(n, m);
-    auto same = [&](const HeldDraw& a, const HeldDraw& b) {
+    auto sameAt = [](const HeldDraw& a, const HeldDraw& b) {
         return sameDraw(a.command, a.contentId, b.command, b.contentId);
     };
-    std::vector<PixelRect> changed;
-    auto add = [&](const HeldDraw& h) {
-        const DrawCommand::Kind k = h.command.kind;
-        if (k != DrawCommand::Kind::Quad && k != DrawCommand::Kind::Fill) return false;
-        changed.push_back(intersect(h.reach, full));
-        return true;
+    auto same = [&](const HeldDraw& a, const HeldDraw& b) { return sameAt(a, b) && a.offset == b.offset; };
+    auto movedBy = [](const HeldDraw& now, const HeldDraw& before) {
+        return Shift{now.offset.dx - before.offset.dx, now.offset.dy - before.offset.dy};
     };
+    // The move of the first equal draw that moved, when equal draws moved so
+    // cover more than those that stayed (a slide, not a toast over a still
+    // scene).
+    auto commonMove = [&] {
+        Shift d;
+        for (size_t i = 0; i < n && d == Shift{}; ++i)
+            if (drawsPixels(held_[i].command.kind) && sameAt(held_[i], previous_[i]))
+                d = movedBy(held_[i], previous_[i]);
+        int64_t moving = 0, still = 0;
+        for (size_t i = 0; i < n && !(d == Shift{}); ++i) {
+            if (!drawsPixels(held_[i].command.kind) || !sameAt(held_[i], previous_[i])) continue;
+            const Shift by = movedBy(held_[i], previous_[i]);
+            if (by == d) moving += areaOf(held_[i].reach);
+            if (by == Shift{}) still += areaOf(held_[i].reach);
+        }
+        return moving > still ? d : Shift{};
+    };
+    Redraw redraw;
+    std::vector<PixelRect> changed;
     if (n == m) {
-        for (size_t i = 0; i < n; ++i)
-            if (!same(held_[i], previous_[i]) && !(add(held_[i]) && add(previous_[i]))) return {full};
+        redraw.shift = commonMove();
+        const Shift d = redraw.shift;
+        if (std::abs(d.dx) >= width_ || std::abs(d.dy) >= height_) return all;
+        for (size_t i = 0; i < n; ++i) {
+            const HeldDraw &now = held_[i], &before = previous_[i];
+            if (sameAt(now, before) && movedBy(now, before) == d) continue;
+            if (!drawsPixels(now.command.kind) || !drawsPixels(before.command.kind)) {
+                if (now.command.kind == before.command.kind && sameAt(now, before)) continue;
+                return all;
+            }
+            changed.push_back(intersect(now.reach, full));
+            changed.push_back(intersect(moved(before.reach, d.dx, d.dy), full));
+        }
+        for (const PixelRect& strip : broughtIn(full, d.dx, d.dy)) changed.push_back(strip);
     } else {
+        auto add = [&](const HeldDraw& h) {
+            if (!drawsPixels(h.command.kind)) return false;
+            changed.push_back(intersect(h.reach, full));
+            return true;
+        };
         size_t prefix = 0;
         while (prefix < common && same(held_[prefix], previous_[prefix])) ++prefix;
         size_t suffix = 0;
         while (suffix < common - prefix && same(held_[n - 1 - suffix], previous_[m - 1 - suffix])) ++suffix;
         for (size_t i = prefix; i < n - suffix; ++i)
-            if (!add(held_[i])) return {full};
+            if (!add(held_[i])) return all;
         for (size_t i = prefix; i < m - suffix; ++i)
-            if (!add(previous_[i])) return {full};
+            if (!add(previous_[i])) return all;
     }
-    std::vector<PixelRect> boxes = mergeBoxes(changed, 4);
+    redraw.boxes = mergeBoxes(changed, 4);
     int64_t total = 0;
-    for (const PixelRect& b : boxes) total += areaOf(b);
+    for (const PixelRect& b : redraw.boxes) total += areaOf(b);
     // Boxes over most of the frame cost as much as the frame, and more passes.
-    if (total * 4 > areaOf(full) * 3) return {full};
-    return boxes;
+    if (total * 4 > areaOf(full) * 3) return all;
+    return redraw;
+}
+
+// Moves the frame's pixels by whole pixels; what comes in from outside is
+// left as it was, for the boxes to redraw.
+void PixmanRenderer::shiftPixels(Shift by) {
+    const int cols = width_ - std::abs(by.dx);
+    if (by == Shift{} || cols <= 0 || std::abs(by.dy) >= height_) return;
+    const int from = std::max(0, -by.dx), to = std::max(0, by.dx);
+    auto moveRow = [&](int y) {
+        uint32_t* row = pixels_.data();
+        std::memmove(row + static_cast<size_t>(y + by.dy) * width_ + to, row + static_cast<size_t>(y) * width_ + from,
+                     static_cast<size_t>(cols) * 4);
+    };
+    if (by.dy > 0)
+        for (int y = height_ - 1 - by.dy; y >= 0; --y) moveRow(y);
+    else
+        for (int y = -by.dy; y < height_; ++y) moveRow(y);
 }
 
 void PixmanRenderer::endFrame() {
     const bool held = holding();
     frameOpen_ = false;
+    shifted_ = {};
     if (held) {
-        redrawn_ = changedSinceLastFrame();
+        const Redraw redraw = changedSinceLastFrame();
+        redrawn_ = redraw.boxes;
+        shifted_ = redraw.shift;
+        shiftPixels(redraw.shift);
         for (const PixelRect& box : redrawn_) {
             scissor_ = box;
+            offset_ = {};
             clearPending_ = !clearIsHidden(box);
             for (const HeldDraw& h : held_) play(h.command);
             if (depth_ != 0) {
@@ -1046,6 +1158,7 @@ void PixmanRenderer::endFrame() {
     }
     flushClear();
     scissor_ = {0, 0, width_, height_};
+    offset_ = {};
     if (held) {
         previous_.swap(held_);
         held_.clear();

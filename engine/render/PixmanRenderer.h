@@ -38,6 +38,8 @@ public:
     void beginClippedContent(float alphaThreshold, bool inverted) override;
     void endClip() override;
 
+    void setPixelOffset(int dx, int dy) override;
+
     void endFrame() override;
 
     // A frame that repeats most of the previous frame's draws redraws only the
@@ -64,6 +66,14 @@ public:
     // The pixels the last frame redrew: the whole frame, a few boxes around
     // what changed, or nothing.
     const std::vector<PixelRect>& lastRedrawn() const { return redrawn_; }
+    // How far the last frame moved the previous frame's pixels before redrawing
+    // its boxes: draws that moved by the same whole pixels (the scenes of a
+    // slide) are not drawn again.
+    struct Shift {
+        int dx = 0, dy = 0;
+        bool operator==(const Shift&) const = default;
+    };
+    Shift lastShift() const { return shifted_; }
 
 private:
     struct ClipLayer;
@@ -82,8 +92,14 @@ private:
     void play(const DrawCommand& command);
     void submit(const DrawCommand& command);
     bool coversScissor(const PixelRect& r) const;
-    std::vector<PixelRect> changedSinceLastFrame() const;
-    bool replacesItsRegion(const QuadDraw& quad, PixelRect& region) const;
+    // The frame and the scissor in the pixels draws are planned in: frame
+    // pixels less the pixel offset.
+    PixelRect frameHere() const;
+    PixelRect scissorHere() const;
+    struct Redraw;
+    Redraw changedSinceLastFrame() const;
+    void shiftPixels(Shift by);
+    bool replacesItsRegion(const HeldDraw& draw, PixelRect& region) const;
     bool clearIsHidden(const PixelRect& box) const;
 
     // An image to draw into and the frame pixels it covers; its pixel (0, 0)
@@ -114,6 +130,8 @@ private:
     // Frame pixels outside it are left alone (the clear too): the box a
     // frame redraws when it reuses the previous one.
     PixelRect scissor_;
+    Shift offset_;  // the pixel offset draws are placed with now
+
 
     bool reuse_ = true;
     bool frameOpen_ = false;
@@ -122,6 +140,7 @@ private:
     bool previousValid_ = false;             // the framebuffer holds exactly `previous_`
     uint32_t previousClear_ = 0;
     std::vector<PixelRect> redrawn_;
+    Shift shifted_;
 };
 
 }  // namespace eng

@@ -9,13 +9,14 @@
 namespace eng {
 
 struct DrawCommand {
-    enum class Kind { Begin, Quad, Fill, Stencil, Content, EndClip, End };
+    enum class Kind { Begin, Quad, Fill, Stencil, Content, EndClip, Offset, End };
     Kind kind = Kind::Quad;
     QuadDraw quad;
     RectFill fill;
     Color4B clear;
     float threshold = 1.0f;
     bool inverted = false;
+    int dx = 0, dy = 0;  // a pixel offset, in whole pixels right and down
 
     static DrawCommand of(Kind kind) {
         DrawCommand c;
@@ -35,6 +36,12 @@ struct DrawCommand {
     static DrawCommand fillOf(const RectFill& fill) {
         DrawCommand c = of(Kind::Fill);
         c.fill = fill;
+        return c;
+    }
+    static DrawCommand offset(int dx, int dy) {
+        DrawCommand c = of(Kind::Offset);
+        c.dx = dx;
+        c.dy = dy;
         return c;
     }
     static DrawCommand content(float alphaThreshold, bool inverted) {
@@ -62,6 +69,7 @@ public:
                 case DrawCommand::Kind::Stencil: to.beginStencil(); break;
                 case DrawCommand::Kind::Content: to.beginClippedContent(c.threshold, c.inverted); break;
                 case DrawCommand::Kind::EndClip: to.endClip(); break;
+                case DrawCommand::Kind::Offset: to.setPixelOffset(c.dx, c.dy); break;
                 case DrawCommand::Kind::End: to.endFrame(); break;
             }
         }
@@ -99,6 +107,10 @@ public:
     void endClip() override {
         commands_.push_back(DrawCommand::of(DrawCommand::Kind::EndClip));
         if (next_) next_->endClip();
+    }
+    void setPixelOffset(int dx, int dy) override {
+        commands_.push_back(DrawCommand::offset(dx, dy));
+        if (next_) next_->setPixelOffset(dx, dy);
     }
     void endFrame() override {
         commands_.push_back(DrawCommand::of(DrawCommand::Kind::End));

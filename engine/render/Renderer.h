@@ -58,6 +58,13 @@ public:
     virtual void beginClippedContent(float alphaThreshold, bool inverted) = 0;
     virtual void endClip() = 0;
 
+    // Until changed, or the frame ends, draws land `dx` whole pixels right and
+    // `dy` down of where their transforms put them, in the same pixels they
+    // give in place. A scene moved this way draws the same from frame to
+    // frame, so a renderer may move the pixels instead of drawing them again.
+    // Not to be changed while a clip is open.
+    virtual void setPixelOffset(int dx, int dy) = 0;
+
     virtual void endFrame() = 0;
 
     // The finished frame: premultiplied ARGB32, rows top to bottom.

@@ -1,8 +1,11 @@
 #include "engine/scene/Scene.h"
 
+#include <cmath>
+
 #include "engine/actions/ActionInstant.h"
 #include "engine/actions/ActionInterval.h"
 #include "engine/core/Director.h"
+#include "engine/render/Renderer.h"
 
 namespace eng {
 
@@ -73,9 +76,31 @@ void TransitionScene::cleanup() {
     if (!finished_) in_->cleanup();
 }
 
+// The scenes slide by whole pixels, each drawn as it stands at rest and moved
+// by the renderer: between pixels every picture of both would be filtered,
+// blurred for half a second and drawn at twice the cost, and drawn at rest
+// their draws repeat from frame to frame, so the renderer can move the last
+// frame's pixels instead of drawing them again.
 void TransitionScene::visit(RenderContext& ctx, const AffineTransform& parent, float opacity) {
-    out_->visit(ctx, parent, opacity);
-    in_->visit(ctx, parent, opacity);
+    const float pointsToPixels = Director::getInstance()->getPointsToPixels();
+    auto pixels = [&](float points) { return static_cast<int>(std::lround(points * pointsToPixels)); };
+    const Vec2 out = out_->getPosition(), in = in_->getPosition();
+    const int outX = pixels(out.x), outY = pixels(out.y);
+    // The new scene keeps exactly its distance from the old one (a window).
+    const int inX = outX + pixels(in.x - out.x), inY = outY + pixels(in.y - out.y);
+    visitMovedByPixels(ctx, *out_, parent, opacity, outX, outY);
+    visitMovedByPixels(ctx, *in_, parent, opacity, inX, inY);
+    ctx.renderer->setPixelOffset(0, 0);
+}
+
+// Window pixels count downwards, points upwards.
+void TransitionScene::visitMovedByPixels(RenderContext& ctx, Scene& scene, const AffineTransform& parent,
+                                         float opacity, int right, int up) {
+    const Vec2 at = scene.getPosition();
+    scene.setPosition(Vec2());
+    ctx.renderer->setPixelOffset(right, -up);
+    scene.visit(ctx, parent, opacity);
+    scene.setPosition(at);
 }
 
 }  // namespace eng

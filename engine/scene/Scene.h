@@ -28,6 +28,8 @@ public:
 
 private:
     void finish();
+    static void visitMovedByPixels(RenderContext& ctx, Scene& scene, const AffineTransform& parent, float opacity,
+                                   int right, int up);
 
     RefPtr<Scene> in_, out_;
     bool finished_ = false;  // the slide ended and handed the stage to in_

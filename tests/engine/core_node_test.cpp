@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/EngineFixture.h"
+#include "engine/render/RecordingRenderer.h"
 
 using namespace eng;
 
@@ -294,6 +295,48 @@ TEST_F(TransitionTest, SlideInFromTheTopStartsAboveTheWindow) {
     EXPECT_EQ(director->getRunningScene(), next);
     EXPECT_EQ(next->getPosition(), Vec2());
     EXPECT_TRUE(next->isRunning());
+}
+
+// While they slide, both scenes are drawn as they stand at rest and moved by
+// whole window pixels, a window apart, following where the slide has them.
+TEST_F(TransitionTest, SlidingScenesAreDrawnAtRestMovedByWholePixels) {
+    RecordingRenderer recorder;
+    recorder.resize(1340, 640, 1.0f);
+    director->setRenderer(&recorder);
+    scene->addChild(LayerColor::create(Color4B(10, 20, 30, 255), 300, 200));
+    frames(1);
+    auto fills = [&] {
+        std::vector<std::pair<DrawCommand, DrawCommand>> drawn;  // each fill with the offset before it
+        DrawCommand offset = DrawCommand::offset(0, 0);
+        for (const DrawCommand& c : recorder.commands()) {
+            if (c.kind == DrawCommand::Kind::Offset) offset = c;
+            if (c.kind == DrawCommand::Kind::Fill) drawn.push_back({c, offset});
+        }
+        return drawn;
+    };
+    const RectFill atRest = fills().at(0).first.fill;
+
+    Scene* next = Scene::create();
+    next->addChild(LayerColor::create(Color4B(40, 50, 60, 255), 300, 200));
+    director->replaceScene(TransitionSlideInB(0.5f, next));
+    for (int frame = 0; frame < 25; ++frame) {
+        director->step(kFrame * 0.7f);  // positions between pixels
+        const auto drawn = fills();
+        ASSERT_EQ(drawn.size(), 2u);
+        const auto& [oldFill, oldOffset] = drawn[0];
+        const auto& [newFill, newOffset] = drawn[1];
+        EXPECT_EQ(oldFill.fill.transform, atRest.transform);
+        EXPECT_EQ(newFill.fill.transform, atRest.transform);
+        EXPECT_EQ(oldOffset.dx, 0);
+        EXPECT_NEAR(oldOffset.dy, -scene->getPositionY(), 0.5f) << "frame " << frame;
+        EXPECT_EQ(newOffset.dy, oldOffset.dy + 640) << "a window below";
+        EXPECT_EQ(recorder.commands().at(recorder.commands().size() - 2).kind, DrawCommand::Kind::Offset)
+            << "the offset is back to none after the slide's scenes";
+    }
+    // Drawing leaves the scenes where the slide has them.
+    EXPECT_LT(next->getPositionY(), -100);
+    EXPECT_NEAR(next->getPositionY(), scene->getPositionY() - 640, 1e-2);
+    director->setRenderer(nullptr);
 }
 
 // Another scene replacing a transition midway: the scene the transition was

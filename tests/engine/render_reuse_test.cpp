@@ -48,10 +48,14 @@ struct Scene {
     float ax = 5.25f, bAngle = 0, fillAlpha = 128, cornerX = 1.5f;
     bool clip = true, extraSprite = false;
     Color4B clear{0, 0, 0, 255};
+    // Whole pixels everything but the corner sprite is moved by (a slide),
+    // and the corner sprite's own.
+    int slideX = 0, slideY = 0, cornerSlideY = 0;
 
     std::vector<DrawCommand> frame() const {
         RecordingRenderer r;
         r.beginFrame(clear);
+        r.setPixelOffset(slideX, slideY);
         r.drawQuad(sprite(background.get(), 0, 0));
         r.drawQuad(sprite(a.get(), ax, 30.5f, 0.92f));
         RectFill f;
@@ -66,6 +70,7 @@ struct Scene {
             r.endClip();
         }
         r.drawQuad(sprite(b.get(), 48, 30, 1, bAngle));
+        r.setPixelOffset(0, cornerSlideY);
         r.drawQuad(sprite(stencil.get(), cornerX, 1, 0.5f));
         if (extraSprite) r.drawQuad(sprite(a.get(), 30, 20));
         r.endFrame();
@@ -96,6 +101,7 @@ struct Change {
     const char* name;
     std::function<void(Scene&)> apply;
     enum { Nothing, Part, Everything } redraw;
+    PixmanRenderer::Shift shift{};  // how far the previous frame's pixels move first
 };
 
 class FrameReuse : public ::testing::TestWithParam<Change> {};
@@ -121,6 +127,7 @@ TEST_P(FrameReuse, GivesTheFullPictureAndRedrawsOnlyWhatChanged) {
             break;
         case Change::Everything: EXPECT_EQ(redrawn, kW * kH); break;
     }
+    EXPECT_EQ(reuse.lastShift(), change.shift);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -142,6 +149,18 @@ INSTANTIATE_TEST_SUITE_P(
         Change{"texture_pixels_replaced",
                [](Scene& s) { s.b->setImage(test::makeImage(9, 14, [](int, int) { return test::argb(255, 9, 9, 9); })); },
                Change::Part},
+        // The frame's pixels move with the scene; what comes in at the edge,
+        // the corner sprite that stayed, and what else changed are redrawn.
+        Change{"scene_slid_down_whole_pixels", [](Scene& s) { s.slideY = 5; }, Change::Part, {0, 5}},
+        Change{"scene_slid_up_and_a_sprite_moved",
+               [](Scene& s) {
+                   s.slideY = -3;
+                   s.ax += 0.4f;
+               },
+               Change::Part, {0, -3}},
+        Change{"scene_slid_sideways", [](Scene& s) { s.slideX = 4; }, Change::Part, {4, 0}},
+        // A small picture moving over a still scene is redrawn, not the scene.
+        Change{"small_sprite_slid_over_a_still_scene", [](Scene& s) { s.cornerSlideY = 3; }, Change::Part},
         Change{"clip_removed", [](Scene& s) { s.clip = false; }, Change::Everything},
         Change{"clear_colour", [](Scene& s) { s.clear = Color4B(10, 0, 0, 255); }, Change::Everything}),
     [](const ::testing::TestParamInfo<Change>& info) { return std::string(info.param.name); });
@@ -157,6 +176,9 @@ TEST(FrameReuseRun, EveryFrameOfAnAnimationMatchesAFullDrawing) {
         scene.bAngle = static_cast<float>((i / 3) * 7);
         scene.extraSprite = i % 5 == 0;
         scene.clip = i < 30;
+        scene.slideY = (i * 3) % 11 - 5;
+        scene.slideX = i % 4 == 0 ? 2 : 0;
+        scene.cornerSlideY = i % 6 == 0 ? 1 : 0;
         const std::vector<DrawCommand> frame = scene.frame();
         RecordingRenderer::replay(frame, reuse);
         ASSERT_EQ(pixels(reuse), drawnInFull(frame)) << "frame " << i;

@@ -21,6 +21,7 @@ struct Screen {
     const char* name;
     std::function<void(hp::GameDriver&)> reach;  // where the comparison starts
     std::function<void(hp::GameDriver&, int)> frame;  // what happens on frame i
+    bool slides = false;  // frames move the previous frame's pixels (a scene slide)
 };
 
 class FrameReuseOnScreens : public ::testing::TestWithParam<Screen> {};
@@ -40,7 +41,7 @@ TEST_P(FrameReuseOnScreens, EveryFrameEqualsAFullDrawing) {
     full.resize(window->pixelWidth(), window->pixelHeight(), window->pointsToPixels());
 
     const int64_t whole = int64_t(window->pixelWidth()) * window->pixelHeight();
-    int partial = 0;
+    int partial = 0, shifted = 0;
     for (int i = 0; i < 45; ++i) {
         screen.frame(driver, i);
         driver.step();
@@ -51,9 +52,11 @@ TEST_P(FrameReuseOnScreens, EveryFrameEqualsAFullDrawing) {
         int64_t redrawn = 0;
         for (const auto& r : window->lastRedrawn()) redrawn += int64_t(r.x1 - r.x0) * (r.y1 - r.y0);
         if (redrawn < whole) ++partial;
+        if (!(window->lastShift() == eng::PixmanRenderer::Shift{})) ++shifted;
     }
     director->setRenderer(window);
     EXPECT_GT(partial, 0) << screen.name << ": no frame reused the previous one";
+    EXPECT_EQ(shifted > 0, screen.slides) << screen.name << ": " << shifted << " frame(s) moved the previous one";
 }
 
 void nothing(hp::GameDriver&, int) {}
@@ -69,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
                    d.step();
                    d.touch(eng::TouchPhase::Ended, {{0, kCentre + eng::Vec2(0, -160)}});
                },
-               nothing},
+               nothing, true},
         Screen{"selector_dragged_between_pages",
                [](hp::GameDriver& d) {
                    d.wait(8);
