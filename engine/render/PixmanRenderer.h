@@ -64,7 +64,8 @@ public:
         bool empty() const { return x1 <= x0 || y1 <= y0; }
     };
     // The pixels the last frame redrew: the whole frame, a few boxes around
-    // what changed, or nothing.
+    // what changed, or nothing. When lastShift() is not zero, every other
+    // pixel moved by it first: a copy of the window must move too.
     const std::vector<PixelRect>& lastRedrawn() const { return redrawn_; }
     // How far the last frame moved the previous frame's pixels before redrawing
     // its boxes: draws that moved by the same whole pixels (the scenes of a
