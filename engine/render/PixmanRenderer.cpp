@@ -2,6 +2,7 @@
 
 #include <pixman.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
@@ -84,6 +85,9 @@ Corners cornersOf(const Mat& m, const Rect& r) {
 }
 
 using PixelRect = PixmanRenderer::PixelRect;
+
+// Whether two draws give the same pixels (defined with the frame comparison).
+bool sameDraw(const DrawCommand& a, uint64_t idA, const DrawCommand& b, uint64_t idB);
 
 PixelRect intersect(PixelRect a, const PixelRect& b) {
     a.x0 = std::max(a.x0, b.x0);
@@ -196,6 +200,35 @@ std::vector<Vec2> radialSector(const Rect& r, double percent) {
 // begins, so that the level's buffers cover only what the stencil reaches
 // (plain clipping shows nothing outside it) instead of the whole window. The
 // buffers are kept for the next clip, all zero between uses.
+// A clip's stencil as the alpha it leaves, with the draws that made it: kept
+// while the same draws come again (a wiped picture's spots, a scroll view's
+// window), so each frame and each redrawn box need not draw them again.
+struct PixmanRenderer::StencilMask {
+    std::vector<DrawCommand> draws;
+    std::vector<uint64_t> contentIds;
+    PixelRect bounds, dirty;     // pixels covered, and those the draws touched
+    std::vector<uint8_t> alpha;  // the bounds' pixels, rows top to bottom
+    uint64_t lastUse = 0;
+
+    // The hard mask a threshold makes of it, rows of whole words as pixman
+    // wants them; made again only for another threshold.
+    const uint8_t* passed(const uint8_t (&pass)[256], int& stride) const {
+        const int w = bounds.x1 - bounds.x0, h = bounds.y1 - bounds.y0;
+        stride = (w + 3) & ~3;
+        if (passedValid && std::equal(pass, pass + 256, passTable)) return passedBits.data();
+        passedBits.assign(static_cast<size_t>(stride) * static_cast<size_t>(h), 0);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                passedBits[static_cast<size_t>(y) * stride + x] = pass[alpha[static_cast<size_t>(y) * w + x]];
+        std::copy(pass, pass + 256, passTable);
+        passedValid = true;
+        return passedBits.data();
+    }
+    mutable std::vector<uint8_t> passedBits;
+    mutable uint8_t passTable[256] = {};
+    mutable bool passedValid = false;
+};
+
 struct PixmanRenderer::ClipLayer {
     struct Held {
         QuadDraw quad;
@@ -213,6 +246,7 @@ struct PixmanRenderer::ClipLayer {
     bool inContent = false;
     float threshold = 1.0f;
     bool inverted = false;
+    std::shared_ptr<const StencilMask> mask;  // the stencil's alpha, when kept
 
     void dropViews() {
         for (pixman_image_t** img : {&stencil, &content}) {
@@ -262,6 +296,7 @@ void PixmanRenderer::resize(int pw, int ph, float pointsToPixels) {
         pointsToPixels = 1.0f;
     }
     previousValid_ = false;
+    stencils_.clear();  // kept for another size or scale
     scale_ = pointsToPixels;
     if (pw == width_ && ph == height_ && (frame_ || pw == 0 || ph == 0)) return;
     releaseLayers();
@@ -643,7 +678,7 @@ void PixmanRenderer::beginStencilNow() {
     }
     // A clip inside a stencil that is still held back: that stencil now needs
     // its buffers, and without knowing its later draws they span the parent.
-    if (recording()) materialize(*layers_[depth_ - 1], target(depth_ - 1).bounds);
+    if (recording()) materialize(*layers_[depth_ - 1], showable(depth_ - 1));
     ClipLayer& layer = layerAt(depth_);
     layer.recording = true;
     layer.recorded.clear();
@@ -654,7 +689,16 @@ void PixmanRenderer::beginStencilNow() {
     layer.contentBounds = {};
     layer.threshold = 1.0f;
     layer.inverted = false;
+    layer.mask.reset();
     ++depth_;
+}
+
+// The pixels of the surface at `depth` that can still change this frame: on
+// the frame itself, only the scissor's (the box being redrawn). A clip's
+// stencil and content need no more, however far their draws reach.
+PixmanRenderer::PixelRect PixmanRenderer::showable(size_t depth) const {
+    const PixelRect bounds = target(depth).bounds;
+    return depth == 0 ? intersect(bounds, scissorHere()) : bounds;
 }
 
 PixmanRenderer::Surface PixmanRenderer::target(size_t depth) const {
@@ -678,6 +722,48 @@ void PixmanRenderer::materialize(ClipLayer& layer, const PixelRect& bounds) {
     layer.recorded.clear();
 }
 
+std::shared_ptr<const PixmanRenderer::StencilMask> PixmanRenderer::keptStencil(const ClipLayer& layer,
+                                                                                const PixelRect& bounds) {
+    const std::vector<ClipLayer::Held>& draws = layer.recorded;
+    for (const std::shared_ptr<StencilMask>& kept : stencils_) {
+        const PixelRect& b = kept->bounds;
+        if (kept->draws.size() != draws.size() || b.x0 != bounds.x0 || b.y0 != bounds.y0 || b.x1 != bounds.x1 ||
+            b.y1 != bounds.y1)
+            continue;
+        bool same = true;
+        for (size_t i = 0; i < draws.size() && same; ++i) {
+            const ClipLayer::Held& h = draws[i];
+            const DrawCommand now = h.isQuad ? DrawCommand::quadOf(h.quad) : DrawCommand::fillOf(h.fill);
+            const uint64_t id = h.isQuad && h.quad.texture ? h.quad.texture->getContentId() : 0;
+            same = sameDraw(now, id, kept->draws[i], kept->contentIds[i]);
+        }
+        if (!same) continue;
+        kept->lastUse = ++stencilUses_;
+        return kept;
+    }
+    return nullptr;
+}
+
+// Keeps the alpha the layer's stencil now holds, in place of the least
+// recently used of a few.
+void PixmanRenderer::keepStencil(std::shared_ptr<StencilMask> made, ClipLayer& layer) {
+    constexpr size_t kMostKept = 4;
+    const PixelRect& b = layer.stencilBounds;
+    made->bounds = b;
+    made->dirty = layer.stencilDirty;
+    if (!layer.stencil || b.empty()) return;
+    const int w = b.x1 - b.x0, h = b.y1 - b.y0;
+    made->alpha.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
+    const uint32_t* from = pixman_image_get_data(layer.stencil);
+    for (size_t i = 0; i < made->alpha.size(); ++i) made->alpha[i] = static_cast<uint8_t>(from[i] >> 24);
+    made->lastUse = ++stencilUses_;
+    if (stencils_.size() == kMostKept)
+        stencils_.erase(std::min_element(stencils_.begin(), stencils_.end(),
+                                         [](const auto& a, const auto& b) { return a->lastUse < b->lastUse; }));
+    stencils_.push_back(made);
+    layer.mask = std::move(made);
+}
+
 void PixmanRenderer::beginClippedContentNow(float alphaThreshold, bool inverted) {
     if (depth_ == 0) {
         ENG_LOGE("renderer: clipped content begun without a stencil");
@@ -690,7 +776,7 @@ void PixmanRenderer::beginClippedContentNow(float alphaThreshold, bool inverted)
         return;
     }
     // Nothing outside the surface below can show, whatever the stencil says.
-    const PixelRect below = target(depth_ - 1).bounds;
+    const PixelRect below = showable(depth_ - 1);
     if (layer.recording) {
         PixelRect reach;
         for (const ClipLayer::Held& h : layer.recorded) {
@@ -704,7 +790,23 @@ void PixmanRenderer::beginClippedContentNow(float alphaThreshold, bool inverted)
                 reach = unite(reach, fillRegion(h.fill, frameHere(), height_, scale_, m, k, axisAligned));
             }
         }
-        materialize(layer, intersect(reach, below));
+        // The whole stencil, whatever box is being redrawn: kept, it serves
+        // every box and the frames after.
+        const PixelRect whole = intersect(reach, target(depth_ - 1).bounds);
+        if ((layer.mask = keptStencil(layer, whole))) {
+            layer.recording = false;
+            layer.recorded.clear();
+            layer.stencilBounds = whole;
+            layer.stencilDirty = layer.mask->dirty;
+        } else {
+            auto made = std::make_shared<StencilMask>();
+            for (const ClipLayer::Held& h : layer.recorded) {
+                made->draws.push_back(h.isQuad ? DrawCommand::quadOf(h.quad) : DrawCommand::fillOf(h.fill));
+                made->contentIds.push_back(h.isQuad && h.quad.texture ? h.quad.texture->getContentId() : 0);
+            }
+            materialize(layer, whole);
+            keepStencil(std::move(made), layer);
+        }
     }
     layer.inContent = true;
     layer.threshold = std::isnan(alphaThreshold) ? 1.0f : alphaThreshold;
@@ -752,39 +854,31 @@ void PixmanRenderer::endClipNow() {
     if (!region.empty()) {
         if (depth_ == 0) flushClear();
         const int rw = region.x1 - region.x0, rh = region.y1 - region.y0;
-        const int maskStride = (rw + 3) & ~3;  // pixman wants whole words per row
-        const size_t need = static_cast<size_t>(maskStride) * static_cast<size_t>(rh);
-        if (layer.maskBits.size() < need) {
-            layer.maskBits.clear();
-            layer.maskBits.shrink_to_fit();
-            layer.maskBits.resize(need);
-        }
         // A hard mask: the threshold cuts soft stencil edges cleanly. Outside
         // the stencil's buffer its alpha is 0.
         const PixelRect& sb = layer.stencilBounds;
-        const uint32_t* stencil = layer.stencil ? pixman_image_get_data(layer.stencil) : nullptr;
-        const int stencilStride = sb.x1 - sb.x0;
-        uint8_t* mask = layer.maskBits.data();
         const double limit = layer.threshold >= 1.0f ? 0.0 : layer.threshold * 255.0;
         uint8_t pass[256];
         for (int a = 0; a < 256; ++a) pass[a] = ((a > limit) != layer.inverted) ? 255 : 0;
-        const PixelRect inside = intersect(region, sb);
-        for (int y = region.y0; y < region.y1; ++y) {
-            uint8_t* m = mask + static_cast<size_t>(y - region.y0) * maskStride;
-            if (inside.empty() || y < inside.y0 || y >= inside.y1) {
-                std::memset(m, pass[0], static_cast<size_t>(rw));
-                continue;
-            }
-            std::memset(m, pass[0], static_cast<size_t>(inside.x0 - region.x0));
-            std::memset(m + (inside.x1 - region.x0), pass[0], static_cast<size_t>(region.x1 - inside.x1));
-            const uint32_t* s = stencil + static_cast<size_t>(y - sb.y0) * stencilStride;
-            for (int x = inside.x0; x < inside.x1; ++x) m[x - region.x0] = pass[s[x - sb.x0] >> 24];
+        const PixelRect inside = (layer.stencil || layer.mask) ? intersect(region, sb) : PixelRect{};
+        pixman_image_t* maskImage = nullptr;
+        int maskX = 0, maskY = 0;
+        if (layer.mask && inside.x0 == region.x0 && inside.y0 == region.y0 && inside.x1 == region.x1 &&
+            inside.y1 == region.y1) {
+            // A kept stencil inside which all is drawn: its hard mask serves as it is.
+            int stride = 0;
+            const uint8_t* plane = layer.mask->passed(pass, stride);
+            maskImage = pixman_image_create_bits(PIXMAN_a8, sb.x1 - sb.x0, sb.y1 - sb.y0,
+                                                 reinterpret_cast<uint32_t*>(const_cast<uint8_t*>(plane)), stride);
+            maskX = region.x0 - sb.x0;
+            maskY = region.y0 - sb.y0;
+        } else {
+            maskImage = hardMask(layer, region, inside, pass);
         }
-        pixman_image_t* maskImage = pixman_image_create_bits(PIXMAN_a8, rw, rh, reinterpret_cast<uint32_t*>(mask), maskStride);
         const PixelRect& cb = layer.contentBounds;
         if (maskImage)
             pixman_image_composite32(PIXMAN_OP_OVER, layer.content, maskImage, below.image, region.x0 - cb.x0,
-                                     region.y0 - cb.y0, 0, 0, region.x0 - below.bounds.x0,
+                                     region.y0 - cb.y0, maskX, maskY, region.x0 - below.bounds.x0,
                                      region.y0 - below.bounds.y0, rw, rh);
         if (maskImage) pixman_image_unref(maskImage);
         markDirty(region);
@@ -792,9 +886,47 @@ void PixmanRenderer::endClipNow() {
     clearRect(layer.stencil, layer.stencilDirty, layer.stencilBounds);
     clearRect(layer.content, layer.contentDirty, layer.contentBounds);
     layer.dropViews();
+    layer.mask.reset();
     layer.stencilDirty = {};
     layer.contentDirty = {};
     layer.inContent = false;
+}
+
+// The clip's hard mask over `region`, from its stencil's alpha where `inside`
+// it, in the layer's own mask buffer.
+pixman_image_t* PixmanRenderer::hardMask(ClipLayer& layer, const PixelRect& region, const PixelRect& inside,
+                                         const uint8_t (&pass)[256]) {
+    const int rw = region.x1 - region.x0, rh = region.y1 - region.y0;
+    const int maskStride = (rw + 3) & ~3;  // pixman wants whole words per row
+    const size_t need = static_cast<size_t>(maskStride) * static_cast<size_t>(rh);
+    if (layer.maskBits.size() < need) {
+        layer.maskBits.clear();
+        layer.maskBits.shrink_to_fit();
+        layer.maskBits.resize(need);
+    }
+    const PixelRect& sb = layer.stencilBounds;
+    const uint32_t* stencil = layer.stencil ? pixman_image_get_data(layer.stencil) : nullptr;
+    const uint8_t* kept = layer.mask ? layer.mask->alpha.data() : nullptr;
+    const int stencilStride = sb.x1 - sb.x0;
+    uint8_t* mask = layer.maskBits.data();
+    for (int y = region.y0; y < region.y1; ++y) {
+        uint8_t* m = mask + static_cast<size_t>(y - region.y0) * maskStride;
+        if (inside.empty() || y < inside.y0 || y >= inside.y1) {
+            std::memset(m, pass[0], static_cast<size_t>(rw));
+            continue;
+        }
+        std::memset(m, pass[0], static_cast<size_t>(inside.x0 - region.x0));
+        std::memset(m + (inside.x1 - region.x0), pass[0], static_cast<size_t>(region.x1 - inside.x1));
+        const size_t row = static_cast<size_t>(y - sb.y0) * stencilStride;
+        if (kept) {
+            const uint8_t* a = kept + row;
+            for (int x = inside.x0; x < inside.x1; ++x) m[x - region.x0] = pass[a[x - sb.x0]];
+        } else {
+            const uint32_t* s = stencil + row;
+            for (int x = inside.x0; x < inside.x1; ++x) m[x - region.x0] = pass[s[x - sb.x0] >> 24];
+        }
+    }
+    return pixman_image_create_bits(PIXMAN_a8, rw, rh, reinterpret_cast<uint32_t*>(mask), maskStride);
 }
 
 // ---- reusing the previous frame ------------------------------------------------

@@ -79,6 +79,7 @@ public:
 private:
     struct ClipLayer;
     struct HeldDraw;
+    struct StencilMask;
 
     // What the public calls do when the frame's draws are not held.
     void drawQuadNow(const QuadDraw& quad);
@@ -112,8 +113,13 @@ private:
 
     Surface target() const;               // what draws go to now
     Surface target(size_t depth) const;   // what they go to with `depth` clip levels open
+    PixelRect showable(size_t depth) const;
     bool recording() const;               // the top clip's stencil draws are being held back
     void materialize(ClipLayer& layer, const PixelRect& bounds);
+    std::shared_ptr<const StencilMask> keptStencil(const ClipLayer& layer, const PixelRect& bounds);
+    void keepStencil(std::shared_ptr<StencilMask> made, ClipLayer& layer);
+    pixman_image_t* hardMask(ClipLayer& layer, const PixelRect& region, const PixelRect& inside,
+                             const uint8_t (&pass)[256]);
     void markDirty(const PixelRect& r);
     void flushClear() const;
     ClipLayer& layerAt(size_t depth);
@@ -125,6 +131,8 @@ private:
     mutable std::vector<uint32_t> pixels_;  // mutable only for the deferred clear
     pixman_image_t* frame_ = nullptr;
     std::vector<std::unique_ptr<ClipLayer>> layers_;  // pooled; the first depth_ are in use
+    std::vector<std::shared_ptr<StencilMask>> stencils_;  // recent clips' stencils, kept as alpha
+    uint64_t stencilUses_ = 0;
     size_t depth_ = 0;
     uint32_t clearColor_ = 0;
     mutable bool clearPending_ = false;  // beginFrame's clear, not yet done

@@ -231,4 +231,54 @@ TEST(FrameReuseRun, ReadingMidFrameShowsTheDrawsSoFar) {
     EXPECT_EQ(pixels(reuse), pixels(immediate));
 }
 
+// A clip's stencil is kept between frames while its draws repeat: a frame
+// must still show what a renderer seeing the frame for the first time shows
+// when the threshold, the stencil's pictures or its draws change, and when
+// the clip moves by whole pixels.
+TEST(FrameReuseRun, KeptStencilsFollowTheirDrawsAndThreshold) {
+    RefPtr<Texture2D> spot = patterned(14, 12, 5), picture = patterned(40, 30, 6);
+    struct Clip {
+        float threshold = 0.5f;
+        int spots = 2, slideY = 0;
+    };
+    auto frame = [&](const Clip& c) {
+        RecordingRenderer r;
+        r.beginFrame({0, 0, 0, 255});
+        r.setPixelOffset(0, c.slideY);
+        r.beginStencil();
+        for (int i = 0; i < c.spots; ++i) r.drawQuad(sprite(spot.get(), 6.5f + 11 * i, 9, 0.92f));
+        r.beginClippedContent(c.threshold, false);
+        r.drawQuad(sprite(picture.get(), 4, 5, 1.1f));
+        r.endClip();
+        r.endFrame();
+        return r.commands();
+    };
+    const std::vector<std::pair<const char*, std::function<void(Clip&)>>> steps = {
+        {"first", [](Clip&) {}},
+        {"again", [](Clip&) {}},
+        {"threshold lower", [](Clip& c) { c.threshold = 0.1f; }},
+        {"threshold back", [](Clip& c) { c.threshold = 0.5f; }},
+        {"a spot added", [](Clip& c) { c.spots = 3; }},
+        {"spot pixels replaced",
+         [&](Clip&) {
+             spot->setImage(test::makeImage(14, 12, [](int x, int y) { return test::argb((x * 9 + y * 23) % 256, 0, 0, 0); }));
+         }},
+        {"moved by whole pixels", [](Clip& c) { c.slideY = 4; }},
+        {"moved partly out of the frame", [](Clip& c) { c.slideY = -30; }},
+        {"moved back", [](Clip& c) { c.slideY = 0; }},
+    };
+    for (bool reuse : {true, false}) {
+        PixmanRenderer r;
+        r.setReuseUnchangedPixels(reuse);
+        r.resize(kW, kH, 1.0f);
+        Clip clip;
+        for (const auto& [name, change] : steps) {
+            change(clip);
+            const std::vector<DrawCommand> f = frame(clip);
+            RecordingRenderer::replay(f, r);
+            EXPECT_EQ(pixels(r), drawnInFull(f)) << name << (reuse ? "" : ", drawn in full");
+        }
+    }
+}
+
 }  // namespace
