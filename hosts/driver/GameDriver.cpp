@@ -98,6 +98,7 @@ struct GameDriver::Impl {
     std::string lastContentClass;
     double time = 0;
     uint64_t frames = 0;
+    std::function<void()> frameObserver;
 
     void record(std::string json) { events.push_back({time, std::move(json)}); }
 };
@@ -217,8 +218,11 @@ void GameDriver::step(int frames) {
         ++impl_->frames;
         impl_->audio.finishOneShotEffects();
         noteContentClass();
+        if (impl_->frameObserver) impl_->frameObserver();
     }
 }
+
+void GameDriver::setFrameObserver(std::function<void()> observer) { impl_->frameObserver = std::move(observer); }
 
 void GameDriver::wait(double seconds) {
     if (seconds <= 0) return;

@@ -4,6 +4,7 @@
 // headless program is a thin shell over it, and the C++ scene tests use it too,
 // so tests and scripts go through the same path.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -46,6 +47,8 @@ public:
     void wait(double seconds);  // whole frames, rounded up
     double time() const;
     uint64_t frame() const;
+    // Called after every frame (benchmarks time frames with it); none by default.
+    void setFrameObserver(std::function<void()> observer);
 
     // ---- input (design points, origin bottom left) ---------------------------
     void touch(eng::TouchPhase phase, const std::vector<std::pair<int, eng::Vec2>>& fingers);
