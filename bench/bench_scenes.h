@@ -67,6 +67,13 @@ inline std::vector<SceneSetup> scenes() {
                             d.gotoTag(tag);
                             d.wait(2.0);
                         }});
+    // The wiping level just won: the wiped picture fading in over the clip
+    // of its wiped spots, the heart on its way, snow over all.
+    list.push_back({"level 24 (wiped, the picture fading in)", [](hp::GameDriver& d) {
+                        d.gotoTag(24);
+                        for (float y : {454.0f, 390.0f, 271.0f, 201.0f}) d.drag({460, y}, {820, y}, 11);
+                        d.wait(0.3);
+                    }});
     list.push_back({"pause dialog over level 1", [](hp::GameDriver& d) {
                         d.gotoTag(1);
                         d.wait(1);

@@ -21,6 +21,7 @@
 #include "engine/render/PixmanRenderer.h"
 #include "bench/bench_scenes.h"
 #include "hosts/driver/GameDriver.h"
+#include "hosts/headless/CommandRunner.h"
 
 namespace {
 
@@ -31,11 +32,13 @@ double msSince(Clock::time_point t0) {
     return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
 }
 
-double median(std::vector<double> v) {
+// The value `share` of the way up the sorted values (0.5: the median).
+double quantile(std::vector<double> v, double share) {
     if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+    return v[std::min(v.size() - 1, static_cast<size_t>(share * static_cast<double>(v.size())))];
 }
+double median(std::vector<double> v) { return quantile(std::move(v), 0.5); }
 
 using bench::SceneSetup;
 
@@ -80,6 +83,63 @@ void frameBenchmark(benchmark::State& state, const SceneSetup& setup) {
     double m = median(frames);
     state.counters["median_ms"] = m;
     state.counters["share_of_60fps"] = m / kFrameBudgetMs;
+    state.counters["goal"] = 0.10;
+}
+
+std::vector<hp::headless::Command> winScript(int tag, std::string* error) {
+    return hp::headless::readScript(std::string(HP_LEVEL_SCRIPTS_DIR) + "/" + std::to_string(tag) + ".win", error);
+}
+
+// Plays a script in the driver, calling `afterFrame` after each of its frames.
+void playScript(hp::GameDriver& driver, const std::vector<hp::headless::Command>& script,
+                std::function<void()> afterFrame) {
+    driver.setFrameObserver(std::move(afterFrame));
+    bool quit = false;
+    for (const auto& command : script)
+        if (!quit) hp::headless::runCommand(driver, command, quit);
+    driver.setFrameObserver(nullptr);
+}
+
+// A level played from its start to its won dialog by its script (the one
+// scripts/screens uses): every frame of the play is timed, so the busiest
+// moments (a shuffle, particles, the heart filling, the dialog flying in)
+// are among them. The goal is on the 95th percentile; the slowest frame is
+// shown too (it may load a picture). A frame copy after each frame is the
+// reference, as for the other frames.
+void playedBenchmark(benchmark::State& state, int tag) {
+    std::string error;
+    const auto script = winScript(tag, &error);
+    if (script.empty()) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    hp::DriverOptions options;
+    std::vector<uint32_t> from(size_t(options.width) * options.height, 0xFF336699u), to(from.size());
+    std::vector<double> frames, copies;
+    for (auto _ : state) {
+        hp::GameDriver driver(options);
+        driver.gotoTag(tag);
+        double played = 0;
+        auto start = Clock::now();
+        playScript(driver, script, [&] {
+            const double ms = msSince(start);
+            frames.push_back(ms);
+            played += ms;
+            auto c0 = Clock::now();
+            std::copy(from.begin(), from.end(), to.begin());
+            benchmark::DoNotOptimize(to.data());
+            copies.push_back(msSince(c0));
+            start = Clock::now();
+        });
+        state.SetIterationTime(played / 1000.0);
+    }
+    const double busy = quantile(frames, 0.95);
+    state.counters["frames"] = static_cast<double>(frames.size()) / std::max<double>(1, state.iterations());
+    state.counters["median_ms"] = median(frames);
+    state.counters["p95_ms"] = busy;
+    state.counters["max_ms"] = quantile(frames, 1.0);
+    state.counters["copy_ms"] = median(copies);
+    state.counters["share_of_60fps"] = busy / kFrameBudgetMs;
     state.counters["goal"] = 0.10;
 }
 
@@ -146,10 +206,21 @@ MemoryPlay playAllLevels() {
     hp::DriverOptions options;
     hp::GameDriver driver(options);
     const long before = peakRssKb();
+    // Every level played to its win (a level without a script waits 3 s),
+    // the textures resident looked at after every frame.
+    auto lookAtTextures = [&] {
+        m.textureBytesAtPeak = std::max(m.textureBytesAtPeak, eng::TextureCache::shared().residentBytes());
+    };
     for (int tag = 1; tag <= 24; ++tag) {
         driver.gotoTag(tag);
-        driver.wait(3);
-        m.textureBytesAtPeak = std::max(m.textureBytesAtPeak, eng::TextureCache::shared().residentBytes());
+        std::vector<hp::headless::Command> script = winScript(tag, nullptr);
+        if (script.empty()) {
+            hp::headless::Command wait;
+            wait.kind = hp::headless::CommandKind::Wait;
+            wait.seconds = 3;
+            script.push_back(wait);
+        }
+        playScript(driver, script, lookAtTextures);
     }
     m.peakKb = peakRssKb();
     m.growthKb = m.peakKb - before;
@@ -200,6 +271,12 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark(("frame/" + s.name).c_str(), frameBenchmark, s)
             ->UseManualTime()
             ->Iterations(120)
+            ->Unit(benchmark::kMillisecond);
+    for (int tag = 1; tag <= 24; ++tag)
+        benchmark::RegisterBenchmark(("played/level " + std::to_string(tag) + " to its win").c_str(), playedBenchmark,
+                                     tag)
+            ->UseManualTime()
+            ->Iterations(3)
             ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("startup/main menu", startupBenchmark)->Iterations(5)->Unit(benchmark::kMillisecond);
     for (int tag = 1; tag <= 24; ++tag)
