@@ -246,7 +246,9 @@ TEST(FrameReuseRun, KeptStencilsFollowTheirDrawsAndThreshold) {
         r.beginFrame({0, 0, 0, 255});
         r.setPixelOffset(0, c.slideY);
         r.beginStencil();
-        for (int i = 0; i < c.spots; ++i) r.drawQuad(sprite(spot.get(), 6.5f + 11 * i, 9, 0.92f));
+        // The fifth spot lies left of and above the others.
+        for (int i = 0; i < c.spots; ++i)
+            r.drawQuad(i == 4 ? sprite(spot.get(), 1, 17, 0.92f) : sprite(spot.get(), 6.5f + 11 * i, 9.0f + 4 * (i % 2), 0.92f));
         r.beginClippedContent(c.threshold, false);
         r.drawQuad(sprite(picture.get(), 4, 5, 1.1f));
         r.endClip();
@@ -259,6 +261,7 @@ TEST(FrameReuseRun, KeptStencilsFollowTheirDrawsAndThreshold) {
         {"threshold lower", [](Clip& c) { c.threshold = 0.1f; }},
         {"threshold back", [](Clip& c) { c.threshold = 0.5f; }},
         {"a spot added", [](Clip& c) { c.spots = 3; }},
+        {"another spot, further out", [](Clip& c) { c.spots = 5; }},
         {"spot pixels replaced",
          [&](Clip&) {
              spot->setImage(test::makeImage(14, 12, [](int x, int y) { return test::argb((x * 9 + y * 23) % 256, 0, 0, 0); }));
