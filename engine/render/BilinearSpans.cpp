@@ -64,8 +64,10 @@ RowPlan planRow(const SourceBits& src, int x0, int x1, int y, const BilinearDraw
         narrow(p.v, p.dv, -kOne, int64_t(src.height) * kOne - 1, p.outer0, p.outer1);
     }
     p.inner0 = p.outer0, p.inner1 = p.outer1;
-    narrow(p.u, p.du, 0, int64_t(src.width - 1) * kOne - 1, p.inner0, p.inner1);
-    narrow(p.v, p.dv, 0, int64_t(src.height - 1) * kOne - 1, p.inner0, p.inner1);
+    // With a transparent border every tap of the outer range can be read.
+    const int64_t border = src.zeroBorder && !d.pad ? kOne : 0;
+    narrow(p.u, p.du, -border, int64_t(src.width - 1) * kOne - 1 + border, p.inner0, p.inner1);
+    narrow(p.v, p.dv, -border, int64_t(src.height - 1) * kOne - 1 + border, p.inner0, p.inner1);
     if (p.inner1 <= p.inner0) p.inner0 = p.inner1 = p.outer1;
     return p;
 }

@@ -13,6 +13,9 @@ struct SourceBits {
     const uint32_t* pixels = nullptr;
     int width = 0, height = 0;
     int stride = 0;  // in pixels
+    // A row and a column of transparent texels lie readable all around the
+    // picture, so samples at its border need no bounds checks.
+    bool zeroBorder = false;
 };
 
 struct TargetBits {

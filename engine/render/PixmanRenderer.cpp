@@ -129,6 +129,7 @@ pixman_point_fixed_t fixedPoint(double x, double y) {
 struct TextureState {
     pixman_image_t* image = nullptr;
     std::unordered_map<uint64_t, bool> opaqueRects;
+    std::unordered_map<uint64_t, std::vector<uint32_t>> bordered;  // see borderedBits
     ~TextureState() {
         if (image) pixman_image_unref(image);
     }
@@ -166,6 +167,28 @@ bool rectOpaque(TextureState& state, const Texture2D& texture, int x0, int y0, i
     }
     state.opaqueRects.emplace(key, opaque);
     return opaque;
+}
+
+// A small texel rectangle copied inside a border of transparent texels, kept
+// with the texture: a rotated draw of it (a snowflake, a spinning star) then
+// reads every tap without bounds checks, which cost more than the blending
+// on pictures this small. Larger pictures are read in place.
+raster::SourceBits borderedBits(TextureState& state, const Texture2D& texture, int x0, int y0, int x1, int y1) {
+    constexpr int kMostTexels = 128 * 128;
+    const Image& image = texture.getImage();
+    const int w = x1 - x0, h = y1 - y0;
+    raster::SourceBits bits{image.pixels.data() + static_cast<size_t>(y0) * image.width + x0, w, h, image.width};
+    if (w * h > kMostTexels) return bits;
+    const uint64_t key = (uint64_t(x0) << 48) | (uint64_t(y0) << 32) | (uint64_t(x1) << 16) | uint64_t(y1);
+    std::vector<uint32_t>& copy = state.bordered[key];
+    const int stride = w + 2;
+    if (copy.empty()) {
+        copy.assign(static_cast<size_t>(stride) * (h + 2), 0u);
+        for (int y = 0; y < h; ++y)
+            std::copy_n(bits.pixels + static_cast<size_t>(y) * image.width, w,
+                        copy.begin() + static_cast<ptrdiff_t>(y + 1) * stride + 1);
+    }
+    return {copy.data() + stride + 1, w, h, stride, true};
 }
 
 // Polygon (fan around vertex 0) of the part of `r` swept clockwise from 12
@@ -498,6 +521,7 @@ void PixmanRenderer::drawQuadNow(const QuadDraw& q) {
     if (!radial && (!axisAligned || tinted || rowBlend)) {
         const Image& image = texture.getImage();
         raster::SourceBits bits{image.pixels.data() + static_cast<size_t>(sy0) * tw + sx0, sx1 - sx0, sy1 - sy0, tw};
+        if (!axisAligned && !draw.pad) bits = borderedBits(*state, texture, sx0, sy0, sx1, sy1);
         // Opaque texels padded over the whole frame leave nothing of the clear.
         if (depth_ == 0) {
             const bool plain = !tinted && alpha8 == 255 && !q.additive;

@@ -118,13 +118,20 @@ TEST_P(BilinearSpans, MatchPixmansGeneralPath) {
     draw.multiply[3] = to8(c.opacity);
     for (int k = 0; k < 3; ++k) draw.multiply[2 - k] = to8(c.tint[k] / 255.0 * c.opacity);
 
-    const eng::raster::SourceBits bits{sprite.data(), sw, sh, sw};
-    // The widest vectors the processor has, SSE2 alone, and no SIMD.
-    for (const char* path : {"widest", "sse2", "scalar"}) {
+    const eng::raster::SourceBits plain{sprite.data(), sw, sh, sw};
+    // The same texels inside a transparent border, read without bounds checks.
+    std::vector<uint32_t> framed(static_cast<size_t>(sw + 2) * (sh + 2), 0u);
+    for (int y = 0; y < sh; ++y)
+        std::copy_n(sprite.begin() + y * sw, sw, framed.begin() + (y + 1) * (sw + 2) + 1);
+    const eng::raster::SourceBits bordered{framed.data() + sw + 3, sw, sh, sw + 2, true};
+    // The widest vectors the processor has, SSE2 alone, and no SIMD; the
+    // widest and no SIMD again from the bordered copy.
+    for (const std::string path : {"widest", "sse2", "scalar", "widest, bordered", "scalar, bordered"}) {
+        const eng::raster::SourceBits& bits = path.find("bordered") != std::string::npos ? bordered : plain;
         std::vector<uint32_t> got = background(11);
         const eng::raster::TargetBits to{got.data(), kW};
-        const bool avx2 = eng::raster::allowAvx2(std::string(path) == "widest");
-        if (std::string(path) == "scalar")
+        const bool avx2 = eng::raster::allowAvx2(path.rfind("widest", 0) == 0);
+        if (path.rfind("scalar", 0) == 0)
             eng::raster::drawBilinearScalar(bits, to, 0, 0, kW, kH, draw);
         else
             eng::raster::drawBilinear(bits, to, 0, 0, kW, kH, draw);
