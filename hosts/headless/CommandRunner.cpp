@@ -15,8 +15,12 @@ std::string clock(const GameDriver& d) {
 
 std::string runCommand(GameDriver& d, const Command& c, bool& quit) {
     switch (c.kind) {
-        case CommandKind::Step: d.step(c.count); break;
-        case CommandKind::Wait: d.wait(c.seconds); break;
+        case CommandKind::Step:
+            d.step(c.count);
+            break;
+        case CommandKind::Wait:
+            d.wait(c.seconds);
+            break;
         case CommandKind::Touch: {
             std::vector<std::pair<int, eng::Vec2>> fingers;
             for (const Finger& f : c.fingers)
@@ -24,31 +28,48 @@ std::string runCommand(GameDriver& d, const Command& c, bool& quit) {
             d.touch(c.phase, fingers);
             break;
         }
-        case CommandKind::Tap: d.tap(eng::Vec2(static_cast<float>(c.x1), static_cast<float>(c.y1))); break;
+        case CommandKind::Tap:
+            d.tap(eng::Vec2(static_cast<float>(c.x1), static_cast<float>(c.y1)));
+            break;
         case CommandKind::Drag:
             d.drag(eng::Vec2(static_cast<float>(c.x1), static_cast<float>(c.y1)),
                    eng::Vec2(static_cast<float>(c.x2), static_cast<float>(c.y2)), c.count);
             break;
-        case CommandKind::Accel: d.accel(c.ax, c.ay, c.az); break;
-        case CommandKind::Key: c.back ? d.keyBack() : d.keyMenu(); break;
-        case CommandKind::Lifecycle: c.background ? d.background() : d.foreground(); break;
+        case CommandKind::Accel:
+            d.accel(c.ax, c.ay, c.az);
+            break;
+        case CommandKind::Key:
+            c.back ? d.keyBack() : d.keyMenu();
+            break;
+        case CommandKind::Lifecycle:
+            c.background ? d.background() : d.foreground();
+            break;
         case CommandKind::Host:
             if (!d.hostCall(c.name, c.value))
                 return "{\"ok\":false,\"error\":" + jsonString("host: unknown callback: " + c.name) + "}";
             break;
-        case CommandKind::Goto: d.gotoTag(c.tag); break;
+        case CommandKind::Goto:
+            d.gotoTag(c.tag);
+            break;
         // The driver's answers are whole protocol answers already.
-        case CommandKind::Tree: return d.treeJson();
-        case CommandKind::Find: return d.findJson(c.name);
-        case CommandKind::Events: return d.eventsJson();
-        case CommandKind::State: return d.stateJson();
+        case CommandKind::Tree:
+            return d.treeJson();
+        case CommandKind::Find:
+            return d.findJson(c.name);
+        case CommandKind::Events:
+            return d.eventsJson();
+        case CommandKind::State:
+            return d.stateJson();
         case CommandKind::Shot: {
             std::string error;
             if (!d.saveScreenshot(c.name, &error))
-                return "{\"ok\":false,\"error\":" + jsonString("shot: " + (error.empty() ? "could not save" : error)) + "}";
+                return "{\"ok\":false,\"error\":" +
+                       jsonString("shot: " + (error.empty() ? "could not save" : error)) + "}";
             return "{\"ok\":true,\"path\":" + jsonString(c.name) + "}";
         }
-        case CommandKind::Quit: quit = true; return "{\"ok\":true}";
+        case CommandKind::Quit:
+            quit = true;
+            return "{\"ok\":true}";
     }
     return "{\"ok\":true" + clock(d) + "}";
 }

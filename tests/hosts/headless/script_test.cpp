@@ -19,7 +19,8 @@ std::string writeScript(const std::string& name, const std::string& text) {
 }
 
 TEST(LevelScript, ReadsCommandsSkippingCommentsAndBlankLines) {
-    const std::string path = writeScript("good.win", "# a comment\n\ndrag 460 454 820 454 11  # stroke\n  \nwait 5\r\n");
+    const std::string path =
+        writeScript("good.win", "# a comment\n\ndrag 460 454 820 454 11  # stroke\n  \nwait 5\r\n");
     std::string error;
     const std::vector<Command> commands = readScript(path, &error);
     ASSERT_EQ(commands.size(), 2u) << error;
