@@ -42,6 +42,19 @@ double median(std::vector<double> v) { return quantile(std::move(v), 0.5); }
 
 using bench::SceneSetup;
 
+// The reference timed beside each frame: copying one frame's pixels, which
+// moves with the machine's memory speed as much of drawing does.
+struct FrameCopy {
+    explicit FrameCopy(const hp::DriverOptions& o) : from(size_t(o.width) * o.height, 0xFF336699u), to(from.size()) {}
+    double timeOne() {
+        auto c0 = Clock::now();
+        std::copy(from.begin(), from.end(), to.begin());
+        benchmark::DoNotOptimize(to.data());
+        return msSince(c0);
+    }
+    std::vector<uint32_t> from, to;
+};
+
 void frameBenchmark(benchmark::State& state, const SceneSetup& setup) {
     hp::DriverOptions options;
     options.width = 1340;
@@ -49,11 +62,10 @@ void frameBenchmark(benchmark::State& state, const SceneSetup& setup) {
     hp::GameDriver driver(options);
     setup.reach(driver);
     // The references, timed beside each frame: the frame before it drawn in
-    // full (the renderer told not to reuse the frame before), and copying one
-    // 1340 x 640 frame, which moves with the machine's memory speed as much
-    // of drawing does. The measured frame follows a frame drawn normally.
+    // full (the renderer told not to reuse the frame before), and a frame
+    // copy. The measured frame follows a frame drawn normally.
     auto* renderer = dynamic_cast<eng::PixmanRenderer*>(eng::Director::getInstance()->getRenderer());
-    std::vector<uint32_t> from(size_t(options.width) * options.height, 0xFF336699u), to(from.size());
+    FrameCopy copy(options);
     std::vector<double> frames, full, copies;
     for (auto _ : state) {
         if (setup.beforeFrame) setup.beforeFrame(driver);
@@ -72,10 +84,7 @@ void frameBenchmark(benchmark::State& state, const SceneSetup& setup) {
         double ms = msSince(t0);
         frames.push_back(ms);
         state.SetIterationTime(ms / 1000.0);
-        auto c0 = Clock::now();
-        std::copy(from.begin(), from.end(), to.begin());
-        benchmark::DoNotOptimize(to.data());
-        copies.push_back(msSince(c0));
+        copies.push_back(copy.timeOne());
     }
     state.counters["full_ms"] = median(full);
     state.counters["copy_ms"] = median(copies);
@@ -114,7 +123,7 @@ void playedBenchmark(benchmark::State& state, int tag) {
         return;
     }
     hp::DriverOptions options;
-    std::vector<uint32_t> from(size_t(options.width) * options.height, 0xFF336699u), to(from.size());
+    FrameCopy copy(options);
     std::vector<double> frames, copies;
     for (auto _ : state) {
         hp::GameDriver driver(options);
@@ -125,10 +134,7 @@ void playedBenchmark(benchmark::State& state, int tag) {
             const double ms = msSince(start);
             frames.push_back(ms);
             played += ms;
-            auto c0 = Clock::now();
-            std::copy(from.begin(), from.end(), to.begin());
-            benchmark::DoNotOptimize(to.data());
-            copies.push_back(msSince(c0));
+            copies.push_back(copy.timeOne());
             start = Clock::now();
         });
         state.SetIterationTime(played / 1000.0);

@@ -150,11 +150,16 @@ TextureState* textureState(const Texture2D& texture) {
     return state;
 }
 
+// A texel rectangle as one key (texture sides are at most 16 bits).
+uint64_t rectKey(int x0, int y0, int x1, int y1) {
+    return (uint64_t(x0) << 48) | (uint64_t(y0) << 32) | (uint64_t(x1) << 16) | uint64_t(y1);
+}
+
 // Whether every texel of [x0, x1) x [y0, y1) has alpha 255. Backgrounds live in
 // atlases next to transparent frames, so the whole texture rarely is.
 bool rectOpaque(TextureState& state, const Texture2D& texture, int x0, int y0, int x1, int y1) {
     if (texture.isOpaque()) return true;
-    const uint64_t key = (uint64_t(x0) << 48) | (uint64_t(y0) << 32) | (uint64_t(x1) << 16) | uint64_t(y1);
+    const uint64_t key = rectKey(x0, y0, x1, y1);
     auto it = state.opaqueRects.find(key);
     if (it != state.opaqueRects.end()) return it->second;
     const Image& image = texture.getImage();
@@ -179,8 +184,7 @@ raster::SourceBits borderedBits(TextureState& state, const Texture2D& texture, i
     const int w = x1 - x0, h = y1 - y0;
     raster::SourceBits bits{image.pixels.data() + static_cast<size_t>(y0) * image.width + x0, w, h, image.width};
     if (w * h > kMostTexels) return bits;
-    const uint64_t key = (uint64_t(x0) << 48) | (uint64_t(y0) << 32) | (uint64_t(x1) << 16) | uint64_t(y1);
-    std::vector<uint32_t>& copy = state.bordered[key];
+    std::vector<uint32_t>& copy = state.bordered[rectKey(x0, y0, x1, y1)];
     const int stride = w + 2;
     if (copy.empty()) {
         copy.assign(static_cast<size_t>(stride) * (h + 2), 0u);
@@ -257,6 +261,9 @@ struct PixmanRenderer::ClipLayer {
         QuadDraw quad;
         RectFill fill;
         bool isQuad = true;
+
+        DrawCommand command() const { return isQuad ? DrawCommand::quadOf(quad) : DrawCommand::fillOf(fill); }
+        uint64_t contentId() const { return isQuad && quad.texture ? quad.texture->getContentId() : 0; }
     };
     std::vector<Held> recorded;
     bool recording = false;
@@ -750,17 +757,10 @@ std::shared_ptr<const PixmanRenderer::StencilMask> PixmanRenderer::keptStencil(c
                                                                                 const PixelRect& bounds) {
     const std::vector<ClipLayer::Held>& draws = layer.recorded;
     for (const std::shared_ptr<StencilMask>& kept : stencils_) {
-        const PixelRect& b = kept->bounds;
-        if (kept->draws.size() != draws.size() || b.x0 != bounds.x0 || b.y0 != bounds.y0 || b.x1 != bounds.x1 ||
-            b.y1 != bounds.y1)
-            continue;
+        if (kept->draws.size() != draws.size() || !(kept->bounds == bounds)) continue;
         bool same = true;
-        for (size_t i = 0; i < draws.size() && same; ++i) {
-            const ClipLayer::Held& h = draws[i];
-            const DrawCommand now = h.isQuad ? DrawCommand::quadOf(h.quad) : DrawCommand::fillOf(h.fill);
-            const uint64_t id = h.isQuad && h.quad.texture ? h.quad.texture->getContentId() : 0;
-            same = sameDraw(now, id, kept->draws[i], kept->contentIds[i]);
-        }
+        for (size_t i = 0; i < draws.size() && same; ++i)
+            same = sameDraw(draws[i].command(), draws[i].contentId(), kept->draws[i], kept->contentIds[i]);
         if (!same) continue;
         kept->lastUse = ++stencilUses_;
         return kept;
@@ -825,8 +825,8 @@ void PixmanRenderer::beginClippedContentNow(float alphaThreshold, bool inverted)
         } else {
             auto made = std::make_shared<StencilMask>();
             for (const ClipLayer::Held& h : layer.recorded) {
-                made->draws.push_back(h.isQuad ? DrawCommand::quadOf(h.quad) : DrawCommand::fillOf(h.fill));
-                made->contentIds.push_back(h.isQuad && h.quad.texture ? h.quad.texture->getContentId() : 0);
+                made->draws.push_back(h.command());
+                made->contentIds.push_back(h.contentId());
             }
             materialize(layer, whole);
             keepStencil(std::move(made), layer);
@@ -887,8 +887,7 @@ void PixmanRenderer::endClipNow() {
         const PixelRect inside = (layer.stencil || layer.mask) ? intersect(region, sb) : PixelRect{};
         pixman_image_t* maskImage = nullptr;
         int maskX = 0, maskY = 0;
-        if (layer.mask && inside.x0 == region.x0 && inside.y0 == region.y0 && inside.x1 == region.x1 &&
-            inside.y1 == region.y1) {
+        if (layer.mask && inside == region) {
             // A kept stencil inside which all is drawn: its hard mask serves as it is.
             int stride = 0;
             const uint8_t* plane = layer.mask->passed(pass, stride);
@@ -1048,10 +1047,7 @@ bool PixmanRenderer::clearIsHidden(const PixelRect& box) const {
     return !opaque.empty() && rectsCover(std::move(opaque), box);
 }
 
-bool PixmanRenderer::coversScissor(const PixelRect& r) const {
-    const PixelRect s = scissorHere();
-    return r.x0 == s.x0 && r.y0 == s.y0 && r.x1 == s.x1 && r.y1 == s.y1;
-}
+bool PixmanRenderer::coversScissor(const PixelRect& r) const { return r == scissorHere(); }
 
 PixelRect PixmanRenderer::frameHere() const { return moved({0, 0, width_, height_}, -offset_.dx, -offset_.dy); }
 PixelRect PixmanRenderer::scissorHere() const { return moved(scissor_, -offset_.dx, -offset_.dy); }

@@ -62,6 +62,7 @@ public:
     struct PixelRect {
         int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // half-open
         bool empty() const { return x1 <= x0 || y1 <= y0; }
+        bool operator==(const PixelRect&) const = default;
     };
     // The pixels the last frame redrew: the whole frame, a few boxes around
     // what changed, or nothing. When lastShift() is not zero, every other

@@ -14,18 +14,10 @@ namespace eng {
 namespace {
 
 using test::argb;
+using test::quadOf;
 using test::near;
 
 constexpr int kW = 64, kH = 48;
-
-QuadDraw quadOf(const Texture2D* t, Rect dest, AffineTransform m = {}) {
-    QuadDraw q;
-    q.texture = t;
-    q.source = Rect(0, 0, static_cast<float>(t->getPixelsWide()), static_cast<float>(t->getPixelsHigh()));
-    q.dest = dest;
-    q.transform = m;
-    return q;
-}
 
 RectFill fillOf(Rect r, Color4B c, AffineTransform m = {}) {
     RectFill f;

@@ -11,6 +11,7 @@ namespace eng {
 namespace {
 
 using test::argb;
+using test::quadOf;
 using test::near;
 using test::Rgba;
 
@@ -25,15 +26,6 @@ struct Frame {
         return {r.framebuffer(), r.framebuffer() + r.pixelWidth() * r.pixelHeight()};
     }
 };
-
-QuadDraw quadOf(const Texture2D* t, Rect dest, AffineTransform m = {}) {
-    QuadDraw q;
-    q.texture = t;
-    q.source = Rect(0, 0, static_cast<float>(t->getPixelsWide()), static_cast<float>(t->getPixelsHigh()));
-    q.dest = dest;
-    q.transform = m;
-    return q;
-}
 
 // An 8x8 picture of four opaque 4x4 quadrants: red top left, green top right,
 // blue bottom left, white bottom right (image rows run top to bottom).

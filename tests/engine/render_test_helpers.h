@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "engine/base/Ref.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
 
 namespace eng::test {
@@ -53,6 +54,16 @@ inline RefPtr<Texture2D> makeTexture(int w, int h, const std::function<uint32_t(
 
 inline RefPtr<Texture2D> solidTexture(int w, int h, uint32_t premultiplied) {
     return makeTexture(w, h, [=](int, int) { return premultiplied; });
+}
+
+// The whole texture drawn into `dest` (node space) with the transform.
+inline QuadDraw quadOf(const Texture2D* t, Rect dest, AffineTransform m = {}) {
+    QuadDraw q;
+    q.texture = t;
+    q.source = Rect(0, 0, static_cast<float>(t->getPixelsWide()), static_cast<float>(t->getPixelsHigh()));
+    q.dest = dest;
+    q.transform = m;
+    return q;
 }
 
 }  // namespace eng::test
