@@ -226,7 +226,6 @@ void GameScene::showMenu() {
 
 void GameScene::hideMenu() {
     if (ModalLayer4Menu* dialog = getMenuLayer()) {
-        eng::RefPtr<ModalLayer4Menu> keep(dialog);
         removeChild(dialog, true);
         setMenuLayer(nullptr);
     }

@@ -2,6 +2,7 @@
 
 #include "GameSceneFinal.h"
 #include "GameSceneTemplate.h"
+#include "engine/base/Log.h"
 #include "engine/platform/UserDefault.h"
 #include "engine/scene/Scene.h"
 #include "levels/Level_1.h"
@@ -93,9 +94,19 @@ void LevelControler::purgeForRestart() {
 
 bool LevelControler::init() {
     auto& ud = eng::UserDefault::shared();
-    currentLevelTag_ = ud.getIntegerForKey(kKeyCurrent, 2);
-    lastLevelTag_ = ud.getIntegerForKey(kKeyLast, 2);
+    currentLevelTag_ = storedTag(ud, kKeyCurrent);
+    lastLevelTag_ = storedTag(ud, kKeyLast);
     return true;
+}
+
+int LevelControler::storedTag(eng::UserDefault& ud, const char* key) {
+    // Tags the game writes lie in 0..25; anything else (an edited or foreign
+    // file) would send the selector off its pages, so it counts as missing.
+    constexpr int kFirstStartTag = 2, kLowestTag = 0, kHighestTag = 25;
+    int tag = ud.getIntegerForKey(key, kFirstStartTag);
+    if (tag >= kLowestTag && tag <= kHighestTag) return tag;
+    ENG_LOGW("stored %s %d is not a level tag (0 to 25); using %d", key, tag, kFirstStartTag);
+    return kFirstStartTag;
 }
 
 int LevelControler::getCurrentLevelTag() const { return currentLevelTag_; }

@@ -7,7 +7,8 @@
 
 namespace eng {
 class Scene;
-}
+class UserDefault;
+}  // namespace eng
 
 class LevelControler : public eng::Ref {
 public:
@@ -27,6 +28,8 @@ public:
     static void purgeForRestart();
 
 private:
+    static int storedTag(eng::UserDefault& ud, const char* key);
+
     int currentLevelTag_ = 2;
     int lastLevelTag_ = 2;
 };

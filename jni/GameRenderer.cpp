@@ -59,9 +59,14 @@ JNIEXPORT void JNICALL Java_com_tandrel_heartpuzzle_GameRenderer_nativeInit(JNIE
     std::string assets = hp::jni::utf8FromString(env, assetDir);
     std::string data = hp::jni::utf8FromString(env, dataDir);
     if (!assets.empty()) eng::FileUtils::shared().setSearchPaths({assets});
-    if (!data.empty()) {
-        if (!eng::FileUtils::shared().setWritablePath(data)) ENG_LOGE("jni: cannot use %s as the data directory", data.c_str());
+    // No usable data directory (none given, or one that cannot be made): the
+    // game plays and saves nothing, rather than use a folder that is not its own.
+    if (!data.empty() && eng::FileUtils::shared().setWritablePath(data)) {
         eng::UserDefault::shared().setFilePath(eng::FileUtils::shared().getWritablePath() + "UserDefault.xml");
+    } else {
+        if (data.empty()) eng::FileUtils::shared().setWritablePath("");
+        ENG_LOGE("jni: no usable data directory ('%s'); this run saves nothing", data.c_str());
+        eng::UserDefault::shared().setFilePath("");
     }
 }
 

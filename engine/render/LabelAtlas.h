@@ -16,6 +16,7 @@ public:
     // non-positive item size is logged and gives a label that draws nothing.
     static LabelAtlas* create(const std::string& text, const std::string& imageName, int itemWidth,
                               int itemHeight, char startChar);
+    using Node::init;
     bool init(const std::string& text, const std::string& imageName, int itemWidth, int itemHeight, char startChar);
 
     // Content size becomes length x itemWidth by itemHeight; characters the

@@ -14,6 +14,7 @@ public:
     enum class Type { Radial, Bar };
     // A null sprite gives a node that draws nothing.
     static ProgressTimer* create(Sprite* sprite);
+    using Node::init;
     bool init(Sprite* sprite);
 
     // Clamped to 0..100 (NaN counts as 0).

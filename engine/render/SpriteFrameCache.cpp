@@ -91,7 +91,7 @@ SpriteFrame* SpriteFrameCache::findFrame(const std::string& name) const {
 SpriteFrame* SpriteFrameCache::spriteFrameByName(const std::string& name) {
     SpriteFrame* frame = findFrame(name);
     if (listener_) listener_(name, frame != nullptr);
-    if (!frame) {
+    if (!frame && reportedMissing_.insert(name).second) {
         std::string atlases;
         for (auto& [file, names] : framesOfFile_) atlases += (atlases.empty() ? "" : ", ") + file;
         ENG_LOGE("sprite frame \"%s\" not found (atlases loaded: %s)", name.c_str(),
@@ -103,6 +103,7 @@ SpriteFrame* SpriteFrameCache::spriteFrameByName(const std::string& name) {
 void SpriteFrameCache::removeAll() {
     frames_.clear();
     framesOfFile_.clear();
+    reportedMissing_.clear();
 }
 
 std::string SpriteFrameCache::nameOfFrame(const SpriteFrame* frame) const {

@@ -2,6 +2,7 @@
 // Sprite frames by name, from property-list atlases.
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 
 #include "engine/render/SpriteFrame.h"
@@ -36,6 +37,7 @@ public:
 private:
     std::map<std::string, RefPtr<SpriteFrame>> frames_;
     std::map<std::string, std::vector<std::string>> framesOfFile_;
+    std::set<std::string> reportedMissing_;  // logged once each
     std::function<void(const std::string&, bool)> listener_;
 };
 

@@ -20,13 +20,15 @@ Texture2D* TextureCache::addImage(const std::string& name) {
     if (path.empty()) {
         std::string searched;
         for (auto& p : FileUtils::shared().getSearchPaths()) searched += (searched.empty() ? "" : ", ") + p;
-        ENG_LOGE("image \"%s\" not found (searched: %s)", name.c_str(), searched.c_str());
+        if (reported_.insert(name).second)
+            ENG_LOGE("image \"%s\" not found (searched: %s)", name.c_str(), searched.c_str());
         if (listener_) listener_(name, false);
         return nullptr;
     }
     ImageResult result = decodePngFile(path);
     if (!result.ok()) {
-        ENG_LOGE("image \"%s\" unreadable: %s", name.c_str(), result.error.c_str());
+        if (reported_.insert(name).second)
+            ENG_LOGE("image \"%s\" unreadable: %s", name.c_str(), result.error.c_str());
         if (listener_) listener_(name, false);
         return nullptr;
     }
@@ -45,7 +47,10 @@ void TextureCache::removeUnusedTextures() {
     std::erase_if(textures_, [](auto& entry) { return entry.second->getReferenceCount() == 1; });
 }
 
-void TextureCache::removeAllTextures() { textures_.clear(); }
+void TextureCache::removeAllTextures() {
+    textures_.clear();
+    reported_.clear();
+}
 
 void TextureCache::reloadAllTextures() {
     for (auto& [name, texture] : textures_) {

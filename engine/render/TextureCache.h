@@ -1,6 +1,7 @@
 #pragma once
 // Textures by file name. Images are looked up through FileUtils' search path.
 #include <map>
+#include <set>
 #include <string>
 
 #include "engine/render/Texture2D.h"
@@ -30,6 +31,7 @@ public:
 
 private:
     std::map<std::string, RefPtr<Texture2D>> textures_;
+    std::set<std::string> reported_;  // names whose failure was logged: once is enough
     std::function<void(const std::string&, bool)> listener_;
 };
 

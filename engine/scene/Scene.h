@@ -16,6 +16,7 @@ class TransitionScene : public Scene {
 public:
     enum class From { Top, Bottom };
     static TransitionScene* createSlideIn(float duration, Scene* in, From from);
+    using Scene::init;
     bool init(float duration, Scene* in, From from);
 
     void onEnter() override;
@@ -28,8 +29,8 @@ public:
 
 private:
     void finish();
-    static void visitMovedByPixels(RenderContext& ctx, Scene& scene, const AffineTransform& parent, float opacity,
-                                   int right, int up);
+    static void visitMovedByPixels(RenderContext& ctx, Scene& scene, const AffineTransform& parent,
+                                   float opacity, int right, int up);
 
     RefPtr<Scene> in_, out_;
     bool finished_ = false;  // the slide ended and handed the stage to in_

@@ -221,11 +221,15 @@ int main(int argc, char** argv) {
     // Files: assets to read, a directory of our own to write progress into.
     eng::FileUtils::shared().setSearchPaths({assetDir});
     if (dataDir.empty()) dataDir = defaultDataDir();
-    if (!eng::FileUtils::shared().setWritablePath(dataDir)) {
-        std::fprintf(stderr, "heartpuzzle: cannot create the data directory %s\n", dataDir.c_str());
-        return 1;
+    // Without its data folder the game still plays, saving nothing: never into another folder.
+    if (eng::FileUtils::shared().setWritablePath(dataDir)) {
+        eng::UserDefault::shared().setFilePath(eng::FileUtils::shared().getWritablePath() +
+                                               "UserDefault.xml");
+    } else {
+        std::fprintf(stderr, "heartpuzzle: cannot create the data directory %s; this run saves nothing\n",
+                     dataDir.c_str());
+        eng::UserDefault::shared().setFilePath("");
     }
-    eng::UserDefault::shared().setFilePath(eng::FileUtils::shared().getWritablePath() + "UserDefault.xml");
 
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     SDL_Window* window = SDL_CreateWindow("Heart Puzzle", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);

@@ -121,8 +121,10 @@ GameDriver::GameDriver(DriverOptions options) : options_(std::move(options)), im
     eng::TextureCache::shared().removeAllTextures();
 
     eng::FileUtils::shared().setSearchPaths({options_.assetDir});
-    eng::FileUtils::shared().setWritablePath(options_.dataDir);
-    eng::UserDefault::shared().setFilePath(eng::FileUtils::shared().getWritablePath() + "UserDefault.xml");
+    // Without its own folder the run saves nothing rather than use another one.
+    bool writable = eng::FileUtils::shared().setWritablePath(options_.dataDir);
+    eng::UserDefault::shared().setFilePath(
+        writable ? eng::FileUtils::shared().getWritablePath() + "UserDefault.xml" : std::string());
     eng::Clock::setFixedSeconds(options_.epochSeconds);
 
     Impl* impl = impl_.get();
