@@ -11,10 +11,10 @@ namespace eng {
 
 class ProgressTimer : public Node, public PercentageTarget {
 public:
+    using Node::init;
     enum class Type { Radial, Bar };
     // A null sprite gives a node that draws nothing.
     static ProgressTimer* create(Sprite* sprite);
-    using Node::init;
     bool init(Sprite* sprite);
 
     // Clamped to 0..100 (NaN counts as 0).

@@ -8,9 +8,9 @@ namespace eng {
 
 class SpriteBatchNode : public Node {
 public:
+    using Node::init;
     static SpriteBatchNode* create(const std::string& imageName, unsigned capacity = 29);
     static SpriteBatchNode* createWithTexture(Texture2D* texture, unsigned capacity = 29);
-    using Node::init;
     bool init(Texture2D* texture, unsigned capacity);
     Texture2D* getTexture() const { return texture_; }
     const std::string& getImageName() const { return imageName_; }

@@ -14,9 +14,9 @@ public:
 // A scene that slides a new scene in over the running one, then hands over.
 class TransitionScene : public Scene {
 public:
+    using Scene::init;
     enum class From { Top, Bottom };
     static TransitionScene* createSlideIn(float duration, Scene* in, From from);
-    using Scene::init;
     bool init(float duration, Scene* in, From from);
 
     void onEnter() override;
