@@ -1,5 +1,7 @@
 #include "engine/core/Director.h"
 
+#include <cmath>
+
 #include "engine/base/Ref.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Scene.h"
@@ -20,27 +22,32 @@ void Director::setFrameSize(float pixelWidth, float pixelHeight) {
     setDesignResolutionSize(designSize_.width, designSize_.height, ResolutionPolicy::FixedHeight);
 }
 
+void Director::setAspectRange(AspectRange aspects) {
+    aspects_ = aspects;
+    setFrameSize(frameSize_.width, frameSize_.height);
+}
+
 void Director::setDesignResolutionSize(float width, float height, ResolutionPolicy) {
     designSize_ = Size(width, height);
-    if (frameSize_.height <= 0 || frameSize_.width <= 0) {
+    view_ = fitView(static_cast<int>(std::lround(frameSize_.width)),
+                    static_cast<int>(std::lround(frameSize_.height)), aspects_);
+    if (view_.width <= 0 || view_.height <= 0) {
         winSize_ = designSize_;
         pointsToPixels_ = 1;
     } else {
-        pointsToPixels_ = frameSize_.height / height;
-        winSize_ = Size(frameSize_.width * height / frameSize_.height, height);
+        pointsToPixels_ = view_.height / height;
+        winSize_ = Size(view_.width * height / view_.height, height);
     }
-    if (renderer_)
-        renderer_->resize(static_cast<int>(frameSize_.width), static_cast<int>(frameSize_.height), pointsToPixels_);
+    if (renderer_) renderer_->resize(view_.width, view_.height, pointsToPixels_);
 }
 
 Vec2 Director::convertToGL(const Vec2& pixel) const {
-    return {pixel.x / pointsToPixels_, winSize_.height - pixel.y / pointsToPixels_};
+    return {(pixel.x - view_.x) / pointsToPixels_, winSize_.height - (pixel.y - view_.y) / pointsToPixels_};
 }
 
 void Director::setRenderer(Renderer* renderer) {
     renderer_ = renderer;
-    if (renderer_)
-        renderer_->resize(static_cast<int>(frameSize_.width), static_cast<int>(frameSize_.height), pointsToPixels_);
+    if (renderer_) renderer_->resize(view_.width, view_.height, pointsToPixels_);
 }
 
 void Director::runWithScene(Scene* scene) {
@@ -53,8 +60,12 @@ void Director::replaceScene(Scene* scene) {
     if (scene) next_ = scene;
 }
 
-void Director::pause() { paused_ = true; }
-void Director::resume() { paused_ = false; }
+void Director::pause() {
+    paused_ = true;
+}
+void Director::resume() {
+    paused_ = false;
+}
 
 void Director::setNextScene() {
     RefPtr<Scene> incoming = next_;

@@ -12,6 +12,7 @@
 #include "engine/base/Ref.h"
 #include "engine/base/Types.h"
 #include "engine/core/Scheduler.h"
+#include "engine/core/ViewFit.h"
 #include "engine/input/TouchDispatcher.h"
 
 namespace eng {
@@ -30,8 +31,12 @@ public:
     static Director* getInstance();
 
     // ---- screen -------------------------------------------------------------
+    // The window in pixels. The view is the part of it the game draws into
+    // (all of it unless its aspect lies outside the aspect range).
     void setFrameSize(float pixelWidth, float pixelHeight);
     Size getFrameSize() const { return frameSize_; }
+    void setAspectRange(AspectRange aspects);
+    ViewRect getViewRect() const { return view_; }
     void setDesignResolutionSize(float width, float height, ResolutionPolicy policy);
     Size getDesignResolutionSize() const { return designSize_; }
     Size getWinSize() const { return winSize_; }
@@ -100,6 +105,8 @@ private:
     Size frameSize_{1340, 640};
     Size designSize_{1340, 640};
     Size winSize_{1340, 640};
+    AspectRange aspects_;
+    ViewRect view_{0, 0, 1340, 640};
     float pointsToPixels_ = 1.0f;
     double animationInterval_ = 1.0 / 60;
     bool displayStats_ = false;

@@ -176,6 +176,7 @@ GameDriver::GameDriver(DriverOptions options) : options_(std::move(options)), im
         impl->renderer = std::make_unique<eng::PixmanRenderer>();
         director->setRenderer(impl->renderer.get());
     }
+    director->setAspectRange(options_.aspects);
     director->setFrameSize(static_cast<float>(options_.width), static_cast<float>(options_.height));
     director->setSceneChangeListener([this](eng::Scene*) { noteContentClass(); });
 
