@@ -86,6 +86,16 @@ void FileUtils::addSearchPath(std::string path) {
 
 const std::vector<std::string>& FileUtils::getSearchPaths() const { return searchPaths_; }
 
+void FileUtils::setVariantFolder(std::string folder) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    variantFolder_ = std::move(folder);
+}
+
+std::string FileUtils::getVariantFolder() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return variantFolder_;
+}
+
 std::string FileUtils::fullPathForFilename(const std::string& name) const {
     if (name.empty()) return "";
     if (name.front() == '/') return isRegularFile(name) ? name : "";
@@ -98,7 +108,15 @@ std::string FileUtils::fullPathForFilename(const std::string& name) const {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         for (const std::string& root : searchPaths_) {
-            std::string candidate = root.empty() ? name : withTrailingSlash(root) + name;
+            std::string base = root.empty() ? std::string() : withTrailingSlash(root);
+            if (!variantFolder_.empty()) {
+                std::string variant = base + withTrailingSlash(variantFolder_) + name;
+                if (isRegularFile(variant)) {
+                    found = std::move(variant);
+                    break;
+                }
+            }
+            std::string candidate = base + name;
             if (isRegularFile(candidate)) {
                 found = std::move(candidate);
                 break;
