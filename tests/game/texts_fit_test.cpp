@@ -20,29 +20,33 @@ struct Box {
 TEST(TextsFit, EveryWalkthroughAndTipFitsItsBox) {
     const std::string assets = HP_ASSET_DIR;
     eng::FileUtils::shared().setSearchPaths({assets});
-    eng::Dictionary* table = eng::readPlistDictionary(assets + "/zh_Language.plist");
-    ASSERT_NE(table, nullptr);
-    const Box boxes[] = {{"strategy_1", 32, 320, 220}, {"prompt_1", 28, 215, 150}, {"prompt_2", 28, 215, 150}};
-    eng::TextStyle style;
-    style.fontPath = assets + "/fzktjt.ttf";
-    style.hAlign = eng::TextHAlign::Center;
-    int checked = 0;
-    for (auto& [section, value] : *table) {
-        auto* texts = dynamic_cast<eng::Dictionary*>(value.get());
-        if (!texts || section == "Common") continue;
-        for (const Box& box : boxes) {
-            const eng::String* text = texts->stringForKey(box.key);
-            if (!text) continue;
-            style.pixelSize = box.fontSize;
-            style.boxWidth = box.width;
-            eng::RenderedText r = eng::TextRasterizer::shared().render(text->getString(), style);
-            EXPECT_LE(r.lineCount * r.lineHeight, box.height)
-                << section << "," << box.key << " needs " << r.lineCount << " lines of " << r.lineHeight
-                << " points in a box " << box.height << " high: \"" << text->getString() << "\"";
-            ++checked;
+    for (const char* tableFile : {"zh_Language.plist", "en_Language.plist"}) {
+        eng::Dictionary* table = eng::readPlistDictionary(assets + "/" + tableFile);
+        ASSERT_NE(table, nullptr) << tableFile;
+        const Box boxes[] = {
+            {"strategy_1", 32, 320, 220}, {"prompt_1", 28, 215, 150}, {"prompt_2", 28, 215, 150}};
+        eng::TextStyle style;
+        style.fontPath = assets + "/fzktjt.ttf";
+        style.hAlign = eng::TextHAlign::Center;
+        int checked = 0;
+        for (auto& [section, value] : *table) {
+            auto* texts = dynamic_cast<eng::Dictionary*>(value.get());
+            if (!texts || section == "Common") continue;
+            for (const Box& box : boxes) {
+                const eng::String* text = texts->stringForKey(box.key);
+                if (!text) continue;
+                style.pixelSize = box.fontSize;
+                style.boxWidth = box.width;
+                eng::RenderedText r = eng::TextRasterizer::shared().render(text->getString(), style);
+                EXPECT_LE(r.lineCount * r.lineHeight, box.height)
+                    << tableFile << " " << section << "," << box.key << " needs " << r.lineCount
+                    << " lines of " << r.lineHeight << " points in a box " << box.height << " high: \""
+                    << text->getString() << "\"";
+                ++checked;
+            }
         }
+        EXPECT_GT(checked, 0);
     }
-    EXPECT_GT(checked, 0);
     eng::AutoreleasePool::shared().drain();
 }
 
