@@ -14,6 +14,7 @@
 
 #include "GameApplication.h"
 #include "JniUtil.h"
+#include "Language.h"
 #include "engine/Engine.h"
 #include "engine/render/PixmanRenderer.h"
 #include "jni/JavaVm.h"
@@ -68,6 +69,16 @@ JNIEXPORT void JNICALL Java_com_tandrel_heartpuzzle_GameRenderer_nativeInit(JNIE
         ENG_LOGE("jni: no usable data directory ('%s'); this run saves nothing", data.c_str());
         eng::UserDefault::shared().setFilePath("");
     }
+}
+
+// A BCP 47 tag ("en-US", "zh-Hans-CN"): Chinese for zh, English otherwise.
+// Before the first surface; later calls are ignored (the screens are built).
+JNIEXPORT void JNICALL Java_com_tandrel_heartpuzzle_GameRenderer_nativeSetLanguage(JNIEnv* env, jclass, jstring bcp47) {
+    if (g_launched) {
+        ENG_LOGW("jni: the language is chosen before the surface; ignored");
+        return;
+    }
+    Language::set(Language::ofTag(hp::jni::utf8FromString(env, bcp47)));
 }
 
 JNIEXPORT void JNICALL Java_com_tandrel_heartpuzzle_GameRenderer_nativeSurfaceCreated(JNIEnv* env, jclass cls, jint width,

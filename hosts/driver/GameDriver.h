@@ -30,6 +30,7 @@ struct DriverOptions {
     double epochSeconds = 1.7e9;  // the fixed wall clock the game seeds its random numbers from
     bool render = true;         // draw frames (off for faster logic-only tests)
     bool launch = true;         // run the launch (main menu) at construction
+    std::string language = "zh";  // "zh" or "en" (Language::set); the locale is the hosts' business
 };
 
 struct DriverEvent {
