@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/Engine.h"
+#include "levels/LevelTable.h"
 
 class PanelLayer;
 class ModalLayer4Menu;
@@ -14,6 +15,20 @@ class ModalLayer4GameWin;
 
 class GameScene : public eng::Layer {
 public:
+    // A level of the table, set up from its row: atlas and tag at creation, then
+    // music, countdown, tips and walkthrough on entering, before its initScene().
+    template <class L>
+    static GameScene* createLevel(const LevelDescription& row) {
+        L* level = new L();
+        static_cast<GameScene*>(level)->description_ = &row;
+        if (!level->init()) {
+            delete level;
+            return nullptr;
+        }
+        level->autorelease();
+        return level;
+    }
+
     bool init() override;
     void onEnter() override;
     void onExit() override;
@@ -51,8 +66,8 @@ public:
     virtual bool getMenuIsShow() const { return menuIsShow_; }
     virtual void setMenuIsShow(bool v) { menuIsShow_ = v; }
 
-    // Runs the base init() (a level's own init() calls this first); with a name, the atlas is name + ".plist" / name + ".png"
-    // (any length); with null no atlas is loaded.
+    // Runs the base init() (a level's own init() calls this first); with a name, the atlas is name + ".plist"
+    // / name + ".png" (any length); with null no atlas is loaded.
     virtual bool initWithTextureName(const char* name);
     virtual void initScene() = 0;
     virtual void gameOver(eng::Node* node, const char* text);
@@ -115,6 +130,10 @@ protected:
     static void showFrame(eng::Sprite* sprite, const std::string& frameName);
 
 private:
+    void setUpFromDescription();
+    void startFromDescription();
+
+    const LevelDescription* description_ = nullptr;  // null for scenes outside the table
     eng::RefPtr<eng::SpriteBatchNode> actors_;
     eng::RefPtr<eng::Node> menuLayer_;
     eng::RefPtr<eng::Node> panelLayer_;

@@ -8,12 +8,8 @@ constexpr const char* kSection = "Level_13";
 constexpr int kHeartZ = 2;
 }  // namespace
 
-Level_13* Level_13::create() { return eng::makeAutoreleased<Level_13>(); }
-
 bool Level_13::init() {
-    if (!initWithTextureName("apple")) return false;
-    setLevelTag(17);
-    setIsTouchAvailable(true);
+    if (!GameScene::init()) return false;
     appleHome_ = center() + eng::Vec2(-8, -101);
     return true;
 }
@@ -21,10 +17,6 @@ bool Level_13::init() {
 // ---- set-up -------------------------------------------------------------------
 
 void Level_13::initScene() {
-    VoiceUtil::playBackgroundMusic("level_13_BG.mp3", true);
-    VoiceUtil::setBackgroundMusicVolume(2.0f);
-    setupLevel(kSection);
-
     const eng::Vec2 c = center();
     addActor("NO.13_apple.png", c);
     boy_ = addActor("boy.png", c + eng::Vec2(-56, 129));
@@ -124,6 +116,10 @@ void Level_13::labelAppear() {
     line->runAction(eng::FadeIn::create(0.3f));
 }
 
-void Level_13::gameWinAnimation() { gameWinAfter(0.8f, "Level_13,win_Text_1"); }
+void Level_13::gameWinAnimation() {
+    gameWinAfter(0.8f, "Level_13,win_Text_1");
+}
 
-void Level_13::gameOverAnimation() { gameOverAfter(0.2f, "Level_13,over_Text_1"); }
+void Level_13::gameOverAnimation() {
+    gameOverAfter(0.2f, "Level_13,over_Text_1");
+}
