@@ -319,23 +319,37 @@ void GameScene::setupLevel(const std::string& section, int prompts) {
     setStrategyText(showStrategyText(this, (section + ",strategy_1").c_str()));
 }
 
-eng::ProgressTimer* GameScene::showHeart(const std::string& frameName, const eng::Vec2& position,
-                                         eng::Node* parent, int z, float delay, float fillSeconds,
-                                         std::vector<eng::FiniteTimeAction*> thenSteps,
-                                         std::function<void()> done) {
-    eng::ProgressTimer* heart = eng::ProgressTimer::create(eng::Sprite::createWithSpriteFrameName(frameName));
+eng::ProgressTimer* GameScene::showHeart(HeartFill fill) {
+    eng::ProgressTimer* heart =
+        eng::ProgressTimer::create(eng::Sprite::createWithSpriteFrameName(fill.frame));
     heart->setType(eng::ProgressTimer::Type::Radial);
     heart->setPercentage(0);
-    heart->setPosition(position);
-    (parent ? parent : this)->addChild(heart, z);
+    heart->setPosition(fill.position);
+    (fill.parent ? fill.parent : this)->addChild(heart, fill.z);
 
     std::vector<eng::FiniteTimeAction*> steps;
-    if (delay > 0) steps.push_back(eng::DelayTime::create(delay));
-    steps.push_back(eng::ProgressTo::create(fillSeconds, 100));
-    steps.insert(steps.end(), thenSteps.begin(), thenSteps.end());
-    if (done) steps.push_back(eng::CallFunc::create(std::move(done)));
+    if (fill.delay > 0) steps.push_back(eng::DelayTime::create(fill.delay));
+    steps.push_back(eng::ProgressTo::create(fill.fillSeconds, 100));
+    steps.insert(steps.end(), fill.thenSteps.begin(), fill.thenSteps.end());
+    if (fill.done) steps.push_back(eng::CallFunc::create(std::move(fill.done)));
     heart->runAction(eng::Sequence::createWithVector(steps));
     return heart;
+}
+
+std::vector<eng::FiniteTimeAction*> GameScene::shrinkAndGrow(float seconds, float toScale, float hold) {
+    std::vector<eng::FiniteTimeAction*> steps = {eng::ScaleTo::create(seconds, 0.0f),
+                                                 eng::ScaleTo::create(seconds, toScale)};
+    if (hold > 0) steps.push_back(eng::DelayTime::create(hold));
+    return steps;
+}
+
+std::vector<eng::FiniteTimeAction*> GameScene::heartbeat(int times) {
+    std::vector<eng::FiniteTimeAction*> steps;
+    for (int i = 0; i < times; ++i) {
+        steps.push_back(eng::ScaleTo::create(0.3f, 1.2f));
+        steps.push_back(eng::ScaleTo::create(0.3f, 0.8f));
+    }
+    return steps;
 }
 
 void GameScene::gameWinAfter(float delay, const std::string& text) {

@@ -114,10 +114,23 @@ protected:
     // (this layer when null), waiting delay, filling to 100 % in fillSeconds,
     // then the given steps, then done. The caller may still set rotation, tag or
     // flip (getSprite()) on the returned bar.
-    eng::ProgressTimer* showHeart(const std::string& frameName, const eng::Vec2& position, eng::Node* parent,
-                                  int z, float delay, float fillSeconds,
-                                  std::vector<eng::FiniteTimeAction*> thenSteps = {},
-                                  std::function<void()> done = {});
+    static constexpr float kHeartFillDelay = 0.8333334f;  // most levels' pause before the fill
+    struct HeartFill {
+        std::string frame;
+        eng::Vec2 position;
+        eng::Node* parent = nullptr;
+        int z = 0;
+        float delay = kHeartFillDelay;
+        float fillSeconds = 1.5f;
+        std::vector<eng::FiniteTimeAction*> thenSteps = {};
+        std::function<void()> done = {};
+    };
+    eng::ProgressTimer* showHeart(HeartFill fill);
+    // Steps for after the fill: shrink to nothing and grow to toScale, seconds
+    // each, then hold that long (none for 0).
+    static std::vector<eng::FiniteTimeAction*> shrinkAndGrow(float seconds, float toScale, float hold = 0);
+    // A beat to 1.2 and back to 0.8 times, 0.3 s a half.
+    static std::vector<eng::FiniteTimeAction*> heartbeat(int times = 1);
     // gameWin / gameOver with this layer and the text after a delay.
     void gameWinAfter(float delay, const std::string& text);
     void gameOverAfter(float delay, const std::string& text);

@@ -129,10 +129,11 @@ void Level_1::judgeResult() {
 
 void Level_1::showHeart() {
     VoiceUtil::playEffect("common_cheer.mp3");
-    GameScene::showHeart(
-        "shine25.png", dial_->convertToWorldSpace(pointer_->getPosition()), this, kShineZ, 0.8333334f, 1.5f,
-        {eng::ScaleTo::create(0.5f, 0.0f), eng::ScaleTo::create(0.5f, 1.0f), eng::DelayTime::create(0.6f)},
-        [this] { gameWinAnimation(); });
+    GameScene::showHeart({.frame = "shine25.png",
+                          .position = dial_->convertToWorldSpace(pointer_->getPosition()),
+                          .z = kShineZ,
+                          .thenSteps = shrinkAndGrow(0.5f, 1.0f, 0.6f),
+                          .done = [this] { gameWinAnimation(); }});
 }
 
 void Level_1::gameWinAnimation() {

@@ -170,10 +170,11 @@ void Level_11::update(float) {
 
 void Level_11::showHeart() {
     VoiceUtil::playEffect("common_cheer.mp3");
-    GameScene::showHeart(
-        "bubble26_5.png", center() + eng::Vec2(5, 50), this, kHeartZ, 0.8333334f, 1.5f,
-        {eng::ScaleTo::create(0.5f, 0.0f), eng::ScaleTo::create(0.5f, 1.0f), eng::DelayTime::create(0.6f)},
-        [this] { gameWinAnimation(); });
+    GameScene::showHeart({.frame = "bubble26_5.png",
+                          .position = center() + eng::Vec2(5, 50),
+                          .z = kHeartZ,
+                          .thenSteps = shrinkAndGrow(0.5f, 1.0f, 0.6f),
+                          .done = [this] { gameWinAnimation(); }});
 }
 
 void Level_11::gameWinAnimation() {

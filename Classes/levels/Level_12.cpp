@@ -154,10 +154,12 @@ void Level_12::showHeart() {
     boy_->runAction(eng::RepeatForever::create(
         Utils::createFramesAnimate(kFrameUnits, kUnitTime, 1, {"boy_1.png", "boy_4.png"})));
     closeLimitTime();
-    heart_ = GameScene::showHeart(
-        "love.png", getBlock(1)->getPosition() + eng::Vec2(0, 30), this, kHeartZ, 0.8333334f, 3.0f,
-        {eng::ScaleTo::create(0.8f, 0.0f), eng::ScaleTo::create(0.8f, 1.0f), eng::DelayTime::create(2.0f)},
-        [this] { gameWin(heart_, "Level_12,win_text_1"); });
+    heart_ = GameScene::showHeart({.frame = "love.png",
+                                   .position = getBlock(1)->getPosition() + eng::Vec2(0, 30),
+                                   .z = kHeartZ,
+                                   .fillSeconds = 3.0f,
+                                   .thenSteps = shrinkAndGrow(0.8f, 1.0f, 2.0f),
+                                   .done = [this] { gameWin(heart_, "Level_12,win_text_1"); }});
 }
 
 void Level_12::gameWinAnimation() {

@@ -77,10 +77,12 @@ void Level_13::onTouchEnded(eng::Touch* touch) {
 
 void Level_13::showHeart() {
     VoiceUtil::playEffect("common_cheer.mp3");
-    heartFill_ = GameScene::showHeart(
-        "heart_1.png", appleHome_ + eng::Vec2(0, -21), this, kHeartZ, 0.8333334f, 3.0f,
-        {eng::ScaleTo::create(0.8f, 0.0f), eng::ScaleTo::create(0.8f, 1.0f), eng::DelayTime::create(1.7f)},
-        [this] { gameWin(heartFill_, "Level_13,win_text_1"); });
+    heartFill_ = GameScene::showHeart({.frame = "heart_1.png",
+                                       .position = appleHome_ + eng::Vec2(0, -21),
+                                       .z = kHeartZ,
+                                       .fillSeconds = 3.0f,
+                                       .thenSteps = shrinkAndGrow(0.8f, 1.0f, 1.7f),
+                                       .done = [this] { gameWin(heartFill_, "Level_13,win_text_1"); }});
     heart_ = heartFill_->getSprite();
 }
 

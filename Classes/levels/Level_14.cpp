@@ -162,9 +162,11 @@ void Level_14::breakGlass() {
 
 void Level_14::showHeart() {
     VoiceUtil::playEffect("common_cheer.mp3");
-    eng::ProgressTimer* fill = GameScene::showHeart(
-        "heart14_1.png", heart_->getPosition(), this, kHeartFillZ, 0.8333334f, 1.5f,
-        {eng::ScaleTo::create(0.5f, 0.0f), eng::ScaleTo::create(0.5f, 1.0f)}, [this] { gameWinAnimation(); });
+    eng::ProgressTimer* fill = GameScene::showHeart({.frame = "heart14_1.png",
+                                                     .position = heart_->getPosition(),
+                                                     .z = kHeartFillZ,
+                                                     .thenSteps = shrinkAndGrow(0.5f, 1.0f),
+                                                     .done = [this] { gameWinAnimation(); }});
     fill->getSprite()->setFlipY(true);
     fill->setRotation(kHeartTilt);
     fill->setTag(kHeartFillTag);

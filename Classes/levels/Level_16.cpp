@@ -137,10 +137,11 @@ void Level_16::touchEndResult() {
 
 void Level_16::showHeart() {
     VoiceUtil::playBackgroundMusic("common_cheer.mp3", false);
-    GameScene::showHeart(
-        "heart16.png", center() + eng::Vec2(14, 0), this, kHeartZ, 0.8333334f, 1.5f,
-        {eng::ScaleTo::create(0.5f, 0.0f), eng::ScaleTo::create(0.5f, 1.0f), eng::DelayTime::create(0.6f)},
-        [this] { gameWinAnimation(); });
+    GameScene::showHeart({.frame = "heart16.png",
+                          .position = center() + eng::Vec2(14, 0),
+                          .z = kHeartZ,
+                          .thenSteps = shrinkAndGrow(0.5f, 1.0f, 0.6f),
+                          .done = [this] { gameWinAnimation(); }});
 }
 
 void Level_16::gameWinAnimation() {

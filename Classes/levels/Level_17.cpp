@@ -254,10 +254,11 @@ void Level_17::cryAnimation() {
 
 void Level_17::showHeart() {
     VoiceUtil::playEffect("common_cheer.mp3");
-    eng::ProgressTimer* heart = GameScene::showHeart(
-        "heart17.png", center() + eng::Vec2(25, 25), this, kHeartZ, 0.8333f, 1.5f,
-        {eng::ScaleTo::create(0.5f, 0.0f), eng::ScaleTo::create(0.5f, 3.0f), eng::DelayTime::create(0.6f)},
-        [this] { gameWinAnimation(); });
+    eng::ProgressTimer* heart = GameScene::showHeart({.frame = "heart17.png",
+                                                      .position = center() + eng::Vec2(25, 25),
+                                                      .z = kHeartZ,
+                                                      .thenSteps = shrinkAndGrow(0.5f, 3.0f, 0.6f),
+                                                      .done = [this] { gameWinAnimation(); }});
     heart->setScale(3.0f);
 }
 

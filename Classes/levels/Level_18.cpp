@@ -151,10 +151,11 @@ void Level_18::showHeart() {
     addChild(whole, kRevealZ);
     whole->runAction(eng::FadeIn::create(1.3f));
 
-    GameScene::showHeart(
-        "heart_18.png", c + eng::Vec2(-56, -28), this, kRevealZ, 0.8333334f, 1.5f,
-        {eng::ScaleTo::create(0.5f, 0.0f), eng::ScaleTo::create(0.5f, 1.0f), eng::DelayTime::create(0.6f)},
-        [this] { gameWinAnimation(); });
+    GameScene::showHeart({.frame = "heart_18.png",
+                          .position = c + eng::Vec2(-56, -28),
+                          .z = kRevealZ,
+                          .thenSteps = shrinkAndGrow(0.5f, 1.0f, 0.6f),
+                          .done = [this] { gameWinAnimation(); }});
 }
 
 void Level_18::gameWinAnimation() {

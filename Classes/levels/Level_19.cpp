@@ -130,10 +130,13 @@ void Level_19::touchEnd(const eng::TouchSet&) {
 void Level_19::showHeart() {
     VoiceUtil::playEffect("common_cheer.mp3");
     showFrame(person_, "person27_2_1.png");
-    GameScene::showHeart("heart27.png", B(0, -139), background_, kHeartFillZ, 0.8333334f, 1.5f,
-                         {eng::CallFunc::create([this] { drawHear(); }), eng::ScaleTo::create(0.5f, 0.0f),
-                          eng::ScaleTo::create(0.5f, 1.0f)},
-                         [this] { gameWinAnimation(); });
+    GameScene::showHeart({.frame = "heart27.png",
+                          .position = B(0, -139),
+                          .parent = background_,
+                          .z = kHeartFillZ,
+                          .thenSteps = {eng::CallFunc::create([this] { drawHear(); }),
+                                        eng::ScaleTo::create(0.5f, 0.0f), eng::ScaleTo::create(0.5f, 1.0f)},
+                          .done = [this] { gameWinAnimation(); }});
 }
 
 void Level_19::drawHear() {

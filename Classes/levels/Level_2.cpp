@@ -140,10 +140,12 @@ void Level_2::startWin() {
     unscheduleAllSelectors();
     closeLimitTime();
     show(keyYou_, "you_1.png");
-    heart_ = GameScene::showHeart(
-        "loving_heart.png", center() + eng::Vec2(-14, 54), this, kHeartZ, 0.8333334f, 3.0f,
-        {eng::ScaleTo::create(0.8f, 0.0f), eng::ScaleTo::create(0.8f, 1.0f), eng::DelayTime::create(2.0f)},
-        [this] { gameWin(heart_, "Level_2,win_text_1"); });
+    heart_ = GameScene::showHeart({.frame = "loving_heart.png",
+                                   .position = center() + eng::Vec2(-14, 54),
+                                   .z = kHeartZ,
+                                   .fillSeconds = 3.0f,
+                                   .thenSteps = shrinkAndGrow(0.8f, 1.0f, 2.0f),
+                                   .done = [this] { gameWin(heart_, "Level_2,win_text_1"); }});
 }
 
 void Level_2::switchOff() {

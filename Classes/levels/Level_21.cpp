@@ -179,10 +179,11 @@ void Level_21::showHeart() {
     add("couple21_1.png", kCoupleZ);
     add("couple21_2.png", kCoupleZ)->runAction(eng::Blink::create(2.0f, 4));
     add("couple21_4.png", kCoupleFrontZ);
-    GameScene::showHeart(
-        "heart21.png", c, this, kHeartZ, 0.8333334f, 1.5f,
-        {eng::ScaleTo::create(0.5f, 0.0f), eng::ScaleTo::create(0.5f, 1.0f), eng::DelayTime::create(0.6f)},
-        [this] { gameWinAnimation(); });
+    GameScene::showHeart({.frame = "heart21.png",
+                          .position = c,
+                          .z = kHeartZ,
+                          .thenSteps = shrinkAndGrow(0.5f, 1.0f, 0.6f),
+                          .done = [this] { gameWinAnimation(); }});
 }
 
 void Level_21::gameWinAnimation() {

@@ -195,10 +195,11 @@ void Level_22::showHeart() {
     closeLimitTime();
     VoiceUtil::playEffect("common_cheer.mp3");
     showFrame(claw_, "normal22.png");
-    GameScene::showHeart(
-        "heart_shine22.png", center() + eng::Vec2(130, -128), this, kShineZ, 0.8333f, 1.5f,
-        {eng::ScaleTo::create(0.5f, 0.0f), eng::ScaleTo::create(0.5f, 1.0f), eng::DelayTime::create(0.6f)},
-        [this] { gameWinAnimation(); });
+    GameScene::showHeart({.frame = "heart_shine22.png",
+                          .position = center() + eng::Vec2(130, -128),
+                          .z = kShineZ,
+                          .thenSteps = shrinkAndGrow(0.5f, 1.0f, 0.6f),
+                          .done = [this] { gameWinAnimation(); }});
 }
 
 void Level_22::failure() {

@@ -144,10 +144,11 @@ void Level_23::dropPhoto(eng::Sprite* photo) {
 
 void Level_23::showHeart() {
     VoiceUtil::playEffect("common_cheer.mp3");
-    GameScene::showHeart(
-        "heart23.png", center() + eng::Vec2(0, -157), this, kHeartZ, 0.8333334f, 1.5f,
-        {eng::ScaleTo::create(0.5f, 0.0f), eng::ScaleTo::create(0.5f, 1.0f), eng::DelayTime::create(0.6f)},
-        [this] { gameWinAnimation(); });
+    GameScene::showHeart({.frame = "heart23.png",
+                          .position = center() + eng::Vec2(0, -157),
+                          .z = kHeartZ,
+                          .thenSteps = shrinkAndGrow(0.5f, 1.0f, 0.6f),
+                          .done = [this] { gameWinAnimation(); }});
 }
 
 void Level_23::gameWinAnimation() {

@@ -161,11 +161,16 @@ void Level_3::turnBack() {
 void Level_3::showHeart() {
     VoiceUtil::playEffect("common_cheer.mp3");
     closeLimitTime();
-    heartBar_ =
-        GameScene::showHeart("shine.png", center() + eng::Vec2(-30, -168), world_, kShineZ, 0.625f, 5.0f,
-                             {eng::ScaleTo::create(0.3f, 1.2f), eng::ScaleTo::create(0.3f, 0.8f),
-                              eng::CallFunc::create([this] { moveToCenter(); })},
-                             [this] { gameWin(heartBar_, "Level_3,win_Text_1"); });
+    heartBar_ = GameScene::showHeart(
+        {.frame = "shine.png",
+         .position = center() + eng::Vec2(-30, -168),
+         .parent = world_,
+         .z = kShineZ,
+         .delay = 0.625f,
+         .fillSeconds = 5.0f,
+         .thenSteps = {eng::ScaleTo::create(0.3f, 1.2f), eng::ScaleTo::create(0.3f, 0.8f),
+                       eng::CallFunc::create([this] { moveToCenter(); })},
+         .done = [this] { gameWin(heartBar_, "Level_3,win_Text_1"); }});
 }
 
 void Level_3::moveToCenter() {

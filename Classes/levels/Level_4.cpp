@@ -140,10 +140,13 @@ void Level_4::showHeart() {
     closeLimitTime();
     // Every page turned keeps the player waiting a little longer.
     const float delay = static_cast<float>(photoIndex_) / 3 + 0.5f;
-    eng::ProgressTimer* bar = GameScene::showHeart(
-        "heart_no4.png", drive_->getPosition() + eng::Vec2(0, 15), this, kHeartZ, delay, 3.0f,
-        {eng::ScaleTo::create(0.8f, 0.0f), eng::ScaleTo::create(0.8f, 1.0f), eng::DelayTime::create(2.0f)},
-        [this] { gameWin(this, "Level_4,win_Text_1"); });
+    eng::ProgressTimer* bar = GameScene::showHeart({.frame = "heart_no4.png",
+                                                    .position = drive_->getPosition() + eng::Vec2(0, 15),
+                                                    .z = kHeartZ,
+                                                    .delay = delay,
+                                                    .fillSeconds = 3.0f,
+                                                    .thenSteps = shrinkAndGrow(0.8f, 1.0f, 2.0f),
+                                                    .done = [this] { gameWin(this, "Level_4,win_Text_1"); }});
     heart_ = bar->getSprite();
 }
 

@@ -165,9 +165,13 @@ void Level_5::partGrass() {
 
 void Level_5::showHeart() {
     VoiceUtil::playEffect("common_cheer.mp3");
-    GameScene::showHeart("love.png", center() + eng::Vec2(100, 185), this, kHeartZ, 0.625f, 5.0f,
-                         {eng::ScaleTo::create(0.3f, 1.2f), eng::ScaleTo::create(0.3f, 0.8f)},
-                         [this] { gameWin(this, "Level_5,win_Text_1"); });
+    GameScene::showHeart({.frame = "love.png",
+                          .position = center() + eng::Vec2(100, 185),
+                          .z = kHeartZ,
+                          .delay = 0.625f,
+                          .fillSeconds = 5.0f,
+                          .thenSteps = heartbeat(),
+                          .done = [this] { gameWin(this, "Level_5,win_Text_1"); }});
 }
 
 void Level_5::gameWinAnimation() {

@@ -177,9 +177,13 @@ void Level_6::boom() {
 
 void Level_6::showHeart() {
     VoiceUtil::playEffect("common_cheer.mp3");
-    GameScene::showHeart("heart_0.png", center() + eng::Vec2(96, -260), this, kHeartZ, 0.625f, 5.0f,
-                         {eng::ScaleTo::create(0.3f, 1.2f), eng::ScaleTo::create(0.3f, 0.8f)},
-                         [this] { gameWin(this, "Level_6,win_Text_1"); });
+    GameScene::showHeart({.frame = "heart_0.png",
+                          .position = center() + eng::Vec2(96, -260),
+                          .z = kHeartZ,
+                          .delay = 0.625f,
+                          .fillSeconds = 5.0f,
+                          .thenSteps = heartbeat(),
+                          .done = [this] { gameWin(this, "Level_6,win_Text_1"); }});
 }
 
 void Level_6::gameWinAnimation() {

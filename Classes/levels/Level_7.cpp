@@ -137,13 +137,13 @@ void Level_7::update(float) {
 
 void Level_7::showHeart() {
     VoiceUtil::playEffect("common_cheer.mp3");
-    std::vector<eng::FiniteTimeAction*> pulses;
-    for (int i = 0; i < 3; ++i) {
-        pulses.push_back(eng::ScaleTo::create(0.3f, 1.2f));
-        pulses.push_back(eng::ScaleTo::create(0.3f, 0.8f));
-    }
-    GameScene::showHeart("love.png", center() + eng::Vec2(72, 0), this, kHeartZ, 0.1f, 3.0f, pulses,
-                         [this] { gameWin(this, "Level_7,win_Text_1"); });
+    GameScene::showHeart({.frame = "love.png",
+                          .position = center() + eng::Vec2(72, 0),
+                          .z = kHeartZ,
+                          .delay = 0.1f,
+                          .fillSeconds = 3.0f,
+                          .thenSteps = heartbeat(3),
+                          .done = [this] { gameWin(this, "Level_7,win_Text_1"); }});
 }
 
 void Level_7::gameWinAnimation() {

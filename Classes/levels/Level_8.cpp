@@ -88,9 +88,13 @@ void Level_8::onTouchEnded(eng::Touch*) {
 // ---- endings ----------------------------------------------------------------------
 
 void Level_8::showHeart() {
-    heart_ = GameScene::showHeart("heart.png", center() + eng::Vec2(-10, -10), this, kHeartZ, 0.625f, 3.0f,
-                                  {eng::ScaleTo::create(0.3f, 1.2f), eng::ScaleTo::create(0.3f, 0.8f)},
-                                  [this] { gameWin(heart_, "Level_8,win_Text_1"); });
+    heart_ = GameScene::showHeart({.frame = "heart.png",
+                                   .position = center() + eng::Vec2(-10, -10),
+                                   .z = kHeartZ,
+                                   .delay = 0.625f,
+                                   .fillSeconds = 3.0f,
+                                   .thenSteps = heartbeat(),
+                                   .done = [this] { gameWin(heart_, "Level_8,win_Text_1"); }});
 }
 
 void Level_8::gameWinAnimation() {
