@@ -277,14 +277,12 @@ void GameScene::hideMenu() {
     setMenuIsShow(false);
 }
 
-void GameScene::restart() {
-    director()->replaceScene(levels()->getSceneByTag(getLevelTag()));
-}
+void GameScene::restart() { levels()->runSceneByTag(getLevelTag()); }
 
 void GameScene::gotoNextLevelScene() {
     int next = getLevelTag() + 1;
     levels()->setCurrentLevelTag(next);
-    director()->replaceScene(levels()->getSceneByTag(next));
+    levels()->runSceneByTag(next);
 }
 
 void GameScene::gotoLevelSelectScene() {

@@ -1,8 +1,10 @@
 #include "LevelControler.h"
 
+#include "GameScene.h"
 #include "GameSceneFinal.h"
 #include "GameSceneTemplate.h"
 #include "engine/base/Log.h"
+#include "engine/core/Director.h"
 #include "engine/platform/UserDefault.h"
 #include "engine/scene/Scene.h"
 #include "levels/LevelTable.h"
@@ -87,6 +89,22 @@ eng::Scene* LevelControler::getSceneByTag(int tag) {
     auto* scene = eng::Scene::create();
     scene->addChild(level);
     return scene;
+}
+
+namespace {
+// What a scene reads as it enters: its level's atlas picture.
+std::vector<std::string> picturesEnteringWith(eng::Scene* scene) {
+    std::vector<std::string> pictures;
+    for (const auto& child : scene->getChildren())
+        if (auto* level = dynamic_cast<GameScene*>(child.get()); level && level->getTexturePngName())
+            pictures.push_back(level->getTexturePngName()->getString());
+    return pictures;
+}
+}  // namespace
+
+void LevelControler::runSceneByTag(int tag) {
+    eng::Scene* scene = getSceneByTag(tag);
+    eng::Director::getInstance()->replaceSceneWhenLoaded(scene, picturesEnteringWith(scene));
 }
 
 std::string LevelControler::getSceneCoverByTag(int tag) const {

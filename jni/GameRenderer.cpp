@@ -98,6 +98,8 @@ JNIEXPORT void JNICALL Java_com_tandrel_heartpuzzle_GameRenderer_nativeSurfaceCr
     if (!g_renderer) g_renderer = new eng::PixmanRenderer();
     director()->setFrameSize(static_cast<float>(width), static_cast<float>(height));
     director()->setRenderer(g_renderer);
+    // A real clock: scenes enter when their pictures are decoded, never waiting for them.
+    eng::TextureCache::shared().setWaitsForDecodes(false);
     GameApplication::shared()->applicationDidFinishLaunching();
 }
 

@@ -280,6 +280,8 @@ int main(int argc, char** argv) {
     eng::Director* director = eng::Director::getInstance();
     director->setFrameSize(static_cast<float>(width), static_cast<float>(height));
     director->setRenderer(&renderer);
+    // A real clock: scenes enter when their pictures are decoded, never waiting for them.
+    eng::TextureCache::shared().setWaitsForDecodes(false);
     GameApplication::shared()->applicationDidFinishLaunching();
     std::string font = eng::FileUtils::shared().fullPathForFilename("fzktjt.ttf");
 

@@ -120,6 +120,7 @@ GameDriver::GameDriver(DriverOptions options) : options_(std::move(options)), im
     director->reset();
     eng::SpriteFrameCache::shared().removeAll();
     eng::TextureCache::shared().removeAllTextures();
+    eng::TextureCache::shared().setWaitsForDecodes(options_.waitForDecodes);
 
     eng::FileUtils::shared().setSearchPaths({options_.assetDir});
     if (!Language::set(options_.language)) {

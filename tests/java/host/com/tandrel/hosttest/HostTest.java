@@ -23,6 +23,16 @@ public final class HostTest {
         for (int i = 0; i < n; i++) GameRenderer.nativeDrawFrame(1f / 60);
     }
 
+    // The shared pictures decode off the engine thread, so the menu arrives a
+    // few real milliseconds after launch, however many frames that takes.
+    private static void framesUntilTheMenu() throws InterruptedException {
+        String asked = "{\"group\":\"ad\", \"func\":\"checkAdWallScore\", \"attr\":{}}";
+        for (int i = 0; i < 2000 && !JniUtils.requests.contains(asked); i++) {
+            GameRenderer.nativeDrawFrame(1f / 60);
+            Thread.sleep(2);
+        }
+    }
+
     private static void tap(float x, float y) {
         GameRenderer.nativeTouches(GameRenderer.TOUCH_DOWN, new int[] {0}, new float[] {x}, new float[] {y});
         frames(1);
@@ -55,6 +65,7 @@ public final class HostTest {
         System.load(library);
         GameRenderer.nativeInit(args[1], data.getAbsolutePath());
         GameRenderer.nativeSurfaceCreated(1340, 640);
+        framesUntilTheMenu();
         frames(120);
         check(JniUtils.requests.contains("{\"group\":\"ad\", \"func\":\"checkAdWallScore\", \"attr\":{}}"),
               "the main menu asked for the ad wall score: " + JniUtils.requests);
