@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "GameApplication.h"
+#include "HostCallbacks.h"
 #include "JniUtil.h"
 #include "engine/Engine.h"
 #include "engine/render/PixmanRenderer.h"
@@ -178,22 +179,23 @@ JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
         }
     }
     JniUtil::setBridge(std::make_shared<hp::jni::JniHostBridge>());
+    // Until nativeInit names the data folder, a callback would read and write
+    // the default folder's settings.
+    hp::holdHostCallbacks();
     return JNI_VERSION_1_4;
 }
 
-JNIEXPORT void JNICALL Java_com_tandrel_heartpuzzle_GameRenderer_nativeInit(JNIEnv* env, jclass cls,
-                                                                            jstring assetDir,
-                                                                            jstring dataDir) {
+JNIEXPORT void JNICALL Java_com_tandrel_heartpuzzle_GameRenderer_nativeInit(JNIEnv* env, jclass cls, jstring assetDir,
+                                                                           jstring dataDir) {
     hp::jni::rememberClassLoaderOf(env, cls);
     std::string assets = hp::jni::utf8FromString(env, assetDir);
     std::string data = hp::jni::utf8FromString(env, dataDir);
     if (!assets.empty()) eng::FileUtils::shared().setSearchPaths({assets});
     if (!data.empty()) {
-        if (!eng::FileUtils::shared().setWritablePath(data))
-            ENG_LOGE("jni: cannot use %s as the data directory", data.c_str());
-        eng::UserDefault::shared().setFilePath(eng::FileUtils::shared().getWritablePath() +
-                                               "UserDefault.xml");
+        if (!eng::FileUtils::shared().setWritablePath(data)) ENG_LOGE("jni: cannot use %s as the data directory", data.c_str());
+        eng::UserDefault::shared().setFilePath(eng::FileUtils::shared().getWritablePath() + "UserDefault.xml");
     }
+    hp::releaseHostCallbacks();
 }
 
 JNIEXPORT void JNICALL Java_com_tandrel_heartpuzzle_GameRenderer_nativeSurfaceCreated(JNIEnv* env, jclass cls,
@@ -201,6 +203,7 @@ JNIEXPORT void JNICALL Java_com_tandrel_heartpuzzle_GameRenderer_nativeSurfaceCr
                                                                                       jint height) {
     EngineLock lock(g_engineMutex);
     hp::jni::rememberClassLoaderOf(env, cls);
+    hp::releaseHostCallbacks();  // a host that never called nativeInit keeps the default folder
     if (g_launched) {
         // The surface was lost and made again: only the graphics come back,
         // in whatever context is current now.
@@ -277,6 +280,15 @@ JNIEXPORT jintArray JNICALL Java_com_tandrel_heartpuzzle_GameRenderer_nativeCopy
     jintArray result = env->NewIntArray(4);
     if (result) env->SetIntArrayRegion(result, 0, 4, out);
     return result;
+}
+
+JNIEXPORT jstring JNICALL Java_com_tandrel_heartpuzzle_GameRenderer_nativeRenderer(JNIEnv* env, jclass) {
+    EngineLock lock(g_engineMutex);
+    std::string name = "cpu";
+#if HP_WITH_GL
+    if (g_gl && director()->getRenderer() == g_gl) name = "gl " + g_gl->glVersion();
+#endif
+    return hp::jni::newStringFromUtf8(env, name);
 }
 
 JNIEXPORT void JNICALL Java_com_tandrel_heartpuzzle_GameRenderer_nativeTouches(JNIEnv* env, jclass,

@@ -169,3 +169,21 @@ TEST_F(FrameworkTest, DriverKnowsEveryCallbackByName) {
     driver->step();
     EXPECT_EQ(config()->getScore(), 255);
 }
+
+// Held until the host names the settings folder: nothing read or stored
+// before, then the newest of each setting and the sum of the rewards.
+TEST_F(FrameworkTest, HeldCallbacksLandOnRelease) {
+    hp::holdHostCallbacks();
+    Java_com_tandrel_utils_JniUtils_setADFrequency(nullptr, nullptr, 2);
+    Java_com_tandrel_utils_JniUtils_setADFrequency(nullptr, nullptr, 8);
+    Java_com_tandrel_utils_JniUtils_setIsHidden(nullptr, nullptr, 1);
+    for (int i = 0; i < 100000; ++i) Java_com_tandrel_utils_JniUtils_addShareScore(nullptr, nullptr, 1);
+    EXPECT_FALSE(std::filesystem::exists(settings().getFilePath()));
+    hp::releaseHostCallbacks();
+    EXPECT_EQ(config()->getADFrequency(), 8);
+    EXPECT_TRUE(config()->getIsHidden());
+    EXPECT_EQ(config()->getScore(), 250 + 100000);
+    EXPECT_EQ(config()->getScoreChange(), 100000);
+    Java_com_tandrel_utils_JniUtils_addShareScore(nullptr, nullptr, 1);  // released: at once
+    EXPECT_EQ(config()->getScore(), 250 + 100001);
+}
