@@ -35,8 +35,8 @@
 #include <EGL/egl.h>
 #include <GLES2/gl2.h>
 
+#include "engine/render/GlImageBlit.h"
 #include "engine/render/GlRenderer.h"
-#include "jni/CpuFramePresenter.h"
 #endif
 
 namespace {
@@ -56,7 +56,8 @@ eng::PixmanRenderer* g_cpu = nullptr;
 #if HP_WITH_GL
 eng::GlRenderer* g_gl = nullptr;
 // Shows CPU frames in a GL context that the GL renderer could not draw in.
-hp::jni::CpuFramePresenter* g_presenter = nullptr;
+eng::GlImageBlit* g_blit = nullptr;
+unsigned g_blitTarget = 0;
 #endif
 
 eng::Director* director() {
@@ -136,13 +137,14 @@ eng::Renderer* rendererForNewSurface() {
     }
     if (eglGetCurrentContext() != EGL_NO_CONTEXT) {
         // A GL view the GL renderer cannot draw in still shows the frames.
-        std::string presenterError;
-        if (!g_presenter)
-            g_presenter = hp::jni::CpuFramePresenter::create(&presenterError).release();
-        else if (!g_presenter->recreate(&presenterError))
-            presenterError = "cannot show CPU frames: " + presenterError;
-        ENG_LOGW("jni: drawing on the CPU: %s%s%s", why.c_str(), presenterError.empty() ? "" : "; ",
-                 presenterError.c_str());
+        std::string blitError;
+        if (!g_blit) g_blit = eng::GlImageBlit::create(&blitError).release();
+        else if (!g_blit->recreate(&blitError)) g_blit = nullptr;  // the old one's objects died with their context
+        GLint target = 0;
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &target);
+        g_blitTarget = static_cast<unsigned>(target);
+        ENG_LOGW("jni: drawing on the CPU: %s%s%s", why.c_str(), blitError.empty() ? "" : "; and cannot show its frames: ",
+                 blitError.c_str());
     } else {
         ENG_LOGI("jni: drawing on the CPU (%s); nativeCopyFrame hands the frames over", why.c_str());
     }
@@ -154,8 +156,10 @@ eng::Renderer* rendererForNewSurface() {
 
 void presentCpuFrameInGlView() {
 #if HP_WITH_GL
-    if (g_presenter && director()->getRenderer() == g_cpu && eglGetCurrentContext() != EGL_NO_CONTEXT)
-        g_presenter->present(g_cpu->framebuffer(), g_cpu->pixelWidth(), g_cpu->pixelHeight());
+    if (!g_blit || director()->getRenderer() != g_cpu || eglGetCurrentContext() == EGL_NO_CONTEXT) return;
+    const int w = g_cpu->pixelWidth(), h = g_cpu->pixelHeight();
+    glBindFramebuffer(GL_FRAMEBUFFER, g_blitTarget);
+    g_blit->drawImage(g_cpu->framebuffer(), w, h, {0, 0, w, h}, h, false);
 #endif
 }
 
