@@ -25,15 +25,17 @@ std::string eglProblem(const char* what) {
     return std::string(what) + " failed (EGL error " + code + ")";
 }
 
-std::string openDisplay() {
-    if (g_display != EGL_NO_DISPLAY) return {};
+std::string openDisplay(int stencilBits) {
     auto getPlatformDisplay =
         reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
     if (!getPlatformDisplay) return "EGL has no eglGetPlatformDisplayEXT";
-    EGLDisplay display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-    if (display == EGL_NO_DISPLAY) return eglProblem("the surfaceless EGL display");
-    EGLint major = 0, minor = 0;
-    if (!eglInitialize(display, &major, &minor)) return eglProblem("eglInitialize");
+    EGLDisplay display = g_display;
+    if (display == EGL_NO_DISPLAY) {
+        display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+        if (display == EGL_NO_DISPLAY) return eglProblem("the surfaceless EGL display");
+        EGLint major = 0, minor = 0;
+        if (!eglInitialize(display, &major, &minor)) return eglProblem("eglInitialize");
+    }
     const EGLint attributes[] = {EGL_SURFACE_TYPE,
                                  EGL_PBUFFER_BIT,
                                  EGL_RENDERABLE_TYPE,
@@ -66,9 +68,9 @@ void destroyContext() {
     g_surface = EGL_NO_SURFACE;
 }
 
-std::string makeContext(int width, int height) {
-    if (std::string problem = openDisplay(); !problem.empty()) return problem;
+std::string makeContext(int width, int height, int stencilBits) {
     destroyContext();
+    if (std::string problem = openDisplay(stencilBits); !problem.empty()) return problem;
     const EGLint size[] = {EGL_WIDTH, width, EGL_HEIGHT, height, EGL_NONE};
     g_surface = eglCreatePbufferSurface(g_display, g_config, size);
     if (g_surface == EGL_NO_SURFACE) return eglProblem("eglCreatePbufferSurface");

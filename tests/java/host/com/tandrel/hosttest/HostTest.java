@@ -138,7 +138,7 @@ public final class HostTest {
             System.out.println("skip GL run: built without EGL, so without GL drawing and the test's GL context");
         } else {
             System.load(glLibrary);
-            String problem = GlTestContext.makeCurrent(W, H);
+            String problem = GlTestContext.makeCurrent(W, H, 8);
             check(problem == null, "an ES 2 context is current on the Java thread: " + problem);
             gl = problem == null;
             if (gl) System.out.println("     " + GlTestContext.version());
@@ -178,7 +178,7 @@ public final class HostTest {
               "back on the main menu asks the exit question");
 
         // Surface lost and made again (a new context, with GL); background and back.
-        if (gl) GlTestContext.makeCurrent(W, H);
+        if (gl) GlTestContext.makeCurrent(W, H, 8);
         GameRenderer.nativeSurfaceCreated(W, H);
         frames(3);
         GameRenderer.nativePause();
@@ -248,12 +248,21 @@ public final class HostTest {
         check(difference(drawn, GlTestContext.readPixels(W, H)) == null, "the paused level draws the same again");
 
         // The context is lost: a new one, and the next frames are the same.
-        GlTestContext.makeCurrent(W, H);
+        GlTestContext.makeCurrent(W, H, 8);
         GameRenderer.nativeSurfaceCreated(W, H);
         check(GameRenderer.nativeRenderer().startsWith("gl "), "a new context draws with GL again");
         frames(2);
         int[] again = GlTestContext.readPixels(W, H);
         check(difference(drawn, again) == null, "after the context was lost the frame is the one before");
+
+        // A view without stencil bits cannot have the GL renderer: the CPU
+        // draws, and its frames still show in the view.
+        GlTestContext.makeCurrent(W, H, 0);
+        GameRenderer.nativeSurfaceCreated(W, H);
+        check(GameRenderer.nativeRenderer().equals("cpu"), "no stencil bits: the CPU draws");
+        frames(2);
+        String d = difference(drawn, GlTestContext.readPixels(W, H));
+        check(d == null, "the view without stencil shows the CPU frames" + (d == null ? "" : ": " + d));
         return drawn;
     }
 
