@@ -3,7 +3,8 @@
 // every level is entered as a tap on its cover enters it, its atlas decoded on
 // the picture loader's thread while the frames go on.
 // Built with ThreadSanitizer (preset tsan) this must report nothing; in any
-// build every share reward must land in the coins exactly once.
+// build every share reward must land in the coins exactly once, and be there
+// when the call returns, with no frame after it.
 //
 //   heartpuzzle-threads [--assets DIR] [--seconds S]
 #include <atomic>
@@ -94,7 +95,6 @@ int main(int argc, char** argv) {
         }
         stop = true;
         host.join();
-        driver.step(2);  // what the host queued last lands with the next frame
         const int after = GameConfig::shareConfig()->getScore();
         // Coins also move by the game's own rules (a skip, a first win); the
         // rewards must all be in, so at least this much came in. Taps avoid
@@ -104,6 +104,12 @@ int main(int argc, char** argv) {
                     calls.load(), rewarded.load(), before, after, static_cast<int>(seconds), entered);
         if (gained < rewarded.load() || gained > rewarded.load() + 10 * 24) {
             std::fprintf(stderr, "coins changed by %ld, rewards were %ld\n", gained, rewarded.load());
+            ++failures;
+        }
+        // And on disk, as a process killed now would find them.
+        eng::UserDefault::shared().purge();
+        if (int stored = eng::UserDefault::shared().getIntegerForKey("key_score", -1); stored != after) {
+            std::fprintf(stderr, "stored coins %d, in memory %d\n", stored, after);
             ++failures;
         }
     }
