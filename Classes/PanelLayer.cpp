@@ -130,10 +130,7 @@ void PanelLayer::showMessage(const std::string& text) {
 void PanelLayer::removeMessage() { getMessageNode()->removeAllChildren(true); }
 
 void PanelLayer::removeRaider() {
-    if (RaidersLayer* dialog = getRaidersLayer()) {
-        eng::RefPtr<RaidersLayer> keep(dialog);
-        removeChild(dialog, true);
-    }
+    if (RaidersLayer* dialog = getRaidersLayer()) removeChild(dialog, true);
     setRaidersLayer(nullptr);
 }
 

@@ -69,14 +69,10 @@ void SurfaceLayer::update(float) {
             eng::Spawn::create(eng::MoveTo::create(0.9f, target), eng::ScaleTo::create(0.9f, 1.0f)),
             eng::DelayTime::create(0.4f), eng::CallFuncN::create(std::move(done))));
     };
-    if (int change = config->getScoreChange(); change != 0) {
+    if (int change = config->takeScoreChange(); change != 0)
         fly(change, kScoreTarget, [this](eng::Node* label) { addScoreActionEnd(label); });
-        config->setScoreChange(0);
-    }
-    if (int change = config->getStrategyLeftChange(); change != 0) {
+    if (int change = config->takeStrategyLeftChange(); change != 0)
         fly(change, kStrategyTarget, [this](eng::Node* label) { addStrategyActionEnd(label); });
-        config->setStrategyLeftChange(0);
-    }
     for (auto& child : getChildren())
         if (auto* label = dynamic_cast<eng::LabelTTF*>(child.get())) drawCrisp(label);
 }

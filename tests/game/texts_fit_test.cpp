@@ -23,27 +23,28 @@ namespace {
 TEST(TextsFit, EveryWalkthroughFitsItsBox) {
     const std::string assets = HP_ASSET_DIR;
     eng::FileUtils::shared().setSearchPaths({assets});
-    eng::Dictionary* table = eng::readPlistDictionary(assets + "/zh_Language.plist");
-    ASSERT_NE(table, nullptr);
-    eng::TextStyle style;
-    style.fontPath = assets + "/fzktjt.ttf";
-    style.hAlign = eng::TextHAlign::Center;
-    style.pixelSize = 32;
-    style.boxWidth = 320;
-    int checked = 0;
-    for (auto& [section, value] : *table) {
-        auto* texts = dynamic_cast<eng::Dictionary*>(value.get());
-        if (!texts || section == "Common") continue;
-        const eng::String* text = texts->stringForKey("strategy_1");
-        if (!text) continue;
-        eng::RenderedText r = eng::TextRasterizer::shared().render(text->getString(), style);
-        EXPECT_LE(r.lineCount * r.lineHeight, 220)
-            << section << ",strategy_1 needs " << r.lineCount << " lines of " << r.lineHeight << " points: \""
-            << text->getString() << "\"";
-        ++checked;
+    for (const char* tableFile : {"zh_Language.plist", "en_Language.plist"}) {
+        eng::Dictionary* table = eng::readPlistDictionary(assets + "/" + tableFile);
+        ASSERT_NE(table, nullptr) << tableFile;
+        eng::TextStyle style;
+        style.fontPath = assets + "/fzktjt.ttf";
+        style.hAlign = eng::TextHAlign::Center;
+        style.pixelSize = 32;
+        style.boxWidth = 320;
+        int checked = 0;
+        for (auto& [section, value] : *table) {
+            auto* texts = dynamic_cast<eng::Dictionary*>(value.get());
+            if (!texts || section == "Common") continue;
+            const eng::String* text = texts->stringForKey("strategy_1");
+            if (!text) continue;
+            eng::RenderedText r = eng::TextRasterizer::shared().render(text->getString(), style);
+            EXPECT_LE(r.lineCount * r.lineHeight, 220)
+                << tableFile << " " << section << ",strategy_1 needs " << r.lineCount << " lines of "
+                << r.lineHeight << " points: \"" << text->getString() << "\"";
+            ++checked;
+        }
+        EXPECT_GT(checked, 0);
     }
-    EXPECT_GT(checked, 0);
-    table->release();
     eng::AutoreleasePool::shared().drain();
 }
 

@@ -208,6 +208,25 @@ TEST(Manifest, DerivedFramesAndErrors) {
     }
 }
 
+TEST(Manifest, BleedMirrorsTheOuterColumnsOutAtBothSides) {
+    Manifest m = parseManifest(writeTemp("bleed.xml",
+        "<atlas name=\"T\"><frame name=\"bg.png\" size=\"3x1\" bleed=\"2\"><rect width=\"3\" height=\"1\"/></frame></atlas>"));
+    EXPECT_EQ(m.frames[0].bleed, 2);
+    Rgba row(3, 1);
+    for (int x = 0; x < 3; ++x) row.at(x, 0)[0] = static_cast<uint8_t>(10 * (x + 1));
+    Rgba wide = mirrorSides(row, 2);
+    ASSERT_EQ(wide.width, 7);
+    const int expected[] = {20, 10, 10, 20, 30, 30, 20};
+    for (int x = 0; x < 7; ++x) EXPECT_EQ(wide.at(x, 0)[0], expected[x]) << x;
+    for (const char* bad : {"-1", "4"}) {
+        EXPECT_THROW(parseManifest(writeTemp("bleed-bad.xml",
+                         std::string("<atlas name=\"T\"><frame name=\"bg.png\" size=\"3x1\" bleed=\"") + bad +
+                             "\"/></atlas>")),
+                     std::runtime_error)
+            << bad;
+    }
+}
+
 TEST(AtlasIndex, WritesAndReadsBack) {
     std::vector<PackedFrame> frames = {{"a&b.png", {2, 4, 10, 12}, {1, 3, 10, 12}, 20, 30}};
     std::string path = writeTemp("index.plist", atlasPlist("T.png", 64, 32, frames));
