@@ -18,6 +18,7 @@ namespace {
 void usage(std::FILE* to) {
     std::fputs(
         "usage: heartpuzzle-headless [--data DIR] [--assets DIR] [--size WxH] [--epoch SECONDS] [--no-render]\n"
+        "  [--renderer cpu|gl]\n"
         "Reads one command per line on stdin and answers each with one line of JSON.\n"
         "Commands: step [N], wait S, touch down|move|up|cancel ID X Y [ID X Y ...], tap X Y,\n"
         "  drag X1 Y1 X2 Y2 [N], accel X Y Z, key back|menu, lifecycle background|foreground,\n"
@@ -67,6 +68,13 @@ int main(int argc, char** argv) {
         } else if (a == "--no-render") {
             // Logic only, for checks that need no pictures: several times faster.
             options.render = false;
+        } else if (a == "--renderer") {
+            const std::string r = value("--renderer");
+            if (r != "cpu" && r != "gl") {
+                std::fprintf(stderr, "heartpuzzle-headless: --renderer wants cpu or gl, got %s\n", r.c_str());
+                return 2;
+            }
+            options.renderer = r == "gl" ? hp::DriverOptions::Renderer::Gl : hp::DriverOptions::Renderer::Cpu;
         } else if (a == "--epoch") {
             std::string s = value("--epoch");
             char* end = nullptr;
