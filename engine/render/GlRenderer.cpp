@@ -163,6 +163,15 @@ struct Mat {
 
 constexpr double kAxisEps = 1e-6;
 
+// The stencil's alpha counts in whole 8-bit levels on the CPU path, where a
+// pixel passes when its level exceeds threshold * 255 (any level above 0 for
+// a threshold of 1 or more); fragments at or below the returned alpha are
+// discarded, so faint filtering fringes do not widen a stencil.
+float stencilCutoff(float threshold) {
+    const double limit = threshold >= 1.0f ? 0.0 : std::floor(std::max(0.0f, threshold) * 255.0);
+    return static_cast<float>((limit + 0.5) / 255.0);
+}
+
 // Pixel edges on a pixel centre belong to the pixel right of (below) them on
 // the CPU path; GL's fill rule gives them to the other side. Moving every
 // vertex a hair left (up) makes both fill the same pixels.
@@ -195,24 +204,6 @@ std::vector<Vec2> clipToRect(std::vector<Vec2> poly, const Rect& r) {
 }
 
 }  // namespace
-
-struct GlRenderer::Vertex {
-    float x, y;                // pixels, origin top left
-    float u, v;                // texels
-    float r, g, b, a;          // premultiplied colour the texel is multiplied by
-    float rx0, ry0, rx1, ry1;  // the texel rectangle sampling stays in
-    float fade;                // 1: fade out beyond the rectangle; 0: pad
-};
-
-// What a run of vertices must share to go out in one draw call.
-struct GlRenderer::BatchState {
-    GLuint texture = 0;
-    int textureWidth = 1, textureHeight = 1;
-    bool additive = false;
-    bool stencilPass = false;
-    float threshold = 0.0f;
-    bool operator==(const BatchState&) const = default;
-};
 
 // A texture as uploaded: hung on the engine's texture, and deleted with it
 // while the context it was made in is still the renderer's.
@@ -557,6 +548,18 @@ void GlRenderer::setPixelOffset(int dx, int dy) {
 
 // ---- quads and fills --------------------------------------------------------
 
+// A stencil's draws wait for its content to begin, which brings the alpha
+// threshold their fragments are cut at.
+void GlRenderer::submit(ClipLevel* marking, const BatchState& state, const Vertex* v, size_t count) {
+    if (!marking) return addVertices(state, v, count);
+    if (marking->heldStates.empty() || !(marking->heldStates.back() == state)) {
+        marking->heldStates.push_back(state);
+        marking->heldEnds.push_back(marking->heldVertices.size());
+    }
+    marking->heldVertices.insert(marking->heldVertices.end(), v, v + count);
+    marking->heldEnds.back() = marking->heldVertices.size();
+}
+
 void GlRenderer::addVertices(const BatchState& state, const Vertex* v, size_t count) {
     Shared& s = *shared_;
     if (!s.hasState || !(s.state == state)) {
@@ -666,10 +669,7 @@ void GlRenderer::emitFan(const QuadDraw& q, const std::vector<Vec2>& fan) {
     state.textureHeight = th;
     state.additive = q.additive;
     ClipLevel* marking = stencilPassLevel();
-    if (marking) {
-        state.stencilPass = true;
-        state.threshold = marking->threshold >= 1.0f ? 0.0f : marking->threshold;
-    }
+    state.stencilPass = marking != nullptr;
 
     auto vertexAt = [&](Vec2 p) {
         Vertex v{};
@@ -710,7 +710,7 @@ void GlRenderer::emitFan(const QuadDraw& q, const std::vector<Vec2>& fan) {
         for (size_t i = 1; i + 1 < fan.size(); ++i)
             addPolygon(clipToRect({fan[0], fan[i], fan[i + 1]}, area));
     }
-    if (!out.empty()) addVertices(state, out.data(), out.size());
+    if (!out.empty()) submit(marking, state, out.data(), out.size());
 }
 
 void GlRenderer::fillRect(const RectFill& f) {
@@ -729,10 +729,7 @@ void GlRenderer::fillRect(const RectFill& f) {
     BatchState state;
     state.texture = shared_->white;
     ClipLevel* marking = stencilPassLevel();
-    if (marking) {
-        state.stencilPass = true;
-        state.threshold = marking->threshold >= 1.0f ? 0.0f : marking->threshold;
-    }
+    state.stencilPass = marking != nullptr;
     const Rect& d = f.dest;
     const Vec2 corners[4] = {Vec2(d.getMinX(), d.getMinY()), Vec2(d.getMaxX(), d.getMinY()),
                              Vec2(d.getMaxX(), d.getMaxY()), Vec2(d.getMinX(), d.getMaxY())};
@@ -762,7 +759,7 @@ void GlRenderer::fillRect(const RectFill& f) {
         }
     }
     const Vertex tris[6] = {v[0], v[1], v[2], v[0], v[2], v[3]};
-    addVertices(state, tris, 6);
+    submit(marking, state, tris, 6);
 }
 
 // ---- clips --------------------------------------------------------------------
@@ -833,11 +830,21 @@ void GlRenderer::beginClippedContent(float alphaThreshold, bool inverted) {
         ENG_LOGE("GL renderer: clipped content begun twice for one stencil");
         return;
     }
+    level.threshold = std::isnan(alphaThreshold) ? 1.0f : alphaThreshold;
+    size_t from = 0;
+    for (size_t i = 0; i < level.heldStates.size(); ++i) {
+        BatchState state = level.heldStates[i];
+        state.threshold = stencilCutoff(level.threshold);
+        addVertices(state, level.heldVertices.data() + from, level.heldEnds[i] - from);
+        from = level.heldEnds[i];
+    }
+    level.heldStates.clear();
+    level.heldEnds.clear();
+    level.heldVertices.clear();
     shared_->flush();
     ++stateChanges_;
     level.inContent = true;
     level.inverted = inverted;
-    level.threshold = std::isnan(alphaThreshold) ? 1.0f : alphaThreshold;
     if (level.active) {
         const unsigned bit = 1u << (clips_.size() - 1);
         clipMask_ |= bit;

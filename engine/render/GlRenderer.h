@@ -67,8 +67,23 @@ public:
 
 private:
     explicit GlRenderer(std::shared_ptr<Shared> shared, bool offscreen);
-    struct Vertex;
-    struct BatchState;
+
+    struct Vertex {
+        float x, y;                // pixels, origin top left
+        float u, v;                // texels
+        float r, g, b, a;          // premultiplied colour the texel is multiplied by
+        float rx0, ry0, rx1, ry1;  // the texel rectangle sampling stays in
+        float fade;                // 1: fade out beyond the rectangle; 0: pad
+    };
+    // What a run of vertices must share to go out in one draw call.
+    struct BatchState {
+        unsigned texture = 0;
+        int textureWidth = 1, textureHeight = 1;
+        bool additive = false;
+        bool stencilPass = false;
+        float threshold = 0.0f;
+        bool operator==(const BatchState&) const = default;
+    };
 
     void activate();        // binds this renderer's target, flushing another's batch
     void applyClipState();  // stencil test for the open clips
@@ -77,6 +92,7 @@ private:
     size_t activeLevels() const;
     void emitQuad(const QuadDraw& quad);
     void emitFan(const QuadDraw& quad, const std::vector<Vec2>& fan);
+    void submit(ClipLevel* marking, const BatchState& state, const Vertex* v, size_t count);
     void addVertices(const BatchState& state, const Vertex* v, size_t count);
     bool ensureOffscreenTarget();
     void readPixels(std::vector<uint32_t>& out) const;
@@ -99,6 +115,10 @@ private:
         bool active = true;  // false beyond the stencil's bits: drawn unclipped
         float threshold = 1.0f;
         float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;  // pixels the stencil draws reach
+        // The stencil's draws until its content begins: runs of one state.
+        std::vector<BatchState> heldStates;
+        std::vector<size_t> heldEnds;
+        std::vector<Vertex> heldVertices;
     };
     std::vector<ClipLevel> clips_;
     unsigned clipRef_ = 0;  // the stencil value inside every open clip, over clipMask_

@@ -26,6 +26,13 @@ bool fail(std::string* error, std::string text) {
 
 }  // namespace
 
+bool HeadlessGlContext::platformAvailable(std::string* why) {
+    const char* extensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
+    if (!extensions || std::string(extensions).find("EGL_MESA_platform_surfaceless") == std::string::npos)
+        return fail(why, "headless GL: EGL has no surfaceless platform (EGL_MESA_platform_surfaceless)");
+    return true;
+}
+
 std::unique_ptr<HeadlessGlContext> HeadlessGlContext::create(int width, int height, std::string* error) {
     if (width <= 0 || height <= 0 || width > 16384 || height > 16384) {
         fail(error, "headless GL: unusable size " + std::to_string(width) + "x" + std::to_string(height));

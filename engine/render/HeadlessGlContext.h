@@ -12,6 +12,8 @@ public:
     // Makes the context current on the calling thread. Null, with the reason
     // in `error`, when EGL, the surfaceless platform or ES 2 is missing.
     static std::unique_ptr<HeadlessGlContext> create(int width, int height, std::string* error);
+    // Whether EGL has the surfaceless platform at all (tests skip without it).
+    static bool platformAvailable(std::string* why);
     ~HeadlessGlContext();
     HeadlessGlContext(const HeadlessGlContext&) = delete;
     HeadlessGlContext& operator=(const HeadlessGlContext&) = delete;

@@ -939,7 +939,6 @@ pixman_image_t* PixmanRenderer::hardMask(ClipLayer& layer, const PixelRect& regi
 
 // ---- reusing the previous frame ------------------------------------------------
 
-
 namespace {
 
 bool sameDraw(const DrawCommand& a, uint64_t idA, const DrawCommand& b, uint64_t idB) {

@@ -17,7 +17,8 @@ namespace {
 
 void usage(std::FILE* to) {
     std::fputs(
-        "usage: heartpuzzle-headless [--data DIR] [--assets DIR] [--size WxH] [--epoch SECONDS] [--no-render]\n"
+        "usage: heartpuzzle-headless [--data DIR] [--assets DIR] [--size WxH] [--epoch SECONDS] "
+        "[--no-render]\n"
         "  [--renderer cpu|gl]\n"
         "Reads one command per line on stdin and answers each with one line of JSON.\n"
         "Commands: step [N], wait S, touch down|move|up|cancel ID X Y [ID X Y ...], tap X Y,\n"
