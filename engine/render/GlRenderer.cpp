@@ -381,6 +381,10 @@ GlRenderer::~GlRenderer() {
         shared_->active = nullptr;
         shared_->drawCalls = nullptr;
     }
+    if (maskGeneration_ == shared_->generation && maskFbo_) {
+        glDeleteFramebuffers(1, &maskFbo_);
+        glDeleteTextures(1, &maskTexture_);
+    }
     if (ownGeneration_ == shared_->generation) {
         if (ownFbo_) glDeleteFramebuffers(1, &ownFbo_);
         GLuint buffers[2] = {ownColor_, ownStencil_};
@@ -831,13 +835,7 @@ void GlRenderer::beginClippedContent(float alphaThreshold, bool inverted) {
         return;
     }
     level.threshold = std::isnan(alphaThreshold) ? 1.0f : alphaThreshold;
-    size_t from = 0;
-    for (size_t i = 0; i < level.heldStates.size(); ++i) {
-        BatchState state = level.heldStates[i];
-        state.threshold = stencilCutoff(level.threshold);
-        addVertices(state, level.heldVertices.data() + from, level.heldEnds[i] - from);
-        from = level.heldEnds[i];
-    }
+    if (level.active) markStencil(level);
     level.heldStates.clear();
     level.heldEnds.clear();
     level.heldVertices.clear();
@@ -851,6 +849,95 @@ void GlRenderer::beginClippedContent(float alphaThreshold, bool inverted) {
         if (!inverted) clipRef_ |= bit;
     }
     applyClipState();
+}
+
+// The stencil's draws, blended as on the frame, make an alpha picture; where
+// its alpha exceeds the threshold the level's stencil bit is set, inside the
+// open clips. Overlapping soft stencil pictures thus add up as they would on
+// the screen.
+void GlRenderer::markStencil(ClipLevel& level) {
+    Shared& s = *shared_;
+    s.flush();
+    if (level.heldStates.empty() || level.x1 < level.x0) return;
+    if (!ensureMask()) {
+        // Without the mask each stencil draw is cut on its own.
+        size_t from = 0;
+        for (size_t i = 0; i < level.heldStates.size(); ++i) {
+            BatchState state = level.heldStates[i];
+            state.threshold = stencilCutoff(level.threshold);
+            addVertices(state, level.heldVertices.data() + from, level.heldEnds[i] - from);
+            from = level.heldEnds[i];
+        }
+        s.flush();
+        return;
+    }
+    const int x0 = std::clamp(static_cast<int>(std::floor(level.x0)) - 1, 0, width_);
+    const int x1 = std::clamp(static_cast<int>(std::ceil(level.x1)) + 1, 0, width_);
+    const int y0 = std::clamp(static_cast<int>(std::floor(level.y0)) - 1, 0, height_);
+    const int y1 = std::clamp(static_cast<int>(std::ceil(level.y1)) + 1, 0, height_);
+    if (x1 <= x0 || y1 <= y0) return;
+    glBindFramebuffer(GL_FRAMEBUFFER, maskFbo_);
+    glDisable(GL_STENCIL_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(x0, height_ - y1, x1 - x0, y1 - y0);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    size_t from = 0;
+    for (size_t i = 0; i < level.heldStates.size(); ++i) {
+        BatchState state = level.heldStates[i];
+        state.stencilPass = false;
+        addVertices(state, level.heldVertices.data() + from, level.heldEnds[i] - from);
+        from = level.heldEnds[i];
+    }
+    s.flush();
+    glDisable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_FRAMEBUFFER, offscreen_ ? ownFbo_ : targetFbo_);
+    applyClipState();  // the level's stencil pass
+
+    // The mask's rows run bottom to top: pixel row y is texel row height - y.
+    BatchState cut;
+    cut.texture = maskTexture_;
+    cut.textureWidth = width_;
+    cut.textureHeight = height_;
+    cut.stencilPass = true;
+    cut.threshold = stencilCutoff(level.threshold);
+    const float w = static_cast<float>(width_), h = static_cast<float>(height_);
+    auto corner = [&](int x, int y) {
+        const float fx = static_cast<float>(x), fy = static_cast<float>(y);
+        return Vertex{fx, fy, fx, h - fy, 1, 1, 1, 1, 0, 0, w, h, 0};
+    };
+    const Vertex quad[6] = {corner(x0, y0), corner(x1, y0), corner(x1, y1),
+                            corner(x0, y0), corner(x1, y1), corner(x0, y1)};
+    addVertices(cut, quad, 6);
+    s.flush();
+}
+
+bool GlRenderer::ensureMask() {
+    if (maskFbo_ && maskGeneration_ == shared_->generation && maskWidth_ == width_ && maskHeight_ == height_)
+        return true;
+    if (maskFbo_ && maskGeneration_ == shared_->generation) {
+        glDeleteFramebuffers(1, &maskFbo_);
+        glDeleteTextures(1, &maskTexture_);
+    }
+    maskFbo_ = maskTexture_ = 0;
+    if (width_ <= 0 || height_ <= 0) return false;
+    glGenTextures(1, &maskTexture_);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, maskTexture_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    Shared::setSampling();
+    glGenFramebuffers(1, &maskFbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, maskFbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, maskTexture_, 0);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, offscreen_ ? ownFbo_ : targetFbo_);
+    maskGeneration_ = shared_->generation;
+    maskWidth_ = width_;
+    maskHeight_ = height_;
+    if (!complete)
+        ENG_LOGE("GL renderer: the clip mask's framebuffer is incomplete; clips cut by single draws");
+    return complete;
 }
 
 void GlRenderer::endClip() {

@@ -95,6 +95,8 @@ private:
     void submit(ClipLevel* marking, const BatchState& state, const Vertex* v, size_t count);
     void addVertices(const BatchState& state, const Vertex* v, size_t count);
     bool ensureOffscreenTarget();
+    bool ensureMask();
+    void markStencil(ClipLevel& level);
     void readPixels(std::vector<uint32_t>& out) const;
 
     std::shared_ptr<Shared> shared_;
@@ -103,6 +105,11 @@ private:
     unsigned ownFbo_ = 0, ownColor_ = 0, ownStencil_ = 0;  // offscreen only
     uint64_t ownGeneration_ = 0;
     int ownWidth_ = 0, ownHeight_ = 0;
+    // Where a clip's stencil draws add up their alpha before the threshold
+    // cuts it into the stencil buffer: a texture the size of the frame.
+    unsigned maskFbo_ = 0, maskTexture_ = 0;
+    uint64_t maskGeneration_ = 0;
+    int maskWidth_ = 0, maskHeight_ = 0;
 
     int width_ = 0, height_ = 0;
     float scale_ = 1.0f;

@@ -2,7 +2,6 @@
 // renderer, must look the same within the tolerance of gl_compare.h.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -44,12 +43,6 @@ TEST(GlScreens, EveryScreenMatchesTheCpuRenderer) {
         const std::string name = std::filesystem::path(command.name).stem().string();
         const FramePair pair = drawBoth(*driver, cpu);
         const Comparison c = compareFrames(pair.gl, pair.cpu);
-        // Overlapping soft stencil spots add up on the CPU path; GL cuts each
-        // spot alone, for now.
-        if (name == "level-24-play" && !c.matches()) {
-            std::printf("known difference: %s: %s\n", name.c_str(), c.describe().c_str());
-            continue;
-        }
         EXPECT_TRUE(c.matches()) << name << ": " << c.describe();
         if (!c.matches()) keepForInspection(pair, (work / name).string());
     }
