@@ -2,12 +2,15 @@
 // Comparing a frame drawn by the GL renderer with the CPU renderer's.
 //
 // The tolerance: the two filter differently (GL's bilinear taps at float
-// precision, hard polygon edges; the CPU path's 8-bit weights and
+// precision and hard polygon edges; the CPU path's 8-bit weights and
 // antialiased edges), so a pixel matches when each channel is within
-// kLevels of the other frame's pixel, or of one of its 8 neighbours there
-// (an edge that falls half a pixel apart). At most kStrayPixels may match
-// neither way. A missing, misplaced or wrongly tinted sprite, a wrong clip
-// or sweep leaves a patch of pixels far apart and fails.
+// kLevels of the other frame's pixel, or lies within kLevels of the range
+// that channel spans over the 3x3 pixels around it in the other frame (an
+// edge half a pixel apart, or antialiased on one side only), both ways. At
+// most kStrayPixels may match neither way. A missing, misplaced or wrongly
+// tinted sprite, a wrong clip or sweep leaves a patch of pixels far apart
+// and fails.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <sstream>
@@ -55,13 +58,21 @@ inline Comparison compareFrames(const eng::Image& gl, const eng::Image& cpu) {
     const int w = gl.width, h = gl.height;
     auto at = [w](const eng::Image& im, int x, int y) { return im.pixels[static_cast<size_t>(y) * w + x]; };
     auto nearby = [&](const eng::Image& a, const eng::Image& b, int x, int y) {
-        for (int dy = -1; dy <= 1; ++dy)
-            for (int dx = -1; dx <= 1; ++dx) {
-                const int nx = x + dx, ny = y + dy;
-                if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
-                if (channelDistance(at(a, x, y), at(b, nx, ny)) <= kLevels) return true;
-            }
-        return false;
+        const uint32_t p = at(a, x, y);
+        for (int shift = 0; shift < 32; shift += 8) {
+            int lo = 255, hi = 0;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int nx = x + dx, ny = y + dy;
+                    if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
+                    const int v = static_cast<int>((at(b, nx, ny) >> shift) & 255);
+                    lo = std::min(lo, v);
+                    hi = std::max(hi, v);
+                }
+            const int v = static_cast<int>((p >> shift) & 255);
+            if (v < lo - kLevels || v > hi + kLevels) return false;
+        }
+        return true;
     };
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {

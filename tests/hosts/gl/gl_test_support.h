@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/core/Director.h"
+#include "engine/render/GlRenderer.h"
 #include "engine/render/HeadlessGlContext.h"
 #include "engine/render/ImageIO.h"
 #include "engine/render/PixmanRenderer.h"
@@ -27,6 +28,7 @@ inline std::unique_ptr<GameDriver> glDriver(DriverOptions options = {}) {
     options.renderer = DriverOptions::Renderer::Gl;
     auto driver = std::make_unique<GameDriver>(options);
     EXPECT_TRUE(driver->drawsWithGl()) << "EGL is there, yet the driver draws with the CPU renderer";
+    if (auto* gl = dynamic_cast<eng::GlRenderer*>(driver->renderer())) gl->setCheckErrors(true);
     return driver;
 }
 
