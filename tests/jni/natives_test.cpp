@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -53,7 +54,10 @@ protected:
         options.render = false;
         driver = std::make_unique<hp::GameDriver>(options);
         Java_com_tandrel_heartpuzzle_GameRenderer_nativeSurfaceCreated(nullptr, nullptr, 1340, 640);
-        frames(30);
+        // The bridge runs on the real clock: the menu enters when its pictures are decoded.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!audio()->isBackgroundMusicPlaying() && std::chrono::steady_clock::now() < until) frames(1);
+        ASSERT_TRUE(audio()->isBackgroundMusicPlaying()) << "the main menu never came";
         eng::setLogSink([this](eng::LogLevel, const std::string& line) { log.push_back(line); });
     }
     void TearDown() override {
@@ -90,7 +94,6 @@ std::string fileText(const std::string& path) {
 // The host stops drawing when it goes to the background: the music must stop
 // with the call, and what the settings hold must be on disk.
 TEST_F(NativesTest, PauseSilencesAndFlushesInTheCallFromAnyThread) {
-    ASSERT_TRUE(audio()->isBackgroundMusicPlaying());
     unsigned effect = audio()->playEffect("common_click3.mp3", true);
     auto& settings = eng::UserDefault::shared();
     settings.setIntegerForKey("key_unflushed_probe", 41);  // set, not yet flushed
