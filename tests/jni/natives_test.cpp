@@ -54,9 +54,13 @@ protected:
         options.render = false;
         driver = std::make_unique<hp::GameDriver>(options);
         Java_com_tandrel_heartpuzzle_GameRenderer_nativeSurfaceCreated(nullptr, nullptr, 1340, 640);
-        // The bridge runs on the real clock: the menu enters when its pictures are decoded.
+        // The menu comes once its pictures are decoded off the engine thread.
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!audio()->isBackgroundMusicPlaying() && std::chrono::steady_clock::now() < until) frames(1);
+        while (eng::Director::getInstance()->isWaitingForPictures() && std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            frames(1);
+        }
+        frames(30);
         ASSERT_TRUE(audio()->isBackgroundMusicPlaying()) << "the main menu never came";
         eng::setLogSink([this](eng::LogLevel, const std::string& line) { log.push_back(line); });
     }
