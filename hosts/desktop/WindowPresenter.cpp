@@ -4,6 +4,10 @@
 #include <cstdio>
 #include <vector>
 
+#include "engine/core/Director.h"
+#include "engine/core/ViewFit.h"
+#include "engine/render/ImageIO.h"
+
 #if HP_WITH_PIXMAN
 #include "engine/render/PixmanRenderer.h"
 #endif
@@ -20,6 +24,15 @@ namespace {
 
 std::string vsyncText(bool on) {
     return on ? ", vsync on" : ", vsync off";
+}
+
+// Where a frame of w x h shows in an output of ow x oh: the director's view
+// when the frame is of its size, else the frame whole, as large as it fits.
+eng::ViewRect placeFrame(int w, int h, int ow, int oh) {
+    const eng::ViewRect view = eng::Director::getInstance()->getViewRect();
+    if (view.width == w && view.height == h) return view;
+    const float aspect = float(w) / float(std::max(h, 1));
+    return eng::fitView(ow, oh, {aspect, aspect});
 }
 
 // ---- GL: the GL renderer draws into a framebuffer object of the frame's size,
@@ -66,9 +79,7 @@ public:
     eng::Renderer* renderer() override { return renderer_.get(); }
     bool isGl() const override { return true; }
     std::string description() const override { return renderer_->glVersion() + vsyncText(vsync_); }
-    void drawableSize(int* w, int* h) const override { SDL_GL_GetDrawableSize(window_, w, h); }
-
-    void beginFrame() override {
+    void rendererResized() override {
         const int w = renderer_->pixelWidth(), h = renderer_->pixelHeight();
         if (fbo_ && w == fboWidth_ && h == fboHeight_) return;
         deleteFramebuffer();
@@ -77,9 +88,10 @@ public:
         renderer_->setTargetFramebuffer(fbo_);
     }
 
-    void present(const PixelBox& view, const Overlay* overlay) override {
+    void present(const Overlay* overlay) override {
         int dw = 0, dh = 0;
-        drawableSize(&dw, &dh);
+        outputSize(&dw, &dh);
+        const eng::ViewRect view = placeFrame(fboWidth_, fboHeight_, dw, dh);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glViewport(0, 0, dw, dh);
         glDisable(GL_SCISSOR_TEST);
@@ -95,14 +107,40 @@ public:
                                            int(image.width * sx + 0.5), int(image.height * sy + 0.5)};
             blit_->drawImage(image.pixels.data(), image.width, image.height, at, dh, true);
         }
-        SDL_GL_SwapWindow(window_);
         // Back to where the renderer left its target, which it takes as still set.
         glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
         glViewport(0, 0, fboWidth_, fboHeight_);
+        rendererResized();  // the next frame's size, if something else changed it
     }
 
+    bool saveWindow(const std::string& path, std::string* error) override {
+        int w = 0, h = 0;
+        outputSize(&w, &h);
+        std::vector<uint8_t> rgba(static_cast<size_t>(w) * h * 4);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+        eng::Image image;
+        image.width = w;
+        image.height = h;
+        image.pixels.resize(static_cast<size_t>(w) * h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const uint8_t* p = &rgba[(static_cast<size_t>(h - 1 - y) * w + x) * 4];
+                image.pixels[static_cast<size_t>(y) * w + x] =
+                    0xFF000000u | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+            }
+        return eng::savePngAtomically(image, path, error);
+    }
+
+    void flip() override { SDL_GL_SwapWindow(window_); }
+
+protected:
+    void outputSize(int* w, int* h) const override { SDL_GL_GetDrawableSize(window_, w, h); }
+
 private:
-    GlPresenter(SDL_Window* window, SDL_GLContext context) : window_(window), context_(context) {}
+    GlPresenter(SDL_Window* window, SDL_GLContext context) : WindowPresenter(window), context_(context) {}
 
     void makeFramebuffer(int w, int h) {
         glGenTextures(1, &colour_);
@@ -144,7 +182,6 @@ private:
         fboWidth_ = fboHeight_ = 0;
     }
 
-    SDL_Window* window_;
     SDL_GLContext context_;
     bool vsync_ = false;
     std::unique_ptr<eng::GlRenderer> renderer_;
@@ -166,7 +203,7 @@ public:
             *error = std::string("cannot draw into the window: ") + SDL_GetError();
             return nullptr;
         }
-        return std::unique_ptr<CpuPresenter>(new CpuPresenter(sdl));
+        return std::unique_ptr<CpuPresenter>(new CpuPresenter(window, sdl));
     }
 
     ~CpuPresenter() override {
@@ -182,9 +219,7 @@ public:
         return std::string("CPU, SDL renderer ") + (info.name ? info.name : "?") +
                vsyncText((info.flags & SDL_RENDERER_PRESENTVSYNC) != 0);
     }
-    void drawableSize(int* w, int* h) const override { SDL_GetRendererOutputSize(sdl_, w, h); }
-
-    void present(const PixelBox& view, const Overlay* overlay) override {
+    void present(const Overlay* overlay) override {
         const int w = renderer_.pixelWidth(), h = renderer_.pixelHeight();
         if (w <= 0 || h <= 0) return;
         if (!texture_ || w != textureWidth_ || h != textureHeight_) {
@@ -203,13 +238,35 @@ public:
         SDL_UpdateTexture(texture_, nullptr, pixels, w * 4);
         SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 255);
         SDL_RenderClear(sdl_);
+        int ow = 0, oh = 0;
+        outputSize(&ow, &oh);
+        const eng::ViewRect view = placeFrame(w, h, ow, oh);
         const SDL_Rect to{view.x, view.y, view.width, view.height};
         SDL_RenderCopy(sdl_, texture_, nullptr, &to);
-        SDL_RenderPresent(sdl_);
     }
 
+    bool saveWindow(const std::string& path, std::string* error) override {
+        int w = 0, h = 0;
+        outputSize(&w, &h);
+        eng::Image image;
+        image.width = w;
+        image.height = h;
+        image.pixels.resize(static_cast<size_t>(w) * h);
+        if (SDL_RenderReadPixels(sdl_, nullptr, SDL_PIXELFORMAT_ARGB8888, image.pixels.data(), w * 4) != 0) {
+            *error = SDL_GetError();
+            return false;
+        }
+        for (uint32_t& p : image.pixels) p |= 0xFF000000u;
+        return eng::savePngAtomically(image, path, error);
+    }
+
+    void flip() override { SDL_RenderPresent(sdl_); }
+
+protected:
+    void outputSize(int* w, int* h) const override { SDL_GetRendererOutputSize(sdl_, w, h); }
+
 private:
-    explicit CpuPresenter(SDL_Renderer* sdl) : sdl_(sdl) {}
+    CpuPresenter(SDL_Window* window, SDL_Renderer* sdl) : WindowPresenter(window), sdl_(sdl) {}
 
     // Premultiplied "over" of the overlay into the copy of the frame.
     void compose(const Overlay& o, int w, int h) {
@@ -282,26 +339,18 @@ std::unique_ptr<WindowPresenter> WindowPresenter::create(SDL_Window* window, Ren
 #endif
 }
 
-eng::Vec2 WindowPresenter::toFramePixels(SDL_Window* window, int x, int y, const PixelBox& view) {
-    int ww = 0, wh = 0, dw = 0, dh = 0;
-    SDL_GetWindowSize(window, &ww, &wh);
-    drawableSize(&dw, &dh);
-    eng::Renderer* r = renderer();
-    if (ww <= 0 || wh <= 0 || view.width <= 0 || view.height <= 0) return {float(x), float(y)};
-    const float px = x * float(dw) / ww, py = y * float(dh) / wh;
-    return {(px - view.x) * r->pixelWidth() / view.width, (py - view.y) * r->pixelHeight() / view.height};
+void WindowPresenter::fit() {
+    int w = 0, h = 0, ww = 0, wh = 0;
+    outputSize(&w, &h);
+    SDL_GetWindowSize(window_, &ww, &wh);
+    pixelsPerWindowUnit_ = ww > 0 ? float(w) / ww : 1.0f;
+    eng::Director::getInstance()->setFrameSize(float(w), float(h));
+    rendererResized();
 }
 
-PixelBox letterbox(int dw, int dh, int fw, int fh) {
-    if (dw <= 0 || dh <= 0 || fw <= 0 || fh <= 0) return {};
-    // The width the drawable's height gives; too wide, then the height the width gives.
-    long long w = static_cast<long long>(dh) * fw / fh, h = dh;
-    if (w > dw) {
-        w = dw;
-        h = static_cast<long long>(dw) * fh / fw;
-    }
-    return {static_cast<int>((dw - w) / 2), static_cast<int>((dh - h) / 2), static_cast<int>(w),
-            static_cast<int>(h)};
+eng::Vec2 WindowPresenter::toPoints(int x, int y) const {
+    return eng::Director::getInstance()->convertToGL(
+        eng::Vec2(x * pixelsPerWindowUnit_, y * pixelsPerWindowUnit_));
 }
 
 }  // namespace hp::desktop

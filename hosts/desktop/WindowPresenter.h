@@ -1,9 +1,10 @@
 #pragma once
 // How the desktop window shows the game's frames: drawn by the GL renderer in
 // the window's own OpenGL context (ES 2, or desktop GL 2.1), or by the CPU
-// renderer and shown through an SDL texture. Either way the frame lands in a
-// view rectangle of the window, black around it, with an optional picture
-// (the host-request caption) over it.
+// renderer and shown through an SDL texture. Either way the window's pixels
+// are the director's frame, the game's view sits where the director's fit
+// puts it, black around it, with an optional picture (the host-request
+// caption) over it.
 #include <SDL.h>
 
 #include <memory>
@@ -17,13 +18,7 @@ namespace hp::desktop {
 
 enum class RendererChoice { Gl, Cpu };
 
-// A rectangle of the window's drawable in pixels, origin top left.
-struct PixelBox {
-    int x = 0, y = 0, width = 0, height = 0;
-    bool operator==(const PixelBox&) const = default;
-};
-
-// A picture over the frame: premultiplied ARGB at (x, y) of the frame's pixels.
+// A picture over the view: premultiplied ARGB at (x, y) of the view's pixels.
 struct Overlay {
     const eng::Image* image = nullptr;
     int x = 0, y = 0;
@@ -46,20 +41,30 @@ public:
     // "OpenGL ES 2.0 Mesa 22.3.6, vsync on", "CPU, SDL renderer opengl, vsync on".
     virtual std::string description() const = 0;
     virtual bool isGl() const = 0;
-    // Before each frame is drawn: the place it is drawn into follows the
-    // renderer's size.
-    virtual void beginFrame() {}
-    // Shows the frame drawn last in `view`, with the overlay, and swaps.
-    virtual void present(const PixelBox& view, const Overlay* overlay) = 0;
-    // The size of what presents draw into, in pixels.
-    virtual void drawableSize(int* width, int* height) const = 0;
 
-    // A point of the window (SDL's mouse coordinates) in the frame's pixels,
-    // for a frame shown in `view`.
-    eng::Vec2 toFramePixels(SDL_Window* window, int x, int y, const PixelBox& view);
+    // The window's output pixels become the director's frame; the view, and
+    // the renderer's size, follow.
+    void fit();
+    // A mouse position (window units, top left) in design points.
+    eng::Vec2 toPoints(int x, int y) const;
+    // Draws the last frame into the window: the view where the fit put it,
+    // black around it, the overlay over it. Until the next fit, a frame of an
+    // older size is shown whole, as large as the window takes it.
+    virtual void present(const Overlay* overlay) = 0;
+    // The window as drawn (bars included); between present and flip.
+    virtual bool saveWindow(const std::string& path, std::string* error) = 0;
+    // Shows what present drew.
+    virtual void flip() = 0;
+
+protected:
+    explicit WindowPresenter(SDL_Window* window) : window_(window) {}
+    // The size presents draw into, in pixels.
+    virtual void outputSize(int* width, int* height) const = 0;
+    // The renderer's size changed (a fit): what frames are drawn into follows.
+    virtual void rendererResized() {}
+
+    SDL_Window* window_;
+    float pixelsPerWindowUnit_ = 1.0f;
 };
-
-// The largest box of the frame's aspect centred in a drawable.
-PixelBox letterbox(int drawableWidth, int drawableHeight, int frameWidth, int frameHeight);
 
 }  // namespace hp::desktop

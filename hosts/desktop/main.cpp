@@ -282,8 +282,8 @@ int main(int argc, char** argv) {
     JniUtil::setBridge(std::make_shared<DesktopBridge>(window));
 
     eng::Director* director = eng::Director::getInstance();
-    director->setFrameSize(static_cast<float>(width), static_cast<float>(height));
     director->setRenderer(presenter->renderer());
+    presenter->fit();
     // A real clock: scenes enter when their pictures are decoded, never waiting for them.
     eng::TextureCache::shared().setWaitsForDecodes(false);
     GameApplication::shared()->applicationDidFinishLaunching();
@@ -295,15 +295,7 @@ int main(int argc, char** argv) {
     Tilt tilt;
     bool mouseDown = false, mirrored = false, inBackground = false;
     eng::Vec2 dragStart;
-    // Where the frame shows in the window: the largest box of its aspect, centred.
-    auto view = [&] {
-        int dw = 0, dh = 0;
-        presenter->drawableSize(&dw, &dh);
-        return hp::desktop::letterbox(dw, dh, width, height);
-    };
-    auto touchPoint = [&](int x, int y) {
-        return director->convertToGL(presenter->toFramePixels(window, x, y, view()));
-    };
+    auto touchPoint = [&](int x, int y) { return presenter->toPoints(x, y); };
     auto fingers = [&](eng::Vec2 p) {
         std::vector<std::pair<int, eng::Vec2>> f{{0, p}};
         if (mirrored) f.push_back({1, dragStart * 2.0f - p});
@@ -381,18 +373,19 @@ int main(int argc, char** argv) {
         last = now;
         played += dt;
         director->getInputBroadcaster()->accelerate(tilt.sample(SDL_GetKeyboardState(nullptr), dt, played));
-        presenter->beginFrame();
         director->step(dt);
 
-        const bool captioned = captionOverlay(width, height, font, caption);
-        const hp::desktop::Overlay overlay{&caption, 0, height - caption.height};
-        presenter->present(view(), captioned ? &overlay : nullptr);
+        const int viewWidth = presenter->renderer()->pixelWidth(), viewHeight = presenter->renderer()->pixelHeight();
+        const bool captioned = captionOverlay(viewWidth, viewHeight, font, caption);
+        const hp::desktop::Overlay overlay{&caption, 0, viewHeight - caption.height};
+        presenter->present(captioned ? &overlay : nullptr);
 
         if (shotAfter >= 0 && played >= shotAfter) {
             screenshot(shotPath);
             shotAfter = -1;
             if (quitAfterShot) g_quit = true;
         }
+        presenter->flip();
         // Hold the frame rate when vsync does not.
         double spent = double(SDL_GetPerformanceCounter() - now) / double(freq);
         if (spent < interval) SDL_Delay(static_cast<Uint32>((interval - spent) * 1000));
