@@ -45,14 +45,22 @@ constexpr double kEps = 1e-6;
 
 bool nearInteger(double v) { return std::fabs(v - std::round(v)) < 1e-4; }
 
+// 16.16 fixed point holds +-32768; a conversion beyond that is undefined, so
+// values are held inside it (draws are planned so that visible ones never
+// need more).
+pixman_fixed_t toFixed(double v) {
+    constexpr double kMost = 32767.0;
+    return pixman_double_to_fixed(std::isnan(v) ? 0.0 : std::clamp(v, -kMost, kMost));
+}
+
 pixman_transform_t toPixman(const Mat& m) {
     pixman_transform_t t;
-    t.matrix[0][0] = pixman_double_to_fixed(m.a);
-    t.matrix[0][1] = pixman_double_to_fixed(m.c);
-    t.matrix[0][2] = pixman_double_to_fixed(m.tx);
-    t.matrix[1][0] = pixman_double_to_fixed(m.b);
-    t.matrix[1][1] = pixman_double_to_fixed(m.d);
-    t.matrix[1][2] = pixman_double_to_fixed(m.ty);
+    t.matrix[0][0] = toFixed(m.a);
+    t.matrix[0][1] = toFixed(m.c);
+    t.matrix[0][2] = toFixed(m.tx);
+    t.matrix[1][0] = toFixed(m.b);
+    t.matrix[1][1] = toFixed(m.d);
+    t.matrix[1][2] = toFixed(m.ty);
     t.matrix[2][0] = 0;
     t.matrix[2][1] = 0;
     t.matrix[2][2] = pixman_fixed_1;
@@ -122,7 +130,7 @@ PixelRect coveringBox(const Corners& k, int margin) {
 }
 
 pixman_point_fixed_t fixedPoint(double x, double y) {
-    return {pixman_double_to_fixed(x), pixman_double_to_fixed(y)};
+    return {toFixed(x), toFixed(y)};
 }
 
 // What the renderer keeps on a texture: its pixman image, and which texel
@@ -433,6 +441,8 @@ bool planQuad(const QuadDraw& q, const PixelRect& frame, int height, double scal
     p.texelToPixel = p.nodeToPixel * texelToNode * viewOffset;
     const Mat& t = p.texelToPixel;
     if (!t.finite() || std::fabs(t.det()) < 1e-12) return false;
+    // Less than 1/255 of a pixel in all changes no pixel by a level.
+    if (std::fabs(p.nodeToPixel.det()) * dst.size.width * dst.size.height < 1.0 / 255.0) return false;
 
     const Corners corners = cornersOf(p.nodeToPixel, dst);
     p.axisAligned = std::fabs(t.b) < kEps && std::fabs(t.c) < kEps;
@@ -488,7 +498,12 @@ void PixmanRenderer::drawQuadNow(const QuadDraw& q) {
     pixman_image_t* base = state->image;
     const bool tinted = !(q.tint == Color3B::white());
 
-    const pixman_transform_t transform = toPixman(texelToPixel.inverted());
+    // Pixels count from the region's corner: in frame pixels, the texel a
+    // picture shrunk far (a cover at scale 0.02) starts from lies beyond
+    // what 16.16 fixed point holds.
+    const Mat fromCorner = texelToPixel.inverted() *
+                           Mat{1, 0, 0, 1, static_cast<double>(region.x0), static_cast<double>(region.y0)};
+    const pixman_transform_t transform = toPixman(fromCorner);
     raster::BilinearDraw draw;
     for (int r = 0; r < 2; ++r)
         for (int c = 0; c < 3; ++c) draw.m[r][c] = transform.matrix[r][c];
@@ -522,9 +537,10 @@ void PixmanRenderer::drawQuadNow(const QuadDraw& q) {
             else
                 flushClear();
         }
-        raster::TargetBits to{pixman_image_get_data(surface.image), pixman_image_get_stride(surface.image) / 4,
-                              surface.bounds.x0, surface.bounds.y0};
-        raster::drawBilinear(bits, to, region.x0, region.y0, region.x1, region.y1, draw);
+        raster::TargetBits to{pixman_image_get_data(surface.image),
+                              pixman_image_get_stride(surface.image) / 4, surface.bounds.x0 - region.x0,
+                              surface.bounds.y0 - region.y0};
+        raster::drawBilinear(bits, to, 0, 0, rw, rh, draw);
         markDirty(region);
         return;
     }
@@ -540,10 +556,10 @@ void PixmanRenderer::drawQuadNow(const QuadDraw& q) {
     // pixman then takes its plain copy and blend loops, where any transform,
     // even a shift by whole pixels, sends it through its scaled path.
     const bool straightCopy = integerCopy && texelToPixel.a > 0 && texelToPixel.d > 0;
-    int srcX = region.x0, srcY = region.y0;
+    int srcX = 0, srcY = 0;
     if (straightCopy) {
-        srcX -= static_cast<int>(std::lround(texelToPixel.tx));
-        srcY -= static_cast<int>(std::lround(texelToPixel.ty));
+        srcX = region.x0 - static_cast<int>(std::lround(texelToPixel.tx));
+        srcY = region.y0 - static_cast<int>(std::lround(texelToPixel.ty));
     } else {
         pixman_image_set_transform(view, &transform);
     }
