@@ -44,14 +44,21 @@ constexpr double kEps = 1e-6;
 
 bool nearInteger(double v) { return std::fabs(v - std::round(v)) < 1e-4; }
 
+// pixman's 16.16 fixed point holds about +-32768; converting anything beyond
+// (a picture shrunk to almost nothing inverts to a huge scale) is undefined.
+pixman_fixed_t toFixed(double v) {
+    constexpr double kLimit = 32767.0;
+    return pixman_double_to_fixed(v > -kLimit ? std::min(v, kLimit) : -kLimit);
+}
+
 pixman_transform_t toPixman(const Mat& m) {
     pixman_transform_t t;
-    t.matrix[0][0] = pixman_double_to_fixed(m.a);
-    t.matrix[0][1] = pixman_double_to_fixed(m.c);
-    t.matrix[0][2] = pixman_double_to_fixed(m.tx);
-    t.matrix[1][0] = pixman_double_to_fixed(m.b);
-    t.matrix[1][1] = pixman_double_to_fixed(m.d);
-    t.matrix[1][2] = pixman_double_to_fixed(m.ty);
+    t.matrix[0][0] = toFixed(m.a);
+    t.matrix[0][1] = toFixed(m.c);
+    t.matrix[0][2] = toFixed(m.tx);
+    t.matrix[1][0] = toFixed(m.b);
+    t.matrix[1][1] = toFixed(m.d);
+    t.matrix[1][2] = toFixed(m.ty);
     t.matrix[2][0] = 0;
     t.matrix[2][1] = 0;
     t.matrix[2][2] = pixman_fixed_1;
@@ -121,7 +128,7 @@ PixelRect coveringBox(const Corners& k, int margin) {
 }
 
 pixman_point_fixed_t fixedPoint(double x, double y) {
-    return {pixman_double_to_fixed(x), pixman_double_to_fixed(y)};
+    return {toFixed(x), toFixed(y)};
 }
 
 // What the renderer keeps on a texture: its pixman image, and which texel
@@ -303,6 +310,16 @@ pixman_image_t* viewOver(std::vector<uint32_t>& bits, const PixelRect& bounds) {
 }
 
 }  // namespace
+
+// One draw of a held frame, with what comparing it with the previous frame's
+// needs: which pixels its texture had, and which frame pixels it may touch
+// (worked out on arrival, while its texture is surely alive).
+struct PixmanRenderer::HeldDraw {
+    DrawCommand command;
+    uint64_t contentId = 0;
+    PixelRect reach;
+    Shift offset;  // the pixel offset it was drawn with
+};
 
 PixmanRenderer::PixmanRenderer() = default;
 
@@ -953,16 +970,6 @@ pixman_image_t* PixmanRenderer::hardMask(ClipLayer& layer, const PixelRect& regi
 }
 
 // ---- reusing the previous frame ------------------------------------------------
-
-// One draw of a held frame, with what comparing it with the previous frame's
-// needs: which pixels its texture had, and which frame pixels it may touch
-// (worked out on arrival, while its texture is surely alive).
-struct PixmanRenderer::HeldDraw {
-    DrawCommand command;
-    uint64_t contentId = 0;
-    PixelRect reach;
-    Shift offset;  // the pixel offset it was drawn with
-};
 
 namespace {
 
