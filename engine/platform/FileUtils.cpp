@@ -100,6 +100,16 @@ const std::vector<std::string>& FileUtils::getSearchPaths() const {
     return searchPaths_;
 }
 
+void FileUtils::setVariantFolder(std::string folder) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    variantFolder_ = std::move(folder);
+}
+
+std::string FileUtils::getVariantFolder() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return variantFolder_;
+}
+
 std::string FileUtils::fullPathForFilename(const std::string& name) const {
     if (name.empty()) return "";
     if (name.front() == '/') return isRegularFile(name) ? name : "";
@@ -112,7 +122,15 @@ std::string FileUtils::fullPathForFilename(const std::string& name) const {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         for (const std::string& root : searchPaths_) {
-            std::string candidate = root.empty() ? name : withTrailingSlash(root) + name;
+            std::string base = root.empty() ? std::string() : withTrailingSlash(root);
+            if (!variantFolder_.empty()) {
+                std::string variant = base + withTrailingSlash(variantFolder_) + name;
+                if (isRegularFile(variant)) {
+                    found = std::move(variant);
+                    break;
+                }
+            }
+            std::string candidate = base + name;
             if (isRegularFile(candidate)) {
                 found = std::move(candidate);
                 break;

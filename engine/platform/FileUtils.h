@@ -20,6 +20,10 @@ public:
     void setSearchPaths(std::vector<std::string> paths);
     void addSearchPath(std::string path);
     const std::vector<std::string>& getSearchPaths() const;
+    // A folder looked in first inside every root ("en": root/en/name, then
+    // root/name), for files that come in variants; "" for none.
+    void setVariantFolder(std::string folder);
+    std::string getVariantFolder() const;
 
     // The first searchPath/name that is an existing regular file; an absolute
     // name is taken as it is when it exists. "" when nothing matches, and for
@@ -55,6 +59,7 @@ private:
 
     mutable std::mutex mutex_;
     std::vector<std::string> searchPaths_;
+    std::string variantFolder_;
     mutable std::string writablePath_;  // "" when there is no usable folder
     std::function<void(const std::string&, bool)> listener_;
     mutable bool writableReady_ = false;

@@ -18,6 +18,9 @@ public:
     // lie outside the image are refused with a log line naming them.
     bool addSpriteFramesWithFile(const std::string& plist);
     void removeSpriteFramesFromFile(const std::string& plist);
+    // The picture an atlas index names, without loading it, so that it can be
+    // decoded ahead (TextureCache::prefetch).
+    std::string imageOfAtlas(const std::string& plist) const;
     void addSpriteFrame(SpriteFrame* frame, const std::string& name);
     // The frame of that name, or null with a log line naming the frame and the
     // atlases loaded.

@@ -9,6 +9,7 @@
 #include <iostream>
 #include <string>
 
+#include "Language.h"
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
 #include "hosts/driver/GameDriver.h"
@@ -27,7 +28,9 @@ void usage(std::FILE* to) {
     std::fputs(
         "usage: heartpuzzle-headless [--data DIR] [--assets DIR] [--size WxH] [--epoch SECONDS] "
         "[--no-render]\n"
+        "  [--renderer cpu|gl]\n"
         "Reads one command per line on stdin and answers each with one line of JSON.\n"
+        "                            [--lang zh|en]   (default: the locale's; C or unset: zh)\n"
         "Commands: step [N], wait S, touch down|move|up|cancel ID X Y [ID X Y ...], tap X Y,\n"
         "  drag X1 Y1 X2 Y2 [N], accel X Y Z, key back|menu, lifecycle background|foreground,\n"
         "  host NAME VALUE, goto TAG, tree, find NAME, events, state, shot PATH, quit\n",
@@ -72,6 +75,7 @@ bool parseSize(const std::string& s, int& w, int& h) {
 
 int main(int argc, char** argv) {
     hp::DriverOptions options;
+    std::string language;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&](const char* name) -> const char* {
@@ -94,9 +98,23 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "heartpuzzle-headless: --size wants WxH in pixels, got %s\n", s.c_str());
                 return 2;
             }
+        } else if (a == "--lang") {
+            language = value("--lang");
+            if (language != Language::kChinese && language != Language::kEnglish) {
+                std::fprintf(stderr, "heartpuzzle-headless: --lang wants zh or en, got %s\n",
+                             language.c_str());
+                return 2;
+            }
         } else if (a == "--no-render") {
             // Logic only, for checks that need no pictures: several times faster.
             options.render = false;
+        } else if (a == "--renderer") {
+            const std::string r = value("--renderer");
+            if (r != "cpu" && r != "gl") {
+                std::fprintf(stderr, "heartpuzzle-headless: --renderer wants cpu or gl, got %s\n", r.c_str());
+                return 2;
+            }
+            options.renderer = r == "gl" ? hp::DriverOptions::Renderer::Gl : hp::DriverOptions::Renderer::Cpu;
         } else if (a == "--epoch") {
             std::string s = value("--epoch");
             if (!parseFinite(s, 0, kMaxEpochSeconds, options.epochSeconds)) {
@@ -110,6 +128,7 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    options.language = Language::chooseFromEnvironment(language);
     // Log lines go to stderr and must never mix into the answers.
     eng::setMinimumLogLevel(eng::LogLevel::Warning);
     // A data folder that cannot be had is an error: the run must not fall back
