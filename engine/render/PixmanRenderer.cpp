@@ -296,16 +296,6 @@ pixman_image_t* viewOver(std::vector<uint32_t>& bits, const PixelRect& bounds) {
 
 }  // namespace
 
-// One draw of a held frame, with what comparing it with the previous frame's
-// needs: which pixels its texture had, and which frame pixels it may touch
-// (worked out on arrival, while its texture is surely alive).
-struct PixmanRenderer::HeldDraw {
-    DrawCommand command;
-    uint64_t contentId = 0;
-    PixelRect reach;
-    Shift offset;  // the pixel offset it was drawn with
-};
-
 PixmanRenderer::PixmanRenderer() = default;
 
 PixmanRenderer::~PixmanRenderer() {
