@@ -45,13 +45,15 @@ const std::array<LevelDescription, 24> kLevels = {{
     {8, GameScene::createLevel<Level_11>, "Level_11", "level_26_BG.mp3", "Level_11", Countdown::FromCreation},
     {9, GameScene::createLevel<Level_16>, "Level_16", "level_16_BG.mp3", "Level_16", Countdown::FromCreation},
     {10, GameScene::createLevel<Level_10>, "glass", "level_10_BG.mp3", "Level_10", Countdown::None},
-    {11, GameScene::createLevel<Level_19>, "Level_19_1", "level_19_BG.mp3", "Level_19", Countdown::None},
+    {11, GameScene::createLevel<Level_19>, "Level_19_1", "level_19_BG.mp3", "Level_19", Countdown::None,
+     {"Level_19.png", "snow19.png"}},
     {12, GameScene::createLevel<Level_21>, "Level_21", "level_21_BG.mp3", "Level_21",
      Countdown::FromCreation},  // the caption's time counts
     {13, GameScene::createLevel<Level_9>, "heart", "level_9_BG.mp3", "Level_9", Countdown::None},
     {14, GameScene::createLevel<Level_22>, "Level_22", "level_25_BG.mp3", "Level_22", Countdown::FromEntry},
     {15, GameScene::createLevel<Level_20>, "Level_20", "level_20_BG.mp3", "Level_20", Countdown::None},
-    {16, GameScene::createLevel<Level_23>, "Level_23", "level_23_BG.mp3", "Level_23", Countdown::None},
+    {16, GameScene::createLevel<Level_23>, "Level_23", "level_23_BG.mp3", "Level_23", Countdown::None,
+     {"petal23.png"}},
     {17, GameScene::createLevel<Level_13>, "apple", "level_13_BG.mp3", "Level_13", Countdown::None},
     {18, GameScene::createLevel<Level_17>, "Level_17", "level_17_BG.mp3", "Level_17", Countdown::None},
     {19, GameScene::createLevel<Level_2>, "type", "level_2_BG.mp3", "Level_2", Countdown::FromCreation},
@@ -59,7 +61,8 @@ const std::array<LevelDescription, 24> kLevels = {{
     {21, GameScene::createLevel<Level_12>, "toy", "level_12_BG.mp3", "Level_12", Countdown::None},
     {22, GameScene::createLevel<Level_24>, "Level_24", "level_24_BG.mp3", "Level_24", Countdown::None},
     {23, GameScene::createLevel<Level_5>, "grass", "level_5_BG.mp3", "Level_5", Countdown::None},
-    {24, GameScene::createLevel<Level_18>, "Level_18", "level_18_BG.mp3", "Level_18", Countdown::FromEntry},
+    {24, GameScene::createLevel<Level_18>, "Level_18", "level_18_BG.mp3", "Level_18", Countdown::FromEntry,
+     {"dot18.png", "snow18_1.png"}},
 }};
 }  // namespace
 

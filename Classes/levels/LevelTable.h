@@ -3,6 +3,8 @@
 // section and when its countdown starts. The level controller makes levels from
 // it and the level base sets each one up from its row; a level's own file keeps
 // only what is its own.
+#include <array>
+
 class GameScene;
 
 struct LevelDescription {
@@ -14,6 +16,9 @@ struct LevelDescription {
     const char* music;    // looped from entering
     const char* section;  // of the text table: tips "prompt_1", "prompt_2" and "strategy_1"
     Countdown countdown;
+    // Pictures the level reads besides its atlas (a second atlas, loose
+    // images), decoded ahead with it.
+    std::array<const char*, 2> morePictures{};
 };
 
 // The row of a level tag (1 to 24 in play order); null for any other tag.
