@@ -231,11 +231,15 @@ int main(int argc, char** argv) {
     eng::FileUtils::shared().setSearchPaths({assetDir});
     Language::set(Language::chooseFromEnvironment(language));
     if (dataDir.empty()) dataDir = defaultDataDir();
-    if (!eng::FileUtils::shared().setWritablePath(dataDir)) {
-        std::fprintf(stderr, "heartpuzzle: cannot create the data directory %s\n", dataDir.c_str());
-        return 1;
+    // Without its data folder the game still plays, saving nothing: never into another folder.
+    if (eng::FileUtils::shared().setWritablePath(dataDir)) {
+        eng::UserDefault::shared().setFilePath(eng::FileUtils::shared().getWritablePath() +
+                                               "UserDefault.xml");
+    } else {
+        std::fprintf(stderr, "heartpuzzle: cannot create the data directory %s; this run saves nothing\n",
+                     dataDir.c_str());
+        eng::UserDefault::shared().setFilePath("");
     }
-    eng::UserDefault::shared().setFilePath(eng::FileUtils::shared().getWritablePath() + "UserDefault.xml");
 
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     SDL_Window* window = SDL_CreateWindow("Heart Puzzle", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
@@ -276,6 +280,8 @@ int main(int argc, char** argv) {
     eng::Director* director = eng::Director::getInstance();
     director->setFrameSize(static_cast<float>(width), static_cast<float>(height));
     director->setRenderer(&renderer);
+    // A real clock: scenes enter when their pictures are decoded, never waiting for them.
+    eng::TextureCache::shared().setWaitsForDecodes(false);
     GameApplication::shared()->applicationDidFinishLaunching();
     std::string font = eng::FileUtils::shared().fullPathForFilename("fzktjt.ttf");
 

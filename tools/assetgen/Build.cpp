@@ -168,6 +168,9 @@ void buildSounds(const BuildOptions& opt, const fs::path& out) {
             try {
                 const SoundSource& s = all[i];
                 int kbps = s.settings.count("kbps") ? std::stoi(s.settings.at("kbps")) : 32;
+                // Below this the frames are too small for the info frame that makes a loop gapless.
+                if (s.settings.count("length") && kbps < 56)
+                    throw std::runtime_error("a loop (set length=...) needs kbps=56 or more");
                 writeFile(out / s.name, [&] {
                     auto bytes = encodeMp3(synthesise(s), kbps);
                     return std::string(bytes.begin(), bytes.end());
