@@ -11,6 +11,7 @@
 #include <climits>
 #include <cmath>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "GameScene.h"
@@ -120,17 +121,20 @@ void collectCountdown(eng::Node* node, std::vector<eng::Node*>& out) {
     }
 }
 
-class TipsFit : public ::testing::TestWithParam<int> {};
+// A window width and a language.
+class TipsFit : public ::testing::TestWithParam<std::tuple<int, std::string>> {};
 
 TEST_P(TipsFit, EveryTipLiesOnItsBubbleAndClearOfTheCountdown) {
     hp::DriverOptions options;
-    options.width = GetParam();
+    options.width = std::get<0>(GetParam());
+    options.language = std::get<1>(GetParam());
     options.render = false;
     hp::GameDriver driver(options);
     driver.hostCall("addShareScore", 100000);
     int checked = 0;
     for (int tag = 1; tag <= 24; ++tag) {
-        SCOPED_TRACE("tag " + std::to_string(tag) + ", window width " + std::to_string(GetParam()));
+        SCOPED_TRACE("tag " + std::to_string(tag) + ", window width " + std::to_string(options.width) + ", " +
+                     options.language);
         driver.gotoTag(tag);
         driver.wait(0.2);
         auto* level = dynamic_cast<GameScene*>(driver.content());
@@ -172,7 +176,9 @@ TEST_P(TipsFit, EveryTipLiesOnItsBubbleAndClearOfTheCountdown) {
     EXPECT_GE(checked, 24 * 3);
 }
 
-// 16:9, the design screen, 21:9 at the fixed height of 640 points.
-INSTANTIATE_TEST_SUITE_P(Screens, TipsFit, ::testing::Values(1138, 1340, 1493));
+// 16:9, the design screen, 21:9 at the fixed height of 640 points; both languages.
+INSTANTIATE_TEST_SUITE_P(Screens, TipsFit,
+                         ::testing::Combine(::testing::Values(1138, 1340, 1493),
+                                            ::testing::Values(std::string("zh"), std::string("en"))));
 
 }  // namespace
