@@ -245,12 +245,23 @@ bool UserDefault::hasKey(const std::string& key) const {
 }
 
 bool UserDefault::flush() {
-    // The lock is held through the write so that flushes land in the order of
-    // their snapshots and no change slips between snapshot and file.
+    std::function<void()> listener;
+    {
+        // The lock is held through the write so that flushes land in the order of
+        // their snapshots and no change slips between snapshot and file.
+        std::lock_guard<std::mutex> lock(mutex_);
+        ensureLoadedLocked();
+        std::string text = serialize(values_);
+        if (!FileUtils::shared().writeFileAtomically(path_, text.data(), text.size())) return false;
+        listener = flushListener_;
+    }
+    if (listener) listener();
+    return true;
+}
+
+void UserDefault::setFlushListener(std::function<void()> listener) {
     std::lock_guard<std::mutex> lock(mutex_);
-    ensureLoadedLocked();
-    std::string text = serialize(values_);
-    return FileUtils::shared().writeFileAtomically(path_, text.data(), text.size());
+    flushListener_ = std::move(listener);
 }
 
 void UserDefault::setFilePath(std::string path) {

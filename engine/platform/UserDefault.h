@@ -12,6 +12,7 @@
 // Every method may be called from any thread; the host's callbacks write from
 // their own thread while the engine thread reads and flushes.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -33,6 +34,9 @@ public:
     // Writes a snapshot of all values; false (and an error line) when the file
     // could not be replaced, in which case the old file is still intact.
     bool flush();
+    // Called after every flush that wrote the file, outside the lock (a host
+    // whose files live in memory copies them to lasting storage); null for none.
+    void setFlushListener(std::function<void()> listener);
 
     // Switches to another file and reads it. The default is the writable folder
     // + "UserDefault.xml", resolved on first use.
@@ -67,6 +71,7 @@ private:
     mutable std::string path_;
     mutable Values values_;
     mutable bool loaded_ = false;
+    std::function<void()> flushListener_;
 };
 
 }  // namespace eng

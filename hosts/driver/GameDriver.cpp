@@ -17,7 +17,9 @@
 #include "engine/audio/RecordingAudioEngine.h"
 #include "engine/render/ImageIO.h"
 #include "engine/render/LabelAtlas.h"
+#if HP_DRIVER_CPU_RENDERER
 #include "engine/render/PixmanRenderer.h"
+#endif
 
 #ifndef HP_ASSET_DIR
 #define HP_ASSET_DIR "assets"
@@ -88,8 +90,10 @@ public:
 }  // namespace
 
 struct GameDriver::Impl {
-    std::unique_ptr<eng::PixmanRenderer> renderer;
-    eng::RecordingAudioEngine audio;
+    std::unique_ptr<eng::Renderer> ownRenderer;
+    eng::Renderer* renderer = nullptr;
+    eng::RecordingAudioEngine ownAudio;
+    eng::RecordingAudioEngine* audioEngine = &ownAudio;
     RecordingMessageHost host;
     std::shared_ptr<RecordingBridge> bridge = std::make_shared<RecordingBridge>();
     std::vector<DriverEvent> events;
@@ -126,7 +130,9 @@ GameDriver::GameDriver(DriverOptions options) : options_(std::move(options)), im
     eng::Clock::setFixedSeconds(options_.epochSeconds);
 
     Impl* impl = impl_.get();
-    impl->audio.setListener([impl](const eng::AudioEvent& e) {
+    if (options_.audio) impl->audioEngine = options_.audio;
+    eng::RecordingAudioEngine& audio = *impl->audioEngine;
+    audio.setListener([impl](const eng::AudioEvent& e) {
         switch (e.op) {
             case eng::AudioOp::PlayEffect:
                 impl->record("{\"type\":\"effect\",\"name\":" + jsonString(e.name) + ",\"loop\":" + jsonBool(e.loop) +
@@ -136,32 +142,40 @@ GameDriver::GameDriver(DriverOptions options) : options_(std::move(options)), im
                 impl->record("{\"type\":\"music\",\"op\":\"play\",\"name\":" + jsonString(e.name) + "}");
                 break;
             case eng::AudioOp::PauseMusic:
-                impl->record("{\"type\":\"music\",\"op\":\"pause\",\"name\":" + jsonString(impl->audio.musicFile()) + "}");
+                impl->record("{\"type\":\"music\",\"op\":\"pause\",\"name\":" +
+                             jsonString(impl->audioEngine->musicFile()) + "}");
                 break;
             case eng::AudioOp::ResumeMusic:
-                impl->record("{\"type\":\"music\",\"op\":\"resume\",\"name\":" + jsonString(impl->audio.musicFile()) + "}");
+                impl->record("{\"type\":\"music\",\"op\":\"resume\",\"name\":" +
+                             jsonString(impl->audioEngine->musicFile()) + "}");
                 break;
             case eng::AudioOp::StopMusic:
-                impl->record("{\"type\":\"music\",\"op\":\"stop\",\"name\":" + jsonString(impl->audio.musicFile()) + "}");
+                impl->record("{\"type\":\"music\",\"op\":\"stop\",\"name\":" +
+                             jsonString(impl->audioEngine->musicFile()) + "}");
                 break;
-            default: break;
+            default:
+                break;
         }
     });
-    eng::AudioEngine::setShared(&impl->audio);
+    eng::AudioEngine::setShared(&audio);
 
-    impl->host.onMessage = [impl](const std::string& message, const std::string& title) {
+    impl->host.onMessage = [this, impl](const std::string& message, const std::string& title) {
         impl->record("{\"type\":\"messageBox\",\"title\":" + jsonString(title) + ",\"message\":" + jsonString(message) +
                      "}");
+        if (options_.onMessageBox) options_.onMessageBox(message, title);
     };
     eng::Host::setShared(&impl->host);
 
-    impl->bridge->onRequest = [impl](const std::string& text) {
+    impl->bridge->onRequest = [this, impl](const std::string& text) {
         impl->requests.push_back(text);
         impl->record("{\"type\":\"host\",\"text\":" + jsonString(text) + "}");
+        if (options_.onHostRequest) options_.onHostRequest(text);
     };
-    impl->bridge->onExitDialog = [impl](const std::string& title, const std::string& message, bool flag) {
+    impl->bridge->onExitDialog = [this, impl](const std::string& title, const std::string& message,
+                                              bool flag) {
         impl->record("{\"type\":\"exitDialog\",\"title\":" + jsonString(title) + ",\"message\":" + jsonString(message) +
                      ",\"flag\":" + jsonBool(flag) + "}");
+        if (options_.onExitDialog) options_.onExitDialog(title, message, flag);
     };
     JniUtil::setBridge(impl->bridge);
 
@@ -170,10 +184,15 @@ GameDriver::GameDriver(DriverOptions options) : options_(std::move(options)), im
     GameConfig::purgeForRestart();
     LevelControler::purgeForRestart();
 
-    if (options_.render) {
-        impl->renderer = std::make_unique<eng::PixmanRenderer>();
-        director->setRenderer(impl->renderer.get());
+    if (options_.renderer) {
+        impl->renderer = options_.renderer;
+    } else if (options_.render) {
+#if HP_DRIVER_CPU_RENDERER
+        impl->ownRenderer = std::make_unique<eng::PixmanRenderer>();
+        impl->renderer = impl->ownRenderer.get();
+#endif
     }
+    if (impl->renderer) director->setRenderer(impl->renderer);
     director->setFrameSize(static_cast<float>(options_.width), static_cast<float>(options_.height));
     director->setSceneChangeListener([this](eng::Scene*) { noteContentClass(); });
 
@@ -188,7 +207,7 @@ GameDriver::~GameDriver() {
     director->setRenderer(nullptr);
     eng::SpriteFrameCache::shared().removeAll();
     eng::TextureCache::shared().removeAllTextures();
-    impl_->audio.setListener(nullptr);
+    impl_->audioEngine->setListener(nullptr);
     eng::AudioEngine::setShared(nullptr);
     eng::Host::setShared(nullptr);
     JniUtil::setBridge(nullptr);
@@ -211,15 +230,16 @@ void GameDriver::noteContentClass() {
 // ---- time -----------------------------------------------------------------------
 
 void GameDriver::step(int frames) {
-    auto* director = eng::Director::getInstance();
-    for (int i = 0; i < frames; ++i) {
-        director->step(kFrame);
-        impl_->time += kFrame;
-        ++impl_->frames;
-        impl_->audio.finishOneShotEffects();
-        noteContentClass();
-        if (impl_->frameObserver) impl_->frameObserver();
-    }
+    for (int i = 0; i < frames; ++i) stepBy(kFrame);
+}
+
+void GameDriver::stepBy(float seconds) {
+    eng::Director::getInstance()->step(seconds);
+    impl_->time += seconds;
+    ++impl_->frames;
+    impl_->audioEngine->finishOneShotEffects();
+    noteContentClass();
+    if (impl_->frameObserver) impl_->frameObserver();
 }
 
 void GameDriver::setFrameObserver(std::function<void()> observer) { impl_->frameObserver = std::move(observer); }
@@ -333,7 +353,12 @@ bool GameDriver::saveScreenshot(const std::string& path, std::string* error) {
         return false;
     }
     eng::Director::getInstance()->drawScene();
-    if (!eng::savePngAtomically(impl_->renderer->snapshot(), path, error)) return false;
+    const eng::Renderer& r = *impl_->renderer;
+    eng::Image frame;
+    frame.width = r.pixelWidth();
+    frame.height = r.pixelHeight();
+    frame.pixels.assign(r.framebuffer(), r.framebuffer() + static_cast<size_t>(frame.width) * frame.height);
+    if (!eng::savePngAtomically(frame, path, error)) return false;
     impl_->record("{\"type\":\"screenshot\",\"path\":" + jsonString(path) + "}");
     return true;
 }

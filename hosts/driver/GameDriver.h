@@ -15,6 +15,8 @@
 
 namespace eng {
 class Node;
+class RecordingAudioEngine;
+class Renderer;
 class Scene;
 }  // namespace eng
 
@@ -28,6 +30,15 @@ struct DriverOptions {
     double epochSeconds = 1.7e9;  // the fixed wall clock the game seeds its random numbers from
     bool render = true;         // draw frames (off for faster logic-only tests)
     bool launch = true;         // run the launch (main menu) at construction
+
+    // A host that shows the game (the web page) hands in what it draws and plays
+    // with; the driver still records everything. None of them is owned.
+    eng::Renderer* renderer = nullptr;           // draws instead of the driver's CPU renderer
+    eng::RecordingAudioEngine* audio = nullptr;  // records (and may play) instead of the driver's own
+    // Called after each is recorded.
+    std::function<void(const std::string& text)> onHostRequest;
+    std::function<void(const std::string& title, const std::string& message, bool flag)> onExitDialog;
+    std::function<void(const std::string& message, const std::string& title)> onMessageBox;
 };
 
 struct DriverEvent {
@@ -44,6 +55,8 @@ public:
 
     // ---- time ---------------------------------------------------------------
     void step(int frames = 1);
+    // One frame of `seconds` (a host on a real clock).
+    void stepBy(float seconds);
     void wait(double seconds);  // whole frames, rounded up
     double time() const;
     uint64_t frame() const;
