@@ -13,10 +13,11 @@ const TYPES = {
 
 // A static server for dir on a free loopback port.
 export async function serve(dir) {
+  dir = path.resolve(dir);
   const server = http.createServer((req, res) => {
     const name = decodeURIComponent(new URL(req.url, 'http://x').pathname);
     const file = path.join(dir, name === '/' ? 'index.html' : name);
-    if (!file.startsWith(path.resolve(dir) + path.sep)) { res.writeHead(403).end(); return; }
+    if (!file.startsWith(dir + path.sep)) { res.writeHead(403).end(); return; }
     fs.readFile(file, (err, body) => {
       if (err) { res.writeHead(404).end(); return; }
       res.writeHead(200, {'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream',
