@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/base/Types.h"
+#include "engine/core/ViewFit.h"
 #include "engine/input/TouchDispatcher.h"
 
 namespace eng {
@@ -27,9 +28,15 @@ struct DriverOptions {
     std::string dataDir;        // writable directory; empty: a fresh temporary one removed at exit
     int width = 1340;           // window size in pixels
     int height = 640;
+    eng::AspectRange aspects = eng::kPhoneAspects;  // the window's rule: outside it, bars
     double epochSeconds = 1.7e9;  // the fixed wall clock the game seeds its random numbers from
     bool render = true;         // draw frames (off for faster logic-only tests)
     bool launch = true;         // run the launch (main menu) at construction
+    std::string language = "zh";  // "zh" or "en" (Language::set); the locale is the hosts' business
+    // A scene waiting for pictures decoded off the engine thread enters at the
+    // next frame, as if decoding took no time, so frames do not depend on the
+    // machine's speed. Off, it enters when they are really there (benchmarks).
+    bool waitForDecodes = true;
 
     // A host that shows the game (the web page) hands in what it draws and plays
     // with; the driver still records everything. None of them is owned.
