@@ -138,7 +138,7 @@ GameDriver::GameDriver(DriverOptions options) : options_(std::move(options)), im
     eng::Clock::setFixedSeconds(options_.epochSeconds);
 
     Impl* impl = impl_.get();
-    if (options_.audio) impl->audioEngine = options_.audio;
+    if (options_.hostAudio) impl->audioEngine = options_.hostAudio;
     eng::RecordingAudioEngine& audio = *impl->audioEngine;
     audio.setListener([impl](const eng::AudioEvent& e) {
         switch (e.op) {
@@ -192,8 +192,8 @@ GameDriver::GameDriver(DriverOptions options) : options_(std::move(options)), im
     GameConfig::purgeForRestart();
     LevelControler::purgeForRestart();
 
-    if (options_.renderer) {
-        impl->renderer = options_.renderer;
+    if (options_.hostRenderer) {
+        impl->renderer = options_.hostRenderer;
     } else if (options_.render) {
 #if HP_DRIVER_CPU_RENDERER
         impl->ownRenderer = std::make_unique<eng::PixmanRenderer>();

@@ -40,8 +40,8 @@ struct DriverOptions {
 
     // A host that shows the game (the web page) hands in what it draws and plays
     // with; the driver still records everything. None of them is owned.
-    eng::Renderer* renderer = nullptr;           // draws instead of the driver's CPU renderer
-    eng::RecordingAudioEngine* audio = nullptr;  // records (and may play) instead of the driver's own
+    eng::Renderer* hostRenderer = nullptr;           // draws instead of the driver's own renderer
+    eng::RecordingAudioEngine* hostAudio = nullptr;  // records (and may play) instead of the driver's own
     // Called after each is recorded.
     std::function<void(const std::string& text)> onHostRequest;
     std::function<void(const std::string& title, const std::string& message, bool flag)> onExitDialog;

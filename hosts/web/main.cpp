@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "GameApplication.h"
+#include "Language.h"
 #include "engine/Engine.h"
 #include "engine/base/JsonText.h"
 #include "engine/base/Log.h"
@@ -29,6 +30,7 @@
 // ---- the page's side (page.js) ----------------------------------------------------
 EM_JS(int, hp_page_virtual_clock, (), { return HP.virtualClock ? 1 : 0; });
 EM_JS(double, hp_page_now_seconds, (), { return Date.now() / 1000; });
+EM_JS(int, hp_page_english, (), { return HP.language === 'en' ? 1 : 0; });
 EM_JS(void, hp_page_host_request, (const char* text), { HP.hostRequest(UTF8ToString(text)); });
 EM_JS(void, hp_page_message_box, (const char* title, const char* message),
       { HP.messageBox(UTF8ToString(title), UTF8ToString(message)); });
@@ -411,8 +413,9 @@ int main() {
     options.height = std::max(1, height);
     // A virtual clock is a scripted run: the headless driver's fixed wall clock.
     if (!host.virtualClock) options.epochSeconds = hp_page_now_seconds();
-    options.renderer = host.renderer.get();
-    options.audio = &host.audio;
+    options.language = hp_page_english() ? Language::kEnglish : Language::kChinese;
+    options.hostRenderer = host.renderer.get();
+    options.hostAudio = &host.audio;
     options.onHostRequest = [](const std::string& text) { hp_page_host_request(text.c_str()); };
     options.onMessageBox = [](const std::string& message, const std::string& title) {
         hp_page_message_box(title.c_str(), message.c_str());

@@ -7,6 +7,13 @@ var HP = (function () {
     virtualClock: params.get('clock') === 'virtual',
     firstFrameMs: null,
   };
+  // ?lang=zh|en; otherwise the browser's language, except on the virtual clock,
+  // which answers as the headless driver does (Chinese).
+  var lang = params.get('lang');
+  if (lang !== 'zh' && lang !== 'en') {
+    lang = hp.virtualClock || /^zh\b/i.test(navigator.language || '') ? 'zh' : 'en';
+  }
+  hp.language = lang;
 
   // ---- canvas: fills the window; its pixel size is fixed at launch ----------
   var canvas = Module.canvas || document.getElementById('canvas');
@@ -213,6 +220,9 @@ var HP = (function () {
     ]);
   };
 
+  // Where the start-up time goes: the code and files are in (the runtime is
+  // ready), then the launch and the first frame.
+  Module.onRuntimeInitialized = function () { hp.runtimeReadyMs = performance.now(); };
   hp.firstFrame = function () {
     hp.firstFrameMs = performance.now();
     readyResolve();
@@ -241,7 +251,9 @@ var HP = (function () {
     storageSynced: hp.storageSynced,
     audio: audio,
   });
-  // When the first frame was drawn (performance.now() milliseconds), null before.
+  // When the first frame was drawn and when the runtime was ready before it
+  // (performance.now() milliseconds), null before.
   Object.defineProperty(window.heartpuzzle, 'firstFrameMs', {get: function () { return hp.firstFrameMs; }});
+  Object.defineProperty(window.heartpuzzle, 'runtimeReadyMs', {get: function () { return hp.runtimeReadyMs || null; }});
   return hp;
 })();
