@@ -22,6 +22,7 @@ std::string signedText(int change) {
     std::snprintf(buf, sizeof buf, "%s%d", change > 0 ? "+" : "", change);
     return buf;
 }
+
 // A flying count is drawn from a picture of its text made for the size it is
 // shown at, in steps of a factor of the square root of two, so it stays crisp
 // from eight times its size down to its own; the label itself draws nothing.
@@ -45,9 +46,7 @@ void drawCrisp(eng::LabelTTF* label) {
 }
 }  // namespace
 
-SurfaceLayer* SurfaceLayer::create() {
-    return eng::makeAutoreleased<SurfaceLayer>();
-}
+SurfaceLayer* SurfaceLayer::create() { return eng::makeAutoreleased<SurfaceLayer>(); }
 
 bool SurfaceLayer::init() {
     if (!eng::Layer::init()) return false;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -53,6 +54,11 @@ protected:
         options.render = false;
         driver = std::make_unique<hp::GameDriver>(options);
         Java_com_tandrel_heartpuzzle_GameRenderer_nativeSurfaceCreated(nullptr, nullptr, 1340, 640);
+        // The menu comes once its pictures are decoded off the engine thread.
+        for (int i = 0; i < 5000 && eng::Director::getInstance()->isWaitingForPictures(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            frames(1);
+        }
         frames(30);
         eng::setLogSink([this](eng::LogLevel, const std::string& line) { log.push_back(line); });
     }

@@ -52,6 +52,18 @@ public final class HostTest {
     private static void seconds(double s) { frames((int) Math.ceil(s * 60)); }
 
     // A tap at a design point (origin bottom left) of the 1340 x 640 surface.
+    // Frames 10 ms apart, as a device's would be at least.
+    private static void framesInRealTime(int n) {
+        for (int i = 0; i < n; i++) {
+            GameRenderer.nativeDrawFrame(1f / 60);
+            try {
+                Thread.sleep(10);
+            } catch (InterruptedException e) {
+                Thread.currentThread().interrupt();
+            }
+        }
+    }
+
     private static void tap(float x, float y) {
         float px = x, py = H - y;
         GameRenderer.nativeTouches(GameRenderer.TOUCH_DOWN, new int[] {0}, new float[] {px}, new float[] {py});
@@ -248,6 +260,7 @@ public final class HostTest {
         tap(670, 160);  // play
         seconds(2);
         tap(770, 370);  // the first cover
+        framesInRealTime(100);  // its atlas decodes off the engine thread meanwhile
         seconds(1);
         tap(1270, 585);  // pause
         seconds(0.5);
