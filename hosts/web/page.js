@@ -61,31 +61,44 @@ var HP = (function () {
   // ---- sound -----------------------------------------------------------------
   // Each file is decoded once; a play asked for before its decoding finished
   // starts when it has (unless stopped meanwhile). Pausing remembers where the
-  // sound was, resuming starts it again from there.
+  // sound was, resuming starts it again from there. Making the context takes a
+  // while, so it is made after the first frame (or at the first gesture, if
+  // sooner); what the game asks before then waits for it.
   var Context = window.AudioContext || window.webkitAudioContext;
+  var contextMade;
   var audio = {
-    context: Context ? new Context() : null,
+    context: null,
+    made: new Promise(function (resolve) { contextMade = resolve; }),
     buffers: {},
     effects: {},
     music: null,
+    volumes: {music: 1, effects: 1},
     started: [],  // the files actually started on the context, in order
   };
   hp.audio = audio;
-  if (audio.context) {
+  audio.open = function () {
+    if (audio.context || !Context) return;
+    audio.context = new Context();
     audio.musicGain = audio.context.createGain();
     audio.effectsGain = audio.context.createGain();
+    audio.musicGain.gain.value = audio.volumes.music;
+    audio.effectsGain.gain.value = audio.volumes.effects;
     audio.musicGain.connect(audio.context.destination);
     audio.effectsGain.connect(audio.context.destination);
+    contextMade();
+  };
+  if (Context) {
     // Browsers let sound start only after the player's first gesture.
     var unlock = function () {
+      audio.open();
       if (audio.context.state !== 'running') audio.context.resume();
     };
     ['pointerdown', 'touchstart', 'keydown'].forEach(function (type) {
       document.addEventListener(type, unlock, {capture: true});
     });
   }
+  // Only once the context is made.
   audio.load = function (path) {
-    if (!audio.context) return Promise.reject(new Error('no WebAudio'));
     if (!audio.buffers[path]) {
       var bytes;
       try {
@@ -101,18 +114,21 @@ var HP = (function () {
     }
     return audio.buffers[path];
   };
-  audio.preload = function (path) { audio.load(path).catch(function () {}); };
+  audio.preload = function (path) {
+    audio.made.then(function () { return audio.load(path); }).catch(function () {});
+  };
   audio.unload = function (path) { delete audio.buffers[path]; };
 
   // A sound: one file, played from an offset, looping or not.
-  function Sound(path, loop, gain) {
-    this.path = path; this.loop = loop; this.gain = gain;
+  // kind: 'music' or 'effects', the gain it plays through.
+  function Sound(path, loop, kind) {
+    this.path = path; this.loop = loop; this.kind = kind;
     this.offset = 0; this.source = null; this.buffer = null;
     this.paused = false; this.stopped = false;
   }
   Sound.prototype.play = function () {
     var self = this;
-    audio.load(this.path).then(function (buffer) {
+    audio.made.then(function () { return audio.load(self.path); }).then(function (buffer) {
       self.buffer = buffer;
       if (!self.stopped && !self.paused) self.start();
     }, function () {});
@@ -121,7 +137,7 @@ var HP = (function () {
     var source = audio.context.createBufferSource();
     source.buffer = this.buffer;
     source.loop = this.loop;
-    source.connect(this.gain);
+    source.connect(audio[this.kind + 'Gain']);
     var self = this;
     source.onended = function () { if (self.source === source && !self.loop) self.stopped = true; };
     this.startedAt = audio.context.currentTime - this.offset;
@@ -149,19 +165,20 @@ var HP = (function () {
   };
   Sound.prototype.stop = function () { this.stopped = true; this.halt(); };
 
+  // Without WebAudio the game plays silently.
   function withContext(f) {
-    return function () { if (audio.context) return f.apply(null, arguments); };
+    return function () { if (Context) return f.apply(null, arguments); };
   }
   audio.playMusic = withContext(function (path, loop) {
     if (audio.music) audio.music.stop();
-    audio.music = new Sound(path, loop, audio.musicGain);
+    audio.music = new Sound(path, loop, 'music');
     audio.music.play();
   });
   audio.stopMusic = withContext(function () { if (audio.music) audio.music.stop(); audio.music = null; });
   audio.pauseMusic = withContext(function () { if (audio.music) audio.music.pause(); });
   audio.resumeMusic = withContext(function () { if (audio.music) audio.music.resume(); });
   audio.playEffect = withContext(function (id, path, loop) {
-    var sound = new Sound(path, loop, audio.effectsGain);
+    var sound = new Sound(path, loop, 'effects');
     audio.effects[id] = sound;
     sound.play();
   });
@@ -173,8 +190,14 @@ var HP = (function () {
   audio.pauseAllEffects = withContext(function () { allEffects('pause'); });
   audio.resumeAllEffects = withContext(function () { allEffects('resume'); });
   audio.stopAllEffects = withContext(function () { allEffects('stop'); });
-  audio.setMusicVolume = withContext(function (v) { audio.musicGain.gain.value = v; });
-  audio.setEffectsVolume = withContext(function (v) { audio.effectsGain.gain.value = v; });
+  audio.setMusicVolume = withContext(function (v) {
+    audio.volumes.music = v;
+    if (audio.musicGain) audio.musicGain.gain.value = v;
+  });
+  audio.setEffectsVolume = withContext(function (v) {
+    audio.volumes.effects = v;
+    if (audio.effectsGain) audio.effectsGain.gain.value = v;
+  });
 
   // ---- the host: requests, message boxes, the exit question ------------------
   if (typeof window.heartpuzzleHost !== 'function') {
@@ -225,6 +248,7 @@ var HP = (function () {
   Module.onRuntimeInitialized = function () { hp.runtimeReadyMs = performance.now(); };
   hp.firstFrame = function () {
     hp.firstFrameMs = performance.now();
+    setTimeout(audio.open, 0);
     readyResolve();
   };
 
