@@ -17,6 +17,11 @@
 
 #include "GameApplication.h"
 #include "Language.h"
+// The exit question drawn by the game, where the game has it; a page dialog otherwise.
+#if __has_include("ExitDialog.h")
+#include "ExitDialog.h"
+#define HP_WEB_GAME_EXIT_DIALOG 1
+#endif
 #include "engine/Engine.h"
 #include "engine/base/JsonText.h"
 #include "engine/base/Log.h"
@@ -39,6 +44,7 @@ EM_JS(void, hp_page_exit_question, (const char* title, const char* message),
 EM_JS(void, hp_page_sync_storage, (), { HP.syncStorage(); });
 EM_JS(void, hp_page_first_frame, (), { HP.firstFrame(); });
 EM_JS(void, hp_page_fail, (const char* message), { HP.fail(UTF8ToString(message)); });
+EM_JS(void, hp_page_ended, (), { HP.ended(); });
 // The canvas's box on the page, in CSS pixels: left, top, width, height.
 EM_JS(void, hp_page_canvas_box, (double* box), {
     var r = Module.canvas.getBoundingClientRect();
@@ -383,11 +389,12 @@ EMSCRIPTEN_KEEPALIVE int hp_web_host_call(const char* name, int value) {
     return g_host->driver->hostCall(name ? name : "", value) ? 1 : 0;
 }
 
-// The page's answer to the exit question.
+// The player's answer to the exit question: leaving stops the game and says so on the page.
 EMSCRIPTEN_KEEPALIVE void hp_web_exit_answer(int leave) {
-    if (!leave || !g_host) return;
+    if (!leave || !g_host || g_host->quit) return;
     g_host->quit = true;
     GameApplication::shared()->applicationDidEnterBackground();
+    hp_page_ended();
 }
 
 }  // extern "C"
@@ -421,7 +428,11 @@ int main() {
         hp_page_message_box(title.c_str(), message.c_str());
     };
     options.onExitDialog = [](const std::string& title, const std::string& message, bool) {
+#if HP_WEB_GAME_EXIT_DIALOG
+        ExitDialog::ask(title, message, [] { hp_web_exit_answer(1); });
+#else
         hp_page_exit_question(title.c_str(), message.c_str());
+#endif
     };
     eng::UserDefault::shared().setFlushListener([] { hp_page_sync_storage(); });
     host.driver = std::make_unique<hp::GameDriver>(options);

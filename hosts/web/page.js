@@ -232,14 +232,15 @@ var HP = (function () {
     shade.appendChild(box);
     document.body.appendChild(shade);
   }
+  hp.ended = function () {
+    var box = document.getElementById('status');
+    if (box) { box.textContent = 'Heart Puzzle has ended. Reload the page to play again.'; box.hidden = false; }
+  };
   hp.messageBox = function (title, message) { dialog(title, message, [{label: 'OK'}]); };
   hp.exitQuestion = function (title, message) {
     dialog(title, message, [
       {label: 'No'},
-      {label: 'Yes', action: function () {
-        Module._hp_web_exit_answer(1);
-        hp.fail('Heart Puzzle has ended. Reload the page to play again.');
-      }},
+      {label: 'Yes', action: function () { Module._hp_web_exit_answer(1); }},
     ]);
   };
 

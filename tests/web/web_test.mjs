@@ -56,10 +56,14 @@ async function assertWon(page, tag) {
   assert.deepEqual(start.dialogs, ['ModalLayer4GameWin'], `tag ${tag} ends on the won dialog`);
 }
 
-// Pixels of two PNG data URLs compared in the page: the share of pixels whose
-// channels differ by more than `channel`, and the largest difference.
-async function comparePngs(page, a, b, channel) {
-  return page.evaluate(async (a, b, channel) => {
+// Two PNG data URLs compared in the page with the GL renderer's tolerance
+// against the CPU one (tests/hosts/gl/gl_compare.h): a pixel matches when each
+// channel is within LEVELS of the other picture's pixel, or of the range that
+// channel spans over the 3x3 pixels around it there (edges half a pixel apart,
+// antialiased on one side only), both ways; at most STRAYS match neither way.
+const LEVELS = 12, STRAYS = 40;
+async function comparePngs(page, a, b) {
+  return page.evaluate(async (a, b, levels) => {
     const pixels = async (url) => {
       const img = new Image();
       img.src = url;
@@ -72,16 +76,37 @@ async function comparePngs(page, a, b, channel) {
       return g.getImageData(0, 0, img.width, img.height);
     };
     const [p, q] = [await pixels(a), await pixels(b)];
-    if (p.width !== q.width || p.height !== q.height) return {size: [p.width, p.height, q.width, q.height]};
-    let off = 0, largest = 0;
-    for (let i = 0; i < p.data.length; i += 4) {
-      let d = 0;
-      for (let k = 0; k < 3; ++k) d = Math.max(d, Math.abs(p.data[i + k] - q.data[i + k]));
-      largest = Math.max(largest, d);
-      if (d > channel) ++off;
-    }
-    return {share: off / (p.width * p.height), largest};
-  }, a, b, channel);
+    if (p.width !== q.width || p.height !== q.height) return {size: `${p.width}x${p.height} vs ${q.width}x${q.height}`};
+    const w = p.width, h = p.height;
+    const nearby = (x, y, from, to) => {
+      for (let k = 0; k < 4; ++k) {
+        let lo = 255, hi = 0;
+        for (let dy = -1; dy <= 1; ++dy)
+          for (let dx = -1; dx <= 1; ++dx) {
+            const nx = x + dx, ny = y + dy;
+            if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
+            const v = to.data[(ny * w + nx) * 4 + k];
+            lo = Math.min(lo, v);
+            hi = Math.max(hi, v);
+          }
+        const v = from.data[(y * w + x) * 4 + k];
+        if (v < lo - levels || v > hi + levels) return false;
+      }
+      return true;
+    };
+    let strays = 0, worst = 0, first = null;
+    for (let y = 0; y < h; ++y)
+      for (let x = 0; x < w; ++x) {
+        const i = (y * w + x) * 4;
+        let d = 0;
+        for (let k = 0; k < 4; ++k) d = Math.max(d, Math.abs(p.data[i + k] - q.data[i + k]));
+        worst = Math.max(worst, d);
+        if (d <= levels || (nearby(x, y, p, q) && nearby(x, y, q, p))) continue;
+        ++strays;
+        if (!first) first = [x, y];
+      }
+    return {strays, worst, first};
+  }, a, b, LEVELS);
 }
 
 const cases = {
@@ -114,9 +139,9 @@ const cases = {
     assert.equal(JSON.parse(answers[1]).ok, true, answers[1]);
     const cpu = 'data:image/png;base64,' + fs.readFileSync(file).toString('base64');
     fs.rmSync(path.dirname(file), {recursive: true, force: true});
-    const diff = await comparePngs(page, web, cpu, 8);
+    const diff = await comparePngs(page, web, cpu);
     assert.ok(!diff.size, `sizes differ: ${diff.size}`);
-    assert.ok(diff.share < 0.01, `${(diff.share * 100).toFixed(2)}% of pixels differ by more than 8 (largest ${diff.largest})`);
+    assert.ok(diff.strays <= STRAYS, `${diff.strays} stray pixels (at most ${STRAYS}), worst ${diff.worst}, first at ${diff.first}`);
   },
 
   // Level tag 2 won through the protocol: the won dialog, the next tag open, the coins paid.
