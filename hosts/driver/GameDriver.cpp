@@ -14,12 +14,16 @@
 #include "Language.h"
 #include "LevelControler.h"
 #include "engine/Engine.h"
-#include "engine/base/JsonText.h"
 #include "engine/audio/RecordingAudioEngine.h"
+#include "engine/base/JsonText.h"
 #include "engine/render/ImageIO.h"
 #include "engine/render/LabelAtlas.h"
-#if HP_DRIVER_CPU_RENDERER
+#if HP_WITH_PIXMAN
 #include "engine/render/PixmanRenderer.h"
+#endif
+#if HP_WITH_EGL
+#include "engine/render/GlRenderer.h"
+#include "engine/render/HeadlessGlContext.h"
 #endif
 
 #ifndef HP_ASSET_DIR
@@ -31,7 +35,9 @@ namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
 
-std::string jsonString(const std::string& s) { return eng::jsonQuoted(s); }
+std::string jsonString(const std::string& s) {
+    return eng::jsonQuoted(s);
+}
 
 std::string jsonNumber(double v) {
     if (!std::isfinite(v)) return "0";
@@ -40,7 +46,9 @@ std::string jsonNumber(double v) {
     return buf;
 }
 
-std::string jsonBool(bool b) { return b ? "true" : "false"; }
+std::string jsonBool(bool b) {
+    return b ? "true" : "false";
+}
 
 std::string frameNameOf(const eng::Node* node) {
     if (auto* item = dynamic_cast<const eng::MenuItem*>(node)) return item->currentFrameName();
@@ -91,10 +99,14 @@ public:
 }  // namespace
 
 struct GameDriver::Impl {
+#if HP_WITH_EGL
+    std::unique_ptr<eng::HeadlessGlContext> gl;
+    eng::GlRenderer* glRenderer = nullptr;
+#endif
     std::unique_ptr<eng::Renderer> ownRenderer;
-    eng::Renderer* renderer = nullptr;
+    eng::Renderer* renderer = nullptr;  // the host's, or ownRenderer
     eng::RecordingAudioEngine ownAudio;
-    eng::RecordingAudioEngine* audioEngine = &ownAudio;
+    eng::RecordingAudioEngine* audio = &ownAudio;  // the host's, or ownAudio
     RecordingMessageHost host;
     std::shared_ptr<RecordingBridge> bridge = std::make_shared<RecordingBridge>();
     std::vector<DriverEvent> events;
@@ -105,10 +117,13 @@ struct GameDriver::Impl {
     uint64_t frames = 0;
     std::function<void()> frameObserver;
 
-    void record(std::string json) { events.push_back({time, std::move(json)}); }
+    void record(std::string json) {
+        events.push_back({time, std::move(json)});
+    }
 };
 
-GameDriver::GameDriver(DriverOptions options) : options_(std::move(options)), impl_(std::make_unique<Impl>()) {
+GameDriver::GameDriver(DriverOptions options)
+    : options_(std::move(options)), impl_(std::make_unique<Impl>()) {
     if (options_.assetDir.empty()) options_.assetDir = HP_ASSET_DIR;
     if (options_.dataDir.empty()) {
         std::string pattern = (std::filesystem::temp_directory_path() / "heartpuzzle-XXXXXX").string();
@@ -138,28 +153,28 @@ GameDriver::GameDriver(DriverOptions options) : options_(std::move(options)), im
     eng::Clock::setFixedSeconds(options_.epochSeconds);
 
     Impl* impl = impl_.get();
-    if (options_.hostAudio) impl->audioEngine = options_.hostAudio;
-    eng::RecordingAudioEngine& audio = *impl->audioEngine;
+    if (options_.hostAudio) impl->audio = options_.hostAudio;
+    eng::RecordingAudioEngine& audio = *impl->audio;
     audio.setListener([impl](const eng::AudioEvent& e) {
         switch (e.op) {
             case eng::AudioOp::PlayEffect:
-                impl->record("{\"type\":\"effect\",\"name\":" + jsonString(e.name) + ",\"loop\":" + jsonBool(e.loop) +
-                             "}");
+                impl->record("{\"type\":\"effect\",\"name\":" + jsonString(e.name) +
+                             ",\"loop\":" + jsonBool(e.loop) + "}");
                 break;
             case eng::AudioOp::PlayMusic:
                 impl->record("{\"type\":\"music\",\"op\":\"play\",\"name\":" + jsonString(e.name) + "}");
                 break;
             case eng::AudioOp::PauseMusic:
                 impl->record("{\"type\":\"music\",\"op\":\"pause\",\"name\":" +
-                             jsonString(impl->audioEngine->musicFile()) + "}");
+                             jsonString(impl->audio->musicFile()) + "}");
                 break;
             case eng::AudioOp::ResumeMusic:
                 impl->record("{\"type\":\"music\",\"op\":\"resume\",\"name\":" +
-                             jsonString(impl->audioEngine->musicFile()) + "}");
+                             jsonString(impl->audio->musicFile()) + "}");
                 break;
             case eng::AudioOp::StopMusic:
                 impl->record("{\"type\":\"music\",\"op\":\"stop\",\"name\":" +
-                             jsonString(impl->audioEngine->musicFile()) + "}");
+                             jsonString(impl->audio->musicFile()) + "}");
                 break;
             default:
                 break;
@@ -168,8 +183,8 @@ GameDriver::GameDriver(DriverOptions options) : options_(std::move(options)), im
     eng::AudioEngine::setShared(&audio);
 
     impl->host.onMessage = [this, impl](const std::string& message, const std::string& title) {
-        impl->record("{\"type\":\"messageBox\",\"title\":" + jsonString(title) + ",\"message\":" + jsonString(message) +
-                     "}");
+        impl->record("{\"type\":\"messageBox\",\"title\":" + jsonString(title) +
+                     ",\"message\":" + jsonString(message) + "}");
         if (options_.onMessageBox) options_.onMessageBox(message, title);
     };
     eng::Host::setShared(&impl->host);
@@ -181,8 +196,8 @@ GameDriver::GameDriver(DriverOptions options) : options_(std::move(options)), im
     };
     impl->bridge->onExitDialog = [this, impl](const std::string& title, const std::string& message,
                                               bool flag) {
-        impl->record("{\"type\":\"exitDialog\",\"title\":" + jsonString(title) + ",\"message\":" + jsonString(message) +
-                     ",\"flag\":" + jsonBool(flag) + "}");
+        impl->record("{\"type\":\"exitDialog\",\"title\":" + jsonString(title) +
+                     ",\"message\":" + jsonString(message) + ",\"flag\":" + jsonBool(flag) + "}");
         if (options_.onExitDialog) options_.onExitDialog(title, message, flag);
     };
     JniUtil::setBridge(impl->bridge);
@@ -195,10 +210,11 @@ GameDriver::GameDriver(DriverOptions options) : options_(std::move(options)), im
     if (options_.hostRenderer) {
         impl->renderer = options_.hostRenderer;
     } else if (options_.render) {
-#if HP_DRIVER_CPU_RENDERER
-        impl->ownRenderer = std::make_unique<eng::PixmanRenderer>();
-        impl->renderer = impl->ownRenderer.get();
+        if (options_.renderer == DriverOptions::Renderer::Gl) startGl();
+#if HP_WITH_PIXMAN
+        if (!impl->ownRenderer) impl->ownRenderer = std::make_unique<eng::PixmanRenderer>();
 #endif
+        impl->renderer = impl->ownRenderer.get();
     }
     if (impl->renderer) director->setRenderer(impl->renderer);
     director->setAspectRange(options_.aspects);
@@ -209,6 +225,52 @@ GameDriver::GameDriver(DriverOptions options) : options_(std::move(options)), im
     noteContentClass();
 }
 
+void GameDriver::startGl() {
+#if HP_WITH_EGL
+    std::string error;
+    impl_->gl = eng::HeadlessGlContext::create(options_.width, options_.height, &error);
+    std::unique_ptr<eng::GlRenderer> gl = impl_->gl ? eng::GlRenderer::create(&error) : nullptr;
+    if (!gl) {
+        ENG_LOGW("driver: drawing with the CPU renderer, GL is not available: %s", error.c_str());
+        impl_->gl.reset();
+        return;
+    }
+    gl->setTargetFramebuffer(impl_->gl->framebufferObject());
+    impl_->glRenderer = gl.get();
+    impl_->ownRenderer = std::move(gl);
+#else
+    ENG_LOGW("driver: drawing with the CPU renderer, this build has no GL");
+#endif
+}
+
+eng::Renderer* GameDriver::renderer() const {
+    return impl_->renderer;
+}
+
+bool GameDriver::drawsWithGl() const {
+#if HP_WITH_EGL
+    return impl_->glRenderer != nullptr;
+#else
+    return false;
+#endif
+}
+
+bool GameDriver::loseGlContext() {
+#if HP_WITH_EGL
+    if (!impl_->glRenderer) return false;
+    std::string error;
+    if (!impl_->gl->loseAndRecreate(&error)) {
+        ENG_LOGE("driver: no new GL context: %s", error.c_str());
+        return false;
+    }
+    impl_->glRenderer->recreateGlObjects();
+    impl_->glRenderer->setTargetFramebuffer(impl_->gl->framebufferObject());
+    return true;
+#else
+    return false;
+#endif
+}
+
 GameDriver::~GameDriver() {
     auto* director = eng::Director::getInstance();
     director->setSceneChangeListener(nullptr);
@@ -216,7 +278,9 @@ GameDriver::~GameDriver() {
     director->setRenderer(nullptr);
     eng::SpriteFrameCache::shared().removeAll();
     eng::TextureCache::shared().removeAllTextures();
-    impl_->audioEngine->setListener(nullptr);
+    // Textures are gone; the GL renderer goes before its context.
+    impl_->ownRenderer.reset();
+    impl_->audio->setListener(nullptr);
     eng::AudioEngine::setShared(nullptr);
     eng::Host::setShared(nullptr);
     JniUtil::setBridge(nullptr);
@@ -246,20 +310,26 @@ void GameDriver::stepBy(float seconds) {
     eng::Director::getInstance()->step(seconds);
     impl_->time += seconds;
     ++impl_->frames;
-    impl_->audioEngine->finishOneShotEffects();
+    impl_->audio->finishOneShotEffects();
     noteContentClass();
     if (impl_->frameObserver) impl_->frameObserver();
 }
 
-void GameDriver::setFrameObserver(std::function<void()> observer) { impl_->frameObserver = std::move(observer); }
+void GameDriver::setFrameObserver(std::function<void()> observer) {
+    impl_->frameObserver = std::move(observer);
+}
 
 void GameDriver::wait(double seconds) {
     if (seconds <= 0) return;
     step(static_cast<int>(std::ceil(seconds * 60.0 - 1e-6)));
 }
 
-double GameDriver::time() const { return impl_->time; }
-uint64_t GameDriver::frame() const { return impl_->frames; }
+double GameDriver::time() const {
+    return impl_->time;
+}
+uint64_t GameDriver::frame() const {
+    return impl_->frames;
+}
 
 // ---- input ----------------------------------------------------------------------
 
@@ -291,10 +361,18 @@ void GameDriver::accel(double x, double y, double z) {
     eng::Director::getInstance()->getInputBroadcaster()->accelerate({x, y, z, impl_->time});
 }
 
-void GameDriver::keyBack() { eng::Director::getInstance()->getInputBroadcaster()->backKey(); }
-void GameDriver::keyMenu() { eng::Director::getInstance()->getInputBroadcaster()->menuKey(); }
-void GameDriver::background() { GameApplication::shared()->applicationDidEnterBackground(); }
-void GameDriver::foreground() { GameApplication::shared()->applicationWillEnterForeground(); }
+void GameDriver::keyBack() {
+    eng::Director::getInstance()->getInputBroadcaster()->backKey();
+}
+void GameDriver::keyMenu() {
+    eng::Director::getInstance()->getInputBroadcaster()->menuKey();
+}
+void GameDriver::background() {
+    GameApplication::shared()->applicationDidEnterBackground();
+}
+void GameDriver::foreground() {
+    GameApplication::shared()->applicationWillEnterForeground();
+}
 
 bool GameDriver::hostCall(const std::string& name, long value) {
     using Callback = void (*)(void*, void*, int);
@@ -324,7 +402,9 @@ void GameDriver::gotoTag(int tag) {
 
 // ---- observation ---------------------------------------------------------------
 
-eng::Scene* GameDriver::runningScene() const { return eng::Director::getInstance()->getRunningScene(); }
+eng::Scene* GameDriver::runningScene() const {
+    return eng::Director::getInstance()->getRunningScene();
+}
 
 eng::Node* GameDriver::content() const {
     eng::Scene* scene = runningScene();
@@ -354,7 +434,9 @@ std::vector<DriverEvent> GameDriver::takeEvents() {
     return out;
 }
 
-std::vector<std::string> GameDriver::hostRequests() const { return impl_->requests; }
+std::vector<std::string> GameDriver::hostRequests() const {
+    return impl_->requests;
+}
 
 bool GameDriver::saveScreenshot(const std::string& path, std::string* error) {
     if (!impl_->renderer) {
@@ -362,12 +444,7 @@ bool GameDriver::saveScreenshot(const std::string& path, std::string* error) {
         return false;
     }
     eng::Director::getInstance()->drawScene();
-    const eng::Renderer& r = *impl_->renderer;
-    eng::Image frame;
-    frame.width = r.pixelWidth();
-    frame.height = r.pixelHeight();
-    frame.pixels.assign(r.framebuffer(), r.framebuffer() + static_cast<size_t>(frame.width) * frame.height);
-    if (!eng::savePngAtomically(frame, path, error)) return false;
+    if (!eng::savePngAtomically(impl_->renderer->snapshot(), path, error)) return false;
     impl_->record("{\"type\":\"screenshot\",\"path\":" + jsonString(path) + "}");
     return true;
 }
@@ -381,13 +458,16 @@ std::string nodeFields(const eng::Node* n) {
     eng::Size cs = n->getContentSize();
     eng::Rect box = n->nodeToWorldTransform().applyToRect(eng::Rect(0, 0, cs.width, cs.height));
     eng::Vec2 pos = n->convertToWorldSpace(n->getAnchorPointInPoints());
-    o << "\"class\":" << jsonString(n->getClassName()) << ",\"tag\":" << n->getTag() << ",\"z\":" << n->getZOrder()
-      << ",\"visible\":" << jsonBool(n->isVisible()) << ",\"opacity\":" << static_cast<int>(n->getOpacity())
+    o << "\"class\":" << jsonString(n->getClassName()) << ",\"tag\":" << n->getTag()
+      << ",\"z\":" << n->getZOrder() << ",\"visible\":" << jsonBool(n->isVisible())
+      << ",\"opacity\":" << static_cast<int>(n->getOpacity())
       << ",\"frame\":" << (frame.empty() ? "null" : jsonString(frame))
-      << ",\"text\":" << (hasText ? jsonString(text) : "null") << ",\"box\":[" << jsonNumber(box.getMinX()) << ","
-      << jsonNumber(box.getMinY()) << "," << jsonNumber(box.getMaxX()) << "," << jsonNumber(box.getMaxY()) << "]"
+      << ",\"text\":" << (hasText ? jsonString(text) : "null") << ",\"box\":[" << jsonNumber(box.getMinX())
+      << "," << jsonNumber(box.getMinY()) << "," << jsonNumber(box.getMaxX()) << ","
+      << jsonNumber(box.getMaxY()) << "]"
       << ",\"pos\":[" << jsonNumber(pos.x) << "," << jsonNumber(pos.y) << "]"
-      << ",\"user\":" << static_cast<long long>(n->getUserData()) << ",\"actions\":" << n->numberOfRunningActions();
+      << ",\"user\":" << static_cast<long long>(n->getUserData())
+      << ",\"actions\":" << n->numberOfRunningActions();
     return o.str();
 }
 
@@ -441,9 +521,12 @@ std::string GameDriver::stateJson() const {
     GameConfig* config = GameConfig::shareConfig();
     LevelControler* levels = LevelControler::shareControler();
     std::ostringstream o;
-    o << "{\"ok\":true,\"state\":{\"score\":" << config->getScore() << ",\"strategyLeft\":" << config->getStrategyLeft()
-      << ",\"currentLevelTag\":" << levels->getCurrentLevelTag() << ",\"lastLevelTag\":" << levels->getLastLevelTag()
-      << ",\"isPause\":" << jsonBool(config->getIsPause()) << ",\"muted\":" << jsonBool(config->getIsMute4Effect())
+    o << "{\"ok\":true,\"state\":{\"score\":" << config->getScore()
+      << ",\"strategyLeft\":" << config->getStrategyLeft()
+      << ",\"currentLevelTag\":" << levels->getCurrentLevelTag()
+      << ",\"lastLevelTag\":" << levels->getLastLevelTag()
+      << ",\"isPause\":" << jsonBool(config->getIsPause())
+      << ",\"muted\":" << jsonBool(config->getIsMute4Effect())
       << ",\"levelStrategy\":" << eng::UserDefault::shared().getIntegerForKey("level_strategy", 1)
       << ",\"scene\":" << jsonString(contentClass()) << "}}";
     return o.str();
