@@ -43,6 +43,27 @@ var HP = (function () {
       removeRunDependency('heartpuzzle-storage');
     });
   });
+  // The pictures with words of the page's language (hosts/web/pack_languages.py),
+  // fetched beside the shared assets before the game starts.
+  Module.preRun.push(function () {
+    addRunDependency('heartpuzzle-language');
+    var base = 'heartpuzzle-' + hp.language;
+    var get = function (name, type) {
+      return fetch(name).then(function (r) {
+        if (!r.ok) throw new Error(name + ': ' + r.status);
+        return r[type]();
+      });
+    };
+    Promise.all([get(base + '.json', 'json'), get(base + '.data', 'arrayBuffer')]).then(function (got) {
+      var bytes = new Uint8Array(got[1]);
+      got[0].forEach(function (file) {
+        FS.mkdirTree(file.path.replace(/\/[^/]*$/, ''));
+        FS.writeFile(file.path, bytes.subarray(file.start, file.end));
+      });
+    }).catch(function (e) {
+      console.error('heartpuzzle: the pictures of language ' + hp.language + ' could not be loaded: ' + e);
+    }).then(function () { removeRunDependency('heartpuzzle-language'); });
+  });
   hp.syncStorage = function () {
     if (syncing) { syncAgain = true; return; }
     syncing = true;

@@ -32,11 +32,14 @@ function nativeStartup() {
   });
 }
 
-const files = ['index.html', 'heartpuzzle.js', 'heartpuzzle.wasm', 'heartpuzzle.data'];
-const sizes = files.map((f) => {
+// A page downloads the shared files and one language's pictures with words.
+const shared = ['index.html', 'heartpuzzle.js', 'heartpuzzle.wasm', 'heartpuzzle.data'];
+const languages = ['zh', 'en'];
+const sizeOf = (f) => {
   const body = fs.readFileSync(path.join(buildDir, f));
   return {file: f, raw: body.length, gzip: zlib.gzipSync(body, {level: 9}).length};
-});
+};
+const sizes = [...shared, ...languages.flatMap((l) => [`heartpuzzle-${l}.json`, `heartpuzzle-${l}.data`])].map(sizeOf);
 
 const server = await serve(buildDir);
 const {browser, close} = await launch();
@@ -57,11 +60,15 @@ try {
   server.close();
 }
 
-const total = sizes.reduce((a, s) => ({raw: a.raw + s.raw, gzip: a.gzip + s.gzip}), {raw: 0, gzip: 0});
+const sum = (names) => sizes.filter((s) => names.includes(s.file))
+  .reduce((a, s) => ({raw: a.raw + s.raw, gzip: a.gzip + s.gzip}), {raw: 0, gzip: 0});
 console.log('| file | size (MB) | gzip -9 (MB) |');
 console.log('|---|---|---|');
 for (const s of sizes) console.log(`| ${s.file} | ${mb(s.raw)} | ${mb(s.gzip)} |`);
-console.log(`| all | ${mb(total.raw)} | ${mb(total.gzip)} (goal under 10) |`);
+for (const l of languages) {
+  const t = sum([...shared, `heartpuzzle-${l}.json`, `heartpuzzle-${l}.data`]);
+  console.log(`| a page in ${l} | ${mb(t.raw)} | ${mb(t.gzip)} (goal under 10) |`);
+}
 console.log('');
 console.log(`| start-up, median of ${runs} | ms |`);
 console.log('|---|---|');

@@ -120,6 +120,10 @@ const cases = {
     const expected = native(lines);
     for (let i = 0; i < lines.length; ++i)
       assert.equal(await page.evaluate((l) => window.heartpuzzle.command(l), lines[i]), expected[i], lines[i]);
+    // The English page loads its own pictures with words.
+    const english = await open(browser, url + '?clock=virtual&lang=en', errors);
+    assert.equal((await send(english, 'step 1')).frame, 1);
+    assert.ok(await english.evaluate(() => FS.analyzePath('/assets/en/UIResoure.png').exists), 'English pictures');
     // On the real clock the frames run by themselves.
     const live = await open(browser, url, errors);
     await new Promise((r) => setTimeout(r, 500));
