@@ -43,7 +43,7 @@ const sizes = [...shared, ...languages.flatMap((l) => [`heartpuzzle-${l}.json`, 
 
 const server = await serve(buildDir);
 const {browser, close} = await launch();
-const web = [], native = [];
+const web = [], ready = [], native = [];
 try {
   for (let i = 0; i < runs; ++i) {
     native.push(await nativeStartup());
@@ -53,6 +53,7 @@ try {
     await page.goto(server.url, {waitUntil: 'load'});
     await page.waitForFunction(() => window.heartpuzzle && window.heartpuzzle.firstFrameMs !== null, {timeout: 60000});
     web.push(await page.evaluate(() => window.heartpuzzle.firstFrameMs));
+    ready.push(await page.evaluate(() => window.heartpuzzle.runtimeReadyMs));
     await context.close();
   }
 } finally {
@@ -73,5 +74,6 @@ console.log('');
 console.log(`| start-up, median of ${runs} | ms |`);
 console.log('|---|---|');
 console.log(`| page load to the first menu frame (Chromium, SwiftShader) | ${median(web).toFixed(0)} |`);
+console.log(`| of which: files in and code compiled (runtime ready) | ${median(ready).toFixed(0)} |`);
 console.log(`| native: headless driver start to its first drawn frame | ${median(native).toFixed(0)} |`);
 console.log(`| ratio | ${(median(web) / median(native)).toFixed(2)}x (goal 2x) |`);
