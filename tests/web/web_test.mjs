@@ -120,6 +120,11 @@ const cases = {
     const expected = native(lines);
     for (let i = 0; i < lines.length; ++i)
       assert.equal(await page.evaluate((l) => window.heartpuzzle.command(l), lines[i]), expected[i], lines[i]);
+    // The host callbacks from the page's script: a share reward lands in the coins.
+    const coins = (await send(page, 'state')).state.score;
+    await page.evaluate(() => window.heartpuzzle.addShareScore(20));
+    await send(page, 'step 1');
+    assert.equal((await send(page, 'state')).state.score, coins + 20);
     // The English page loads its own pictures with words.
     const english = await open(browser, url + '?clock=virtual&lang=en', errors);
     assert.equal((await send(english, 'step 1')).frame, 1);
