@@ -9,7 +9,7 @@
 namespace {
 constexpr const char* kFont = "fzktjt.ttf";
 constexpr int kDialZ = 10, kPointerZ = 10, kLabelZ = 20, kShineZ = 20;
-constexpr float kArrowFrameUnits = 0.4f, kArrowUnitTime = 0.4f;  // 0.16 s a frame
+constexpr float kArrowFrameSeconds = 0.16f;
 constexpr float kRestartDelay = 0.8f, kLostDelay = 1.2f;
 constexpr const char* kRestartKey = "starCircleAnimation";
 constexpr const char* kLostKey = "gameOverAnimation";
@@ -96,13 +96,12 @@ void Level_1::judgeResult() {
 
     if (isHitAngle(dial_->getRotation())) {
         getChildByTag(kHeartTag)->setPosition(arrowTip);
-        pointer_->runAction(
-            eng::Sequence::create(Utils::createFramesAnimate(kArrowFrameUnits, kArrowUnitTime, 1,
-                                                             {"up_1.png", "up_2.png", "up_3.png"}),
-                                  eng::CallFunc::create([this] { showHeart(); })));
+        pointer_->runAction(eng::Sequence::create(
+            Utils::createFramesAnimate({"up_1.png", "up_2.png", "up_3.png"}, kArrowFrameSeconds),
+            eng::CallFunc::create([this] { showHeart(); })));
     } else {
-        pointer_->runAction(Utils::createFramesAnimate(kArrowFrameUnits, kArrowUnitTime, 1,
-                                                       {"up_1.png", "up_2.png", "up_3.png", "up.png"}));
+        pointer_->runAction(
+            Utils::createFramesAnimate({"up_1.png", "up_2.png", "up_3.png", "up.png"}, kArrowFrameSeconds));
         ++misses_;
         if (misses_ == kChances) {
             setIsTouchAvailable(false);

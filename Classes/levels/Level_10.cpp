@@ -4,7 +4,7 @@
 #include "VoiceUtil.h"
 
 namespace {
-constexpr float kFrameUnits = 0.3f, kUnitTime = 0.3f;  // 0.09 s a frame
+constexpr float kFrameSeconds = 0.09f;
 constexpr intptr_t kMarked = 1;
 }  // namespace
 
@@ -118,7 +118,7 @@ void Level_10::onTouchEnded(eng::Touch* touch) {
             frames.push_back("boy_heart_2.png");
         }
         heartEyes_->runAction(eng::Sequence::create(
-            eng::FadeIn::create(0.1f), Utils::createFramesAnimate(frames, kFrameUnits, kUnitTime, 1),
+            eng::FadeIn::create(0.1f), Utils::createFramesAnimate(frames, kFrameSeconds),
             eng::DelayTime::create(1.0f),
             eng::CallFunc::create([this] { gameWin(heartEyes_, "Level_10,win_Text_1"); })));
     } else if (armed) {
@@ -142,7 +142,7 @@ void Level_10::girlCry() {
         frames.push_back("gir_cry2.png");
     }
     girl_->runAction(
-        eng::Sequence::create(Utils::createFramesAnimate(frames, kFrameUnits, kUnitTime, 1),
+        eng::Sequence::create(Utils::createFramesAnimate(frames, kFrameSeconds),
                               eng::CallFunc::create([this] { gameOver(girl_, "Level_10,over_Text_1"); })));
 }
 

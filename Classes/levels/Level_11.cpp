@@ -4,9 +4,9 @@
 #include "VoiceUtil.h"
 
 namespace {
-constexpr float kBlowUnits = 0.6f, kBlowUnitTime = 0.6f;  // 0.36 s a frame
-constexpr float kPopUnits = 0.5f, kPopUnitTime = 0.5f;
-constexpr float kMergeUnits = 0.55f, kMergeUnitTime = 0.55f;
+constexpr float kBlowFrameSeconds = 0.36f;
+constexpr float kPopFrameSeconds = 0.25f;
+constexpr float kMergeFrameSeconds = 0.3025f;
 constexpr float kFloatSeconds = 1.0f, kBubbleStartScale = 0.4f;
 constexpr int kHeartZ = 2;
 
@@ -34,10 +34,10 @@ bool Level_11::init() {
 void Level_11::initScene() {
     const eng::Vec2 c = center();
     addActor("bg_26.png", c);
-    Utils::playAnimation(addActor("ferris26_1.png", c + eng::Vec2(-282, 183)), 0.5f, 0.5f, -1,
-                         {"ferris26_2.png", "ferris26_1.png"});
-    Utils::playAnimation(addActor("star26_1.png", c + eng::Vec2(0, 254)), 0.5f, 0.5f, -1,
-                         {"star26_2.png", "star26_1.png"});
+    Utils::playAnimation(addActor("ferris26_1.png", c + eng::Vec2(-282, 183)),
+                         {"ferris26_2.png", "ferris26_1.png"}, 0.25f, -1);
+    Utils::playAnimation(addActor("star26_1.png", c + eng::Vec2(0, 254)), {"star26_2.png", "star26_1.png"},
+                         0.25f, -1);
 
     leftHorse_ = addActor("horse26.png", c + eng::Vec2(-280, -120));
     leftHorse_->setFlipX(true);
@@ -92,7 +92,7 @@ void Level_11::blow(const Side& side, void (Level_11::*then)()) {
     VoiceUtil::playEffect("common_click6.mp3");
     side.bubble->setOpacity(255);
     side.rider->runAction(eng::Sequence::create(
-        Utils::createFramesAnimate(kBlowUnits, kBlowUnitTime, 1, {side.blowFrames[0], side.blowFrames[1]}),
+        Utils::createFramesAnimate({side.blowFrames[0], side.blowFrames[1]}, kBlowFrameSeconds),
         eng::CallFunc::create([this, then] { (this->*then)(); })));
 }
 
@@ -104,8 +104,7 @@ void Level_11::floatBubble(eng::Sprite* bubble, const eng::Vec2& end, const eng:
         eng::Spawn::create(eng::BezierTo::create(kFloatSeconds, path),
                            eng::ScaleTo::create(kFloatSeconds, 1.0f)),
         eng::CallFuncN::create([this, side](eng::Node* n) { playBrokenEffect(n, side); }),
-        Utils::createFramesAnimate(kPopUnits, kPopUnitTime, 1,
-                                   {"bubble26_broken_1.png", "bubble26_broken_2.png"}),
+        Utils::createFramesAnimate({"bubble26_broken_1.png", "bubble26_broken_2.png"}, kPopFrameSeconds),
         eng::FadeOut::create(0.2f), eng::CallFunc::create([this, reset] { (this->*reset)(); })));
 }
 
@@ -163,8 +162,8 @@ void Level_11::update(float) {
     eng::Sprite* merged = addActor("bubble26_1.png", center() + eng::Vec2(0, 50));
     merged->runAction(eng::Sequence::create(
         Utils::createFramesAnimate(
-            kMergeUnits, kMergeUnitTime, 1,
-            {"bubble26_2.png", "bubble26_3.png", "bubble26_2.png", "bubble26_3.png", "bubble26_4.png"}),
+            {"bubble26_2.png", "bubble26_3.png", "bubble26_2.png", "bubble26_3.png", "bubble26_4.png"},
+            kMergeFrameSeconds),
         eng::CallFunc::create([this] { showHeart(); })));
 }
 

@@ -4,7 +4,7 @@
 #include "VoiceUtil.h"
 
 namespace {
-constexpr float kFrameUnits = 0.3f, kUnitTime = 0.3f;  // 0.09 s a frame
+constexpr float kFrameSeconds = 0.09f;
 constexpr int kHeartZ = 2;
 constexpr int kCryFrames = 34;
 
@@ -79,7 +79,7 @@ bool Level_12::onTouchBegan(eng::Touch* touch) {
         }
     if (thunder) {
         thunder->runAction(eng::RepeatForever::create(
-            Utils::createFramesAnimate(kFrameUnits, kUnitTime, 1, {"cloud_3.png", "cloud_4.png"})));
+            Utils::createFramesAnimate({"cloud_3.png", "cloud_4.png"}, kFrameSeconds)));
         lost_ = true;
         VoiceUtil::playEffect("toy_thrunder.mp3");
         VoiceUtil::playEffect("heart_cry.mp3");
@@ -135,13 +135,13 @@ void Level_12::screem() {
     setIsTouchAvailable(false);
     closeLimitTime();
     unscheduleAllSelectors();
-    girl_->runAction(eng::RepeatForever::create(
-        Utils::createFramesAnimate(kFrameUnits, kUnitTime, 1, {"girl_2.png", "girl_3.png"})));
+    girl_->runAction(
+        eng::RepeatForever::create(Utils::createFramesAnimate({"girl_2.png", "girl_3.png"}, kFrameSeconds)));
     std::vector<std::string> sobs;
     for (int i = 0; i < kCryFrames; ++i) sobs.push_back(i % 2 == 0 ? "boy_2.png" : "boy_3.png");
-    boy_->runAction(eng::Sequence::create(
-        Utils::createFramesAnimate(sobs, kFrameUnits, kUnitTime, 1), eng::DelayTime::create(0.5f),
-        eng::CallFunc::create([this] { gameOver(boy_, "Level_12,over_Text_1"); })));
+    boy_->runAction(
+        eng::Sequence::create(Utils::createFramesAnimate(sobs, kFrameSeconds), eng::DelayTime::create(0.5f),
+                              eng::CallFunc::create([this] { gameOver(boy_, "Level_12,over_Text_1"); })));
 }
 
 void Level_12::showHeart() {
@@ -149,10 +149,10 @@ void Level_12::showHeart() {
     VoiceUtil::playEffect("toy_aoou.mp3");
     setIsTouchAvailable(false);
     unscheduleAllSelectors();
-    girl_->runAction(eng::RepeatForever::create(
-        Utils::createFramesAnimate(kFrameUnits, kUnitTime, 1, {"girl_0.png", "girl_1.png"})));
-    boy_->runAction(eng::RepeatForever::create(
-        Utils::createFramesAnimate(kFrameUnits, kUnitTime, 1, {"boy_1.png", "boy_4.png"})));
+    girl_->runAction(
+        eng::RepeatForever::create(Utils::createFramesAnimate({"girl_0.png", "girl_1.png"}, kFrameSeconds)));
+    boy_->runAction(
+        eng::RepeatForever::create(Utils::createFramesAnimate({"boy_1.png", "boy_4.png"}, kFrameSeconds)));
     closeLimitTime();
     heart_ = GameScene::showHeart({.frame = "love.png",
                                    .position = getBlock(1)->getPosition() + eng::Vec2(0, 30),

@@ -25,8 +25,8 @@ void Level_13::initScene() {
     apple_->setUserData(kIdle);
     bear_ = addActor("bear.png", c + eng::Vec2(-246, 271));
     blush_ = addActor("blush_1.png", c + eng::Vec2(-39, 168));
-    blush_->runAction(eng::RepeatForever::create(
-        Utils::createFramesAnimate(0.5f, 0.5f, 1, {"blush_2.png", "blush_1.png"})));
+    blush_->runAction(
+        eng::RepeatForever::create(Utils::createFramesAnimate({"blush_2.png", "blush_1.png"}, 0.25f)));
     fruit_ = addActor("fruit.png", c + eng::Vec2(-129, -105));
     hamburger_ = addActor("hamburger.png", c + eng::Vec2(314, -121));
     bottle_ = addActor("bottle.png", c + eng::Vec2(-24, -189));
@@ -94,7 +94,7 @@ void Level_13::cry(eng::Node*) {
     blush_->setVisible(false);
 
     boy_->runAction(eng::Sequence::create(eng::DelayTime::create(0.9f),
-                                          Utils::createFramesAnimate(0.3f, 0.3f, 1, {"boy_0.png"})));
+                                          Utils::createFramesAnimate({"boy_0.png"}, 0.09f)));
 
     std::vector<std::string> sobbing;
     for (int i = 0; i < 21; ++i) {
@@ -103,7 +103,7 @@ void Level_13::cry(eng::Node*) {
     }
     person_->runAction(eng::Sequence::create(
         eng::DelayTime::create(0.5f),
-        eng::Spawn::create(Utils::createFramesAnimate(sobbing, 0.3f, 0.3f, 1),
+        eng::Spawn::create(Utils::createFramesAnimate(sobbing, 0.09f),
                            eng::Place::create(person_->getPosition() + eng::Vec2(50, 0)),
                            eng::CallFunc::create([this] { labelAppear(); })),
         eng::CallFunc::create([this] { gameOver(person_, "Level_13,over_Text_1"); })));

@@ -7,7 +7,7 @@ namespace {
 constexpr const char* kUprightSand = "sand_%d.png";
 constexpr const char* kTurnedSand = "sand_%d_14.png";
 constexpr int kSandFrames = 5;
-constexpr float kSandFrameUnits = 0.5f, kSandUnitTime = 0.5f;  // 0.25 s a frame
+constexpr float kSandFrameSeconds = 0.25f;
 constexpr int kSandZ = 2, kGlassZ = 3, kHeartZ = 1, kHeartFillZ = 2;
 constexpr float kHeartTilt = -10.0f;
 
@@ -71,7 +71,7 @@ eng::Action* Level_14::sandRunInto(const char* fromPattern, const char* toPatter
     std::vector<std::string> frames;
     for (int j = std::max(1, kSandFrames + 1 - k); j <= kSandFrames; ++j)
         frames.push_back(Utils::frameName(toPattern, j));
-    return Utils::createFramesAnimate(frames, kSandFrameUnits, kSandUnitTime, 1);
+    return Utils::createFramesAnimate(frames, kSandFrameSeconds);
 }
 
 eng::Action* Level_14::backwardAnimate() {
@@ -144,14 +144,14 @@ void Level_14::breakGlass() {
         glass->setPosition(glass->getPosition() + eng::Vec2(10, -43));
     }
     glass->runAction(Utils::createFramesAnimate(
-        kSandFrameUnits, kSandUnitTime, 1, {"boom14_3.png", "boom14_4.png", "boom14_5.png", "boom14_6.png"}));
+        {"boom14_3.png", "boom14_4.png", "boom14_5.png", "boom14_6.png"}, kSandFrameSeconds));
 
     const eng::Vec2 c = center();
     eng::Sprite* spilled =
         addActor("boom14_5.png", upright_ ? c + eng::Vec2(20, -80) : c + eng::Vec2(20, 0), kSandZ);
     spilled->setFlipY(!upright_);
     spilled->runAction(eng::Sequence::create(
-        Utils::createFramesAnimate(kSandFrameUnits, kSandUnitTime, 1, {"sand_7.png", "sand_8.png"}),
+        Utils::createFramesAnimate({"sand_7.png", "sand_8.png"}, kSandFrameSeconds),
         eng::DelayTime::create(0.8f), eng::CallFunc::create([this] { gameOverAnimation(); })));
 
     if (eng::Node* crack = getActors()->getChildByTag(kCrackTag)) crack->setVisible(false);

@@ -7,8 +7,8 @@
 
 namespace {
 constexpr const char* kFont = "fzktjt.ttf";
-constexpr float kTalkUnits = 0.5f, kTalkUnitTime = 0.5f;    // 0.25 s a frame
-constexpr float kMouthUnits = 0.3f, kMouthUnitTime = 0.3f;  // 0.09 s a frame
+constexpr float kTalkFrameSeconds = 0.25f;
+constexpr float kMouthFrameSeconds = 0.09f;
 constexpr float kLineGap = 0.9f;
 constexpr int kLidOpenZ = 9, kBentoOpenZ = 10, kHeartZ = 2;
 constexpr float kLabelLift = 70;
@@ -49,15 +49,15 @@ void Level_17::initScene() {
 
     speaker_ = place("speak17_1.png", r + eng::Vec2(-155, 163));
     eng::Action* talking =
-        Utils::createFramesAnimate(kTalkUnits, kTalkUnitTime, 14, {"speak17_1.png", "speak17_2.png"});
+        Utils::createFramesAnimate({"speak17_1.png", "speak17_2.png"}, kTalkFrameSeconds, 14);
     talking->setTag(kDialogueTag);
     speaker_->runAction(talking);
 
     mouth_ = place("mouth17_0.png", r + eng::Vec2(300, 95));
-    mouth_->runAction(eng::Sequence::create(
-        eng::DelayTime::create(1.0f),
-        Utils::createFramesAnimate(kMouthUnits, kMouthUnitTime, 3,
-                                   {"mouth17_1.png", "mouth17_2.png", "mouth17_0.png"})));
+    mouth_->runAction(
+        eng::Sequence::create(eng::DelayTime::create(1.0f),
+                              Utils::createFramesAnimate({"mouth17_1.png", "mouth17_2.png", "mouth17_0.png"},
+                                                         kMouthFrameSeconds, 3)));
 
     fridge_ = place("iceBox17_0.png", fridgeAt(c));
     wine_ = place("wine.png", r + eng::Vec2(-140, -62));
@@ -246,7 +246,7 @@ void Level_17::changeFruitFrame() {
 void Level_17::cryAnimation() {
     speaker_->stopAllActions();
     speaker_->runAction(eng::Sequence::create(
-        Utils::createFramesAnimate(kTalkUnits, kTalkUnitTime, 3, {"cry17_1.png", "cry17_2.png"}),
+        Utils::createFramesAnimate({"cry17_1.png", "cry17_2.png"}, kTalkFrameSeconds, 3),
         eng::CallFunc::create([this] { gameOverAnimation(); })));
     stopActionByTag(kDialogueTag);
     textChange(6);

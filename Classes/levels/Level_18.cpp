@@ -88,8 +88,8 @@ bool Level_18::onTouchBegan(eng::Touch* touch) {
     if (!GameScene::onTouchBegan(touch)) return false;
     if (checkTouch(touch, bell_, 0, 0) && bell_->numberOfRunningActions() == 0) {
         VoiceUtil::playEffect("xue_ling.mp3");
-        Utils::playAnimation(bell_, 0.4f, 0.4f, 2,
-                             {"bell18_2.png", "bell18_3.png", "bell18_4.png", "bell18_1.png"});
+        Utils::playAnimation(bell_, {"bell18_2.png", "bell18_3.png", "bell18_4.png", "bell18_1.png"}, 0.16f,
+                             2);
     }
     if (!tracked_) {
         tracked_ = touch;

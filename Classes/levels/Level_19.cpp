@@ -58,8 +58,7 @@ void Level_19::initScene() {
     person_ = figure("person27_1.png", B(177, 0));
     guideBoard_ = figure("guideBoard_1.png", B(-380, -30));
     heartSign_ = figure("love27_1.png", B(-124, -205));
-    Utils::playAnimation(figure("bird27_1.png", B(580, 260)), 0.65f, 0.65f, -1,
-                         {"bird27_1.png", "bird27_2.png"});
+    Utils::playAnimation(figure("bird27_1.png", B(580, 260)), {"bird27_1.png", "bird27_2.png"}, 0.4225f, -1);
     figure("bottle27.png", B(260, -296))
         ->runAction(eng::RepeatForever::create(eng::Sequence::create(
             eng::MoveBy::create(1.0f, eng::Vec2(10, 0)), eng::MoveBy::create(1.0f, eng::Vec2(-10, 0)))));

@@ -4,7 +4,7 @@
 #include "VoiceUtil.h"
 
 namespace {
-constexpr float kFrameUnits = 0.3f, kUnitTime = 0.3f;  // 0.09 s a frame
+constexpr float kFrameSeconds = 0.09f;
 constexpr int kHeartZ = 2;
 
 // The heart of places on the screen, row by row from the top.
@@ -68,22 +68,22 @@ bool Level_2::onTouchBegan(eng::Touch* touch) {
         switchOff();
         plug_->setUserData(kPulled);
         plug_->runAction(eng::Sequence::create(
-            eng::Spawn::create(Utils::createFramesAnimate(kFrameUnits, kUnitTime, 1, {"plug_1.png"}),
+            eng::Spawn::create(Utils::createFramesAnimate({"plug_1.png"}, kFrameSeconds),
                                eng::Place::create(c + eng::Vec2(414, -8))),
             eng::DelayTime::create(0.5f), eng::CallFunc::create([this] { computerClose(); })));
     } else if (checkTouch(touch, coffee_, 0, 0) && coffee_->getUserData() == kStanding) {
         VoiceUtil::playEffect("type_break.mp3");
         switchOff();
         coffee_->setPosition(c + eng::Vec2(-340, -186));
-        coffee_->runAction(eng::Sequence::create(
-            Utils::createFramesAnimate(kFrameUnits, kUnitTime, 1, {"coffee_.png", "coffee_01.png"}),
-            eng::CallFunc::create([this] { broken(); }), eng::DelayTime::create(1.3f),
-            eng::CallFunc::create([this] { computerClose(); })));
+        coffee_->runAction(
+            eng::Sequence::create(Utils::createFramesAnimate({"coffee_.png", "coffee_01.png"}, kFrameSeconds),
+                                  eng::CallFunc::create([this] { broken(); }), eng::DelayTime::create(1.3f),
+                                  eng::CallFunc::create([this] { computerClose(); })));
         eng::Sprite* smoke = addActor("cigarette.png", c + eng::Vec2(-8, -180));
         smoke->setOpacity(0);
         smoke->runAction(eng::FadeIn::create(0.5f));
         smoke->runAction(eng::RepeatForever::create(
-            Utils::createFramesAnimate(0.6f, kUnitTime, 1, {"cigarette1.png", "cigarette.png"})));
+            Utils::createFramesAnimate({"cigarette1.png", "cigarette.png"}, 0.18f)));
     } else {
         struct Key {
             eng::Sprite* sprite;

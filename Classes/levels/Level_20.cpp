@@ -4,7 +4,7 @@
 #include "VoiceUtil.h"
 
 namespace {
-constexpr float kFrameUnits = 0.5f, kUnitTime = 0.5f;  // 0.25 s a frame
+constexpr float kFrameSeconds = 0.25f;
 }  // namespace
 
 bool Level_20::init() {
@@ -115,7 +115,7 @@ void Level_20::canAnimation(bool correct) {
     std::vector<std::string> frames = correct ? std::vector<std::string>{"water20_1.png", "water20_2.png"}
                                               : std::vector<std::string>{"water20_3.png", "water20_4.png"};
     water->runAction(eng::Sequence::create(
-        Utils::createFramesAnimate(frames, kFrameUnits, kUnitTime, 2),
+        Utils::createFramesAnimate(frames, kFrameSeconds, 2),
         eng::CallFunc::create([this, correct] { correct ? rightCallBack() : canCallBack(); }),
         eng::RemoveSelf::create()));
 }
@@ -139,12 +139,12 @@ void Level_20::canCallBack() {
     tracked_ = nullptr;
 
     eng::Sprite* steam = addActor("steam20_1.png", c + eng::Vec2(36, -161));
-    steam->runAction(eng::Sequence::create(
-        Utils::createFramesAnimate(kFrameUnits, kUnitTime, 1, {"steam20_2.png", "steam20_1.png"}),
-        eng::RemoveSelf::create()));
+    steam->runAction(
+        eng::Sequence::create(Utils::createFramesAnimate({"steam20_2.png", "steam20_1.png"}, kFrameSeconds),
+                              eng::RemoveSelf::create()));
     eng::Sprite* ghost = addActor("ghost20_1.png", c + eng::Vec2(36, 0));
     ghost->runAction(eng::Sequence::create(
-        Utils::createFramesAnimate(kFrameUnits, kUnitTime, 1, {"ghost20_1.png", "ghost20_2.png"}),
+        Utils::createFramesAnimate({"ghost20_1.png", "ghost20_2.png"}, kFrameSeconds),
         eng::DelayTime::create(0.8f), eng::CallFunc::create([this] { gameOverAnimation(); }),
         eng::RemoveSelf::create()));
     VoiceUtil::playEffect("toy_cry.mp3");
@@ -171,7 +171,7 @@ void Level_20::grow() {
     const eng::Vec2 c = center();
     eng::Sprite* plant = addActor("plant20_1.png", c + eng::Vec2(10, -161));
     plant->runAction(Utils::createFramesAnimate(
-        kFrameUnits, kUnitTime, 1, {"plant20_1.png", "plant20_2.png", "plant20_3.png", "plant20_4.png"}));
+        {"plant20_1.png", "plant20_2.png", "plant20_3.png", "plant20_4.png"}, kFrameSeconds));
 
     struct Heart {
         eng::Vec2 offset;

@@ -5,7 +5,7 @@
 
 namespace {
 constexpr int kCoverZ = 10, kClawZ = 4, kHandZ = 6, kDollZ = 5, kShineZ = 2;
-constexpr float kFrameUnits = 0.6f, kUnitTime = 0.6f;  // 0.36 s a frame
+constexpr float kFrameSeconds = 0.36f;
 
 struct ClawPose {
     const char* claw;
@@ -111,9 +111,9 @@ void Level_22::clickItem(eng::Ref*) {
     // One drop per play.
     if (auto* menu = dynamic_cast<eng::Menu*>(getChildByTag(kMenuTag))) menu->setTouchEnabled(false);
     claw_->stopAllActions();
-    claw_->runAction(eng::Sequence::create(
-        Utils::createFramesAnimate(kFrameUnits, kUnitTime, 1, {"open22_1.png", "open22_2.png"}),
-        eng::CallFunc::create([this] { judgeSet(); })));
+    claw_->runAction(
+        eng::Sequence::create(Utils::createFramesAnimate({"open22_1.png", "open22_2.png"}, kFrameSeconds),
+                              eng::CallFunc::create([this] { judgeSet(); })));
 }
 
 void Level_22::judgeSet() {
@@ -136,10 +136,9 @@ void Level_22::judgeSet() {
             break;
         }
     }
-    auto closing = endGame_ ? Utils::createFramesAnimate(kFrameUnits, kUnitTime, 1,
-                                                         {"open22_2.png", "got22_2.png", "open22_1.png"})
-                            : Utils::createFramesAnimate(kFrameUnits, kUnitTime, 1,
-                                                         {"got22_1.png", "got22_2.png", "got22_3.png"});
+    auto closing =
+        endGame_ ? Utils::createFramesAnimate({"open22_2.png", "got22_2.png", "open22_1.png"}, kFrameSeconds)
+                 : Utils::createFramesAnimate({"got22_1.png", "got22_2.png", "got22_3.png"}, kFrameSeconds);
     claw_->runAction(eng::Sequence::create(closing, eng::CallFunc::create([this] { clampMoveBack(); })));
 }
 

@@ -9,8 +9,8 @@ namespace {
 constexpr int kDarkZ = 2, kLampZ = 3, kDeadLampZ = 4, kShineZ = 7;
 constexpr int kShakeMoves = 12;
 constexpr float kShakeStep = 0.2f, kShakeDistance = 50;
-constexpr float kBoxFrameUnits = 0.1f, kBoxUnitTime = 0.1f;
-constexpr float kLampFrameUnits = 0.3f, kLampUnitTime = 0.3f;
+constexpr float kBoxFrameSeconds = 0.01f;
+constexpr float kLampFrameSeconds = 0.09f;
 // The mark in a sprite's user-data word.
 constexpr intptr_t kMarked = 1;
 }  // namespace
@@ -86,10 +86,10 @@ void Level_3::didAccelerate(const eng::Acceleration& a) {
         eng::DelayTime::create(1.0f),
         eng::Spawn::create(
             eng::EaseBounceOut::create(eng::MoveTo::create(2.0f, floor)),
-            eng::Sequence::create(eng::DelayTime::create(0.2f),
-                                  Utils::createFramesAnimate(kBoxFrameUnits, kBoxUnitTime, 1,
-                                                             {"box_2.png", "box_3.png", "box_4.png"}))),
-        Utils::createFramesAnimate(kBoxFrameUnits, kBoxUnitTime, 1, {"box_5.png"}),
+            eng::Sequence::create(
+                eng::DelayTime::create(0.2f),
+                Utils::createFramesAnimate({"box_2.png", "box_3.png", "box_4.png"}, kBoxFrameSeconds))),
+        Utils::createFramesAnimate({"box_5.png"}, kBoxFrameSeconds),
         eng::CallFunc::create([this] { hadFall(); })));
 }
 
@@ -143,7 +143,7 @@ void Level_3::broken() {
     lamp_->setOpacity(255);
     dark_->setOpacity(150);
     lamp_->runAction(eng::RepeatForever::create(
-        Utils::createFramesAnimate(kLampFrameUnits, kLampUnitTime, 1, {"light_1.png", "light_2.png"})));
+        Utils::createFramesAnimate({"light_1.png", "light_2.png"}, kLampFrameSeconds)));
     dark_->runAction(
         eng::Sequence::create(eng::Blink::create(0.5f, 5), eng::CallFunc::create([this] { turnBack(); }),
                               eng::DelayTime::create(0.7f),

@@ -77,7 +77,7 @@ void Level_4::onTouchEnded(eng::Touch* touch) {
         drive_->setUserData(kDriveOpen);
         drive_->stopAllActions();
         drive_->runAction(
-            Utils::createFramesAnimate(0.4f, 0.4f, 1, {"DVD_2.png", "DVD_3.png", "DVD_4.png", "DVD_5.png"}));
+            Utils::createFramesAnimate({"DVD_2.png", "DVD_3.png", "DVD_4.png", "DVD_5.png"}, 0.16f));
     }
     // A press that was not let go on the drive is forgotten.
     if (drive_->getUserData() != kDriveOpen) drive_->setUserData(kDriveClosed);
@@ -102,9 +102,9 @@ void Level_4::pressSwitch() {
 void Level_4::turnPage() {
     VoiceUtil::playEffect("dvd_turn_page.mp3");
     ++photoIndex_;
-    photo_->runAction(eng::Sequence::create(
-        eng::FadeOut::create(0.4f), Utils::createFramesAnimate(0.5f, 0.5f, 1, {photoFrames_[photoIndex_]}),
-        eng::FadeIn::create(0.4f)));
+    photo_->runAction(eng::Sequence::create(eng::FadeOut::create(0.4f),
+                                            Utils::createFramesAnimate({photoFrames_[photoIndex_]}, 0.25f),
+                                            eng::FadeIn::create(0.4f)));
     if (photoIndex_ == kBlankPhoto) runOutOfBattery();
 }
 

@@ -88,13 +88,13 @@ void Level_5::lose() {
 
     // He shouts for as long as the level shows.
     head_->stopAllActions();
-    Utils::playAnimation(head_, 0.6f, 0.6f, -1, {"head_2.png", "head_1.png"});
+    Utils::playAnimation(head_, {"head_2.png", "head_1.png"}, 0.36f, -1);
 
     std::vector<std::string> waving;
     for (int i = 0; i < 9; ++i) waving.insert(waving.end(), {"lovers_hand1.png", "lovers_hand2.png"});
     hand_->stopAllActions();
     hand_->runAction(
-        eng::Sequence::create(Utils::createFramesAnimate(waving, 0.4f, 0.4f, 1),
+        eng::Sequence::create(Utils::createFramesAnimate(waving, 0.16f),
                               eng::CallFunc::create([this] { gameOver(this, "Level_5,over_Text_1"); })));
 }
 
@@ -150,7 +150,7 @@ void Level_5::partGrass() {
     unscheduleAllSelectors();
 
     couple_->runAction(eng::Sequence::create(eng::DelayTime::create(0.7f),
-                                             Utils::createFramesAnimate(0.3f, 0.3f, 1, {"lovers_1.png"})));
+                                             Utils::createFramesAnimate({"lovers_1.png"}, 0.09f)));
     VoiceUtil::playEffect("grass_open.mp3");
     for (eng::Sprite* s : {hand_.get(), head_.get(), leftClump_.get(), rightClump_.get()})
         s->setVisible(false);

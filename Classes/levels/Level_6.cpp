@@ -26,12 +26,12 @@ void Level_6::initScene() {
     lakeMoonHome_ = c + eng::Vec2(79, -271);
     lakeMoon_ = addActor("moon_inthelake.png", lakeMoonHome_);
     flower_ = addActor("flower_1.png", c + eng::Vec2(-26, -224));
-    flower_->runAction(eng::RepeatForever::create(
-        Utils::createFramesAnimate(0.6f, 0.6f, 1, {"flower_1.png", "flower_2.png"})));
+    flower_->runAction(
+        eng::RepeatForever::create(Utils::createFramesAnimate({"flower_1.png", "flower_2.png"}, 0.36f)));
     bird_ = addActor("bird.png", c + eng::Vec2(84, 155));
     smoke_ = addActor("smoke_1.png", c + eng::Vec2(40, 164));
-    smoke_->runAction(eng::RepeatForever::create(
-        Utils::createFramesAnimate(0.8f, 0.8f, 1, {"smoke_1.png", "smoke_2.png"})));
+    smoke_->runAction(
+        eng::RepeatForever::create(Utils::createFramesAnimate({"smoke_1.png", "smoke_2.png"}, 0.64f)));
     rabbitShown_ = addActor("rabbit_2.png", c + eng::Vec2(74, -44));
     rabbitShown_->setOpacity(0);
 }
@@ -107,9 +107,9 @@ void Level_6::houseLoss() {
     smoke_->stopAllActions();
     smoke_->runAction(eng::Sequence::create(
         eng::Spawn::create(
-            Utils::createFramesAnimate(0.3f, 0.3f, 1,
-                                       {"smoke_1.png", "smoke_2.png", "smoke_3.png", "smoke_4.png",
-                                        "smoke_5.png", "smoke_6.png", "smoke_7.png"}),
+            Utils::createFramesAnimate({"smoke_1.png", "smoke_2.png", "smoke_3.png", "smoke_4.png",
+                                        "smoke_5.png", "smoke_6.png", "smoke_7.png"},
+                                       0.09f),
             eng::CallFunc::create([this] { gray(); })),
         eng::CallFunc::create([this] { moonDisappear(); }), eng::DelayTime::create(1.0f),
         eng::CallFunc::create([this] { gameOver(smoke_, "Level_6,over_Text_1"); })));
@@ -127,7 +127,7 @@ void Level_6::birdLoss() {
     for (int i = 0; i < 4; ++i) splat.insert(splat.end(), {"shit_1.png", "shit_2.png"});
     dropping->runAction(eng::Sequence::create(
         eng::MoveTo::create(0.5f, c + eng::Vec2(82, 14)), eng::DelayTime::create(0.2f),
-        Utils::createFramesAnimate(splat, 0.3f, 0.3f, 1), eng::CallFunc::create([this] { houseShake(); })));
+        Utils::createFramesAnimate(splat, 0.09f), eng::CallFunc::create([this] { houseShake(); })));
 }
 
 void Level_6::houseShake() {
@@ -135,7 +135,7 @@ void Level_6::houseShake() {
     smoke_->setOpacity(0);
     if (eng::Node* dropping = getActors()->getChildByTag(kDroppingTag)) dropping->setVisible(false);
     house_->runAction(Utils::createFramesAnimate(
-        0.3f, 0.3f, 3, {"house_1.png", "house_2.png", "house_3.png", "house_4.png", "house_5.png"}));
+        {"house_1.png", "house_2.png", "house_3.png", "house_4.png", "house_5.png"}, 0.09f, 3));
     eng::Sprite* bang = addActor("boom.png", center() + eng::Vec2(74, -52));
     bang->setOpacity(0);
     bang->runAction(eng::Sequence::create(

@@ -119,10 +119,10 @@ void Level_7::dropCoconut() {
 void Level_7::touchGirl() {
     VoiceUtil::playEffect("beach_screem.mp3");
     girl_->stopAllActions();
-    girl_->runAction(eng::Sequence::create(
-        Utils::createFramesAnimate(0.1f, 0.1f, 1, {"girl_4.png"}), eng::DelayTime::create(0.2f),
-        Utils::createFramesAnimate(0.3f, 0.3f, 1, {"girl_5.png"}), eng::DelayTime::create(1.0f),
-        eng::CallFunc::create([this] { gameOver(girl_, "Level_7,over_Text_1"); })));
+    girl_->runAction(
+        eng::Sequence::create(Utils::createFramesAnimate({"girl_4.png"}, 0.01f), eng::DelayTime::create(0.2f),
+                              Utils::createFramesAnimate({"girl_5.png"}, 0.09f), eng::DelayTime::create(1.0f),
+                              eng::CallFunc::create([this] { gameOver(girl_, "Level_7,over_Text_1"); })));
 }
 
 // ---- the heart ----------------------------------------------------------------------

@@ -147,7 +147,7 @@ void Level_9::loseWithTears() {
     crying_->runAction(eng::Sequence::create(
         eng::DelayTime::create(1.0f),
         eng::Spawn::create(eng::FadeIn::create(0.1f), eng::CallFunc::create([this] { cry(); })),
-        Utils::createFramesAnimate(tears, 0.3f, 0.3f, 1), eng::DelayTime::create(1.8f),
+        Utils::createFramesAnimate(tears, 0.09f), eng::DelayTime::create(1.8f),
         eng::CallFunc::create([this] { gameOver(crying_, "Level_9,over_text_1"); })));
 }
 
