@@ -182,8 +182,43 @@ bool GameScene::checkTouch(eng::Touch* touch, eng::Node* node, float, float) {
            p.y <= c.y + s.height / 2;
 }
 
+bool GameScene::decide(Outcome outcome) {
+    if (!isPlaying()) return false;
+    outcome_ = outcome;
+    closeLimitTime();
+    isTouchAvailable_ = false;
+    setAccelerometerEnabled(false);
+    return true;
+}
+
+bool GameScene::win(std::optional<float> dialogDelay) {
+    if (!decide(Outcome::Won)) return false;
+    if (dialogDelay) showOutcomeAfter(*dialogDelay);
+    return true;
+}
+
+bool GameScene::lose(std::optional<float> dialogDelay) {
+    if (!decide(Outcome::Lost)) return false;
+    if (dialogDelay) showOutcomeAfter(*dialogDelay);
+    return true;
+}
+
+void GameScene::showOutcomeAfter(float delay) {
+    auto show = [this] {
+        if (getOutcome() == Outcome::Won)
+            gameWin(this, nullptr);
+        else
+            gameOver(this, nullptr);
+    };
+    if (delay <= 0)
+        show();
+    else
+        runAction(eng::Sequence::create(eng::DelayTime::create(delay), eng::CallFunc::create(show)));
+}
+
 void GameScene::gameWin(eng::Node*, const char*) {
-    if (getPGameWin()) return;
+    decide(Outcome::Won);
+    if (getOutcome() != Outcome::Won || getPGameWin()) return;
     VoiceUtil::stopBackgroundMusic(true);
     unscheduleUpdate();
     ModalLayer4GameWin* dialog = ModalLayer4GameWin::create();
@@ -199,7 +234,9 @@ void GameScene::gameWin(eng::Node*, const char*) {
 }
 
 void GameScene::gameOver(eng::Node*, const char*) {
-    if (getPGameWin()) return;
+    decide(Outcome::Lost);
+    if (getOutcome() != Outcome::Lost || lostShown_) return;
+    lostShown_ = true;
     addChild(ModalLayer4GameOver::create(), kDialogDepth);
     VoiceUtil::stopBackgroundMusic(true);
     unscheduleUpdate();
@@ -237,7 +274,6 @@ void GameScene::limitTime(float) {
     limitTimeLabel_->setTag(remaining);
     limitTimeLabel_->setString(std::to_string(remaining));
     if (remaining == 0) {
-        unschedule(kTickKey);
         gameOver(nullptr, kTimeUpText);
     } else if (remaining == 10) {
         limitTimeLabel_->runAction(eng::Repeat::create(
@@ -270,7 +306,8 @@ void GameScene::hideMenu() {
         removeChild(dialog, true);
         setMenuLayer(nullptr);
     }
-    setAccelerometerEnabled(true);
+    // A decided level takes no more samples, whatever it listened to before.
+    if (isPlaying()) setAccelerometerEnabled(true);
     director()->resume();
     config()->setIsPause(false);
     VoiceUtil::resumeBackgroundMusic();
@@ -352,14 +389,14 @@ std::vector<eng::FiniteTimeAction*> GameScene::heartbeat(int times) {
     return steps;
 }
 
-void GameScene::gameWinAfter(float delay, const std::string& text) {
-    runAction(eng::Sequence::create(eng::DelayTime::create(delay),
-                                    eng::CallFunc::create([this, text] { gameWin(this, text.c_str()); })));
+void GameScene::gameWinAfter(float delay, const std::string&) {
+    win();
+    if (getOutcome() == Outcome::Won) showOutcomeAfter(delay);
 }
 
-void GameScene::gameOverAfter(float delay, const std::string& text) {
-    runAction(eng::Sequence::create(eng::DelayTime::create(delay),
-                                    eng::CallFunc::create([this, text] { gameOver(this, text.c_str()); })));
+void GameScene::gameOverAfter(float delay, const std::string&) {
+    lose();
+    if (getOutcome() == Outcome::Lost) showOutcomeAfter(delay);
 }
 
 void GameScene::listenForTouches() {

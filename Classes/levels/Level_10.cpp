@@ -104,12 +104,9 @@ bool Level_10::onTouchBegan(eng::Touch* touch) {
 void Level_10::onTouchEnded(eng::Touch* touch) {
     if (!GameScene::onTouchBegan(touch)) return;
     const bool armed = boy_->getUserData() == kMarked && sunglasses_->getUserData() == kMarked;
-    if (armed && !checkTouch(touch, sunglasses_, 0, 0)) {
+    if (armed && !checkTouch(touch, sunglasses_, 0, 0) && win()) {
         VoiceUtil::playEffect("common_cheer.mp3");
-        won_ = true;
-        setIsTouchAvailable(false);
         unscheduleAllSelectors();
-        closeLimitTime();
         sunglasses_->stopAllActions();
         sunglasses_->runAction(eng::MoveBy::create(0.5f, eng::Vec2(-200, -130)));
         std::vector<std::string> frames;
@@ -130,11 +127,9 @@ void Level_10::onTouchEnded(eng::Touch* touch) {
 // ---- endings ----------------------------------------------------------------------
 
 void Level_10::girlCry() {
-    if (won_) return;
+    if (!lose()) return;
     VoiceUtil::playEffect("glass_girlScreem.mp3");
-    setIsTouchAvailable(false);
     unscheduleUpdate();
-    closeLimitTime();
     girl_->stopAllActions();
     std::vector<std::string> frames;
     for (int i = 0; i < 12; ++i) {

@@ -35,6 +35,4 @@ private:
     eng::RefPtr<eng::Sprite> ball_, crab_, tortoise_, cloud_;
     std::string girlFrames_[4];
     int girlPose_ = 0;
-    // The sunglasses are off: a prop landing afterwards no longer makes her cry.
-    bool won_ = false;
 };

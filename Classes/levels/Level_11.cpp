@@ -127,7 +127,7 @@ void Level_11::playBrokenEffect(eng::Node*, int side) {
 
 void Level_11::resetSide(const Side& side, const eng::Vec2& home) {
     showFrame(side.rider, side.restFrame);
-    if (won_) return;
+    if (getOutcome() == Outcome::Won) return;
     *side.busy = false;
     side.bubble->setVisible(false);
     side.bubble->setScale(kBubbleStartScale);
@@ -149,10 +149,8 @@ void Level_11::update(float) {
     if (leftPopped_ || rightPopped_) return;
     if (!leftBubble_->boundingBox().intersectsRect(rightBubble_->boundingBox())) return;
 
-    won_ = true;
+    if (!win()) return;
     unscheduleUpdate();
-    setIsTouchAvailable(false);
-    closeLimitTime();
     VoiceUtil::playEffect("pao_peng.mp3");
     leftBubble_->setVisible(false);
     rightBubble_->setVisible(false);
@@ -181,7 +179,5 @@ void Level_11::gameWinAnimation() {
 }
 
 void Level_11::gameOverAnimation() {
-    if (overShown_) return;
-    overShown_ = true;
     gameOverAfter(0.2f, "Level_11,over_Text_1");
 }

@@ -33,7 +33,6 @@ public:
     bool isRightBusy() const { return rightBusy_; }
     bool isLeftPopped() const { return leftPopped_; }
     bool isRightPopped() const { return rightPopped_; }
-    bool isWon() const { return won_; }
 
     static constexpr int kLeftSide = 1, kRightSide = 2;
 
@@ -58,6 +57,4 @@ private:
     eng::RefPtr<eng::Sprite> leftBubble_, rightBubble_;
     bool leftBusy_ = false, rightBusy_ = false;
     bool leftPopped_ = false, rightPopped_ = false;
-    bool won_ = false;
-    bool overShown_ = false;
 };

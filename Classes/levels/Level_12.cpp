@@ -19,7 +19,6 @@ bool oneOnTheLeftOneOnTheRight(eng::Vec2 left, eng::Vec2 right) {
 
 bool Level_12::init() {
     if (!GameScene::init()) return false;
-    lost_ = false;
     blocks_ = eng::Array::create();
     return true;
 }
@@ -77,16 +76,15 @@ bool Level_12::onTouchBegan(eng::Touch* touch) {
             thunder = cloud;
             break;
         }
-    if (thunder) {
+    if (thunder && lose()) {
         thunder->runAction(eng::RepeatForever::create(
             Utils::createFramesAnimate({"cloud_3.png", "cloud_4.png"}, kFrameSeconds)));
-        lost_ = true;
         VoiceUtil::playEffect("toy_thrunder.mp3");
         VoiceUtil::playEffect("heart_cry.mp3");
         screem();
-    } else if ((checkTouch(touch, boy_, 0, 0) && boy_->numberOfRunningActions() == 0) ||
-               (checkTouch(touch, girl_, 0, 0) && girl_->numberOfRunningActions() == 0)) {
-        lost_ = true;
+    } else if (((checkTouch(touch, boy_, 0, 0) && boy_->numberOfRunningActions() == 0) ||
+                (checkTouch(touch, girl_, 0, 0) && girl_->numberOfRunningActions() == 0)) &&
+               lose()) {
         VoiceUtil::playEffect("heart_cry.mp3");
         screem();
     }
@@ -120,20 +118,15 @@ void Level_12::onTouchMoved(eng::Touch* touch) {
 
 void Level_12::onTouchEnded(eng::Touch*) {
     for (int k = 1; k <= 6; ++k) getBlock(k)->setUserData(kFree);
-    if (lost_ || won_) return;
     if (!isBuilt(getBlock(1)->getPosition(), getBlock(2)->getPosition(), getBlock(3)->getPosition())) return;
-    won_ = true;
+    if (!win()) return;
     unscheduleAllSelectors();
-    setIsTouchAvailable(false);
-    closeLimitTime();
     getBlock(1)->runAction(eng::CallFunc::create([this] { showHeart(); }));
 }
 
 // ---- endings ----------------------------------------------------------------------
 
 void Level_12::screem() {
-    setIsTouchAvailable(false);
-    closeLimitTime();
     unscheduleAllSelectors();
     girl_->runAction(
         eng::RepeatForever::create(Utils::createFramesAnimate({"girl_2.png", "girl_3.png"}, kFrameSeconds)));
@@ -147,13 +140,11 @@ void Level_12::screem() {
 void Level_12::showHeart() {
     VoiceUtil::playEffect("common_cheer.mp3");
     VoiceUtil::playEffect("toy_aoou.mp3");
-    setIsTouchAvailable(false);
     unscheduleAllSelectors();
     girl_->runAction(
         eng::RepeatForever::create(Utils::createFramesAnimate({"girl_0.png", "girl_1.png"}, kFrameSeconds)));
     boy_->runAction(
         eng::RepeatForever::create(Utils::createFramesAnimate({"boy_1.png", "boy_4.png"}, kFrameSeconds)));
-    closeLimitTime();
     heart_ = GameScene::showHeart({.frame = "love.png",
                                    .position = getBlock(1)->getPosition() + eng::Vec2(0, 30),
                                    .z = kHeartZ,

@@ -67,7 +67,6 @@ void Level_3::update(float) {
 // ---- the shake --------------------------------------------------------------------
 
 void Level_3::didAccelerate(const eng::Acceleration& a) {
-    if (decided_) return;
     if (!(std::fabs(a.y) > kShakeY && std::fabs(a.x) < kShakeOther && std::fabs(a.z) < kShakeOther)) return;
 
     setAccelerometerEnabled(false);
@@ -108,19 +107,15 @@ bool Level_3::onTouchBegan(eng::Touch* touch) {
     const eng::Vec2 p = world_->convertTouchToNodeSpace(touch);
 
     const eng::Rect lampArea = Utils::shrinkRect(lamp_->boundingBox(), -0.3f, -0.3f);
-    if (lampArea.containsPoint(p) && lamp_->numberOfRunningActions() == 0) {
+    if (lampArea.containsPoint(p) && lamp_->numberOfRunningActions() == 0 && lose()) {
         VoiceUtil::playEffect("box_light.mp3");
-        setIsTouchAvailable(false);
-        decided_ = true;
         world_->setPosition(0, 0);
         lamp_->setUserData(kMarked);
         runAction(eng::CallFunc::create([this] { broken(); }));
     }
 
     if (heartFallen_ && heart_ && heart_->boundingBox().containsPoint(p) &&
-        box_->numberOfRunningActions() == 0 && !decided_) {
-        setIsTouchAvailable(false);
-        decided_ = true;
+        box_->numberOfRunningActions() == 0 && win()) {
         world_->setPositionY(0);
         box_->runAction(eng::CallFunc::create([this] { showHeart(); }));
     }
@@ -139,7 +134,6 @@ void Level_3::onTouchEnded(eng::Touch*) {
 // ---- endings ----------------------------------------------------------------------
 
 void Level_3::broken() {
-    closeLimitTime();
     lamp_->setOpacity(255);
     dark_->setOpacity(150);
     lamp_->runAction(eng::RepeatForever::create(
@@ -160,7 +154,6 @@ void Level_3::turnBack() {
 
 void Level_3::showHeart() {
     VoiceUtil::playEffect("common_cheer.mp3");
-    closeLimitTime();
     heartBar_ = GameScene::showHeart(
         {.frame = "shine.png",
          .position = center() + eng::Vec2(-30, -168),

@@ -47,8 +47,5 @@ private:
     eng::RefPtr<eng::Sprite> heart_;
     eng::RefPtr<eng::ProgressTimer> heartBar_;
     bool heartFallen_ = false;
-    // The lamp has shorted out or the heart was tapped: shakes change nothing
-    // any more, even after the pause dialog turns the accelerometer back on.
-    bool decided_ = false;
     float startY_ = 0;
 };

@@ -77,11 +77,8 @@ int Level_8::matching() const {
 }
 
 void Level_8::onTouchEnded(eng::Touch*) {
-    if (decided_ || getIsGameOver() || matching() != kLoose) return;
-    decided_ = true;
+    if (matching() != kLoose || !win()) return;
     VoiceUtil::playEffect("common_cheer.mp3");
-    closeLimitTime();
-    setIsTouchAvailable(false);
     runAction(eng::CallFunc::create([this] { showHeart(); }));
 }
 

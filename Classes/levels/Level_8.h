@@ -39,7 +39,4 @@ private:
     std::array<int, kTiles> pictures_{};
     std::array<int, kTiles> targets_{};
     eng::RefPtr<eng::ProgressTimer> heart_;
-    // The win sequence runs once; a finger lifted after it (or after time ran
-    // out) must not start it again.
-    bool decided_ = false;
 };

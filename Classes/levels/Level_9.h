@@ -36,7 +36,7 @@ public:
     static constexpr float kShoesReach = 100;
 
 private:
-    void win();
+    void celebrate();
     void loseWithTears();
 
     eng::RefPtr<eng::Sprite> chair_, mirror_, flower_, doll_, shoes_, heart_, crying_;

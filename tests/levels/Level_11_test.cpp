@@ -23,7 +23,7 @@ protected:
     int framesUntilWon(int limit) {
         for (int n = 1; n <= limit; ++n) {
             driver->step();
-            if (level->isWon()) return n;
+            if (isWon(level)) return n;
         }
         return -1;
     }
@@ -111,7 +111,7 @@ TEST_F(BubblesTest, APoppedBubbleFadingInTheMiddleCannotMeetTheOther) {
         metWhilePopped |= touching() && level->isLeftPopped();
     }
     EXPECT_TRUE(metWhilePopped);
-    EXPECT_FALSE(level->isWon());
+    EXPECT_FALSE(isWon(level));
     EXPECT_EQ(effects("pao_peng.mp3"), 0);
 }
 

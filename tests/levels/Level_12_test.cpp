@@ -39,7 +39,7 @@ TEST_F(BlocksTest, TheTwoCubesOnTheEndsOfThePlankWinAsTheWalkthroughSays) {
     EXPECT_EQ(level->getHeart()->getPosition(), at(1) + eng::Vec2(0, 30));
 
     driver->tap(level->getBoy()->getPosition());  // decided: the boy is not hurt
-    EXPECT_FALSE(level->isLost());
+    EXPECT_FALSE(isLost(level));
     // 0.8333334 + 3 + 0.8 + 0.8 + 2 s.
     driver->wait(7.3);
     EXPECT_EQ(won(level), 0);
@@ -129,7 +129,7 @@ TEST_F(BlocksTest, TappingACloudTheBoyOrTheGirlMakesThemCry) {
                             : c.cloud == 0 ? level->getBoy()
                                            : level->getGirl();
         driver->tap(target->getPosition());
-        EXPECT_TRUE(level->isLost()) << c.what;
+        EXPECT_TRUE(isLost(level)) << c.what;
         EXPECT_EQ(effects("heart_cry.mp3"), 1) << c.what;
         EXPECT_FALSE(level->getIsTouchAvailable());
         if (c.thunder) {
@@ -157,7 +157,7 @@ TEST_F(BlocksTest, AfterALossTheArrangementCannotWin) {
     driver->touch(eng::TouchPhase::Moved, {{0, spot}});
     driver->touch(eng::TouchPhase::Began, {{1, level->getGirl()->getPosition()}});
     driver->touch(eng::TouchPhase::Ended, {{1, level->getGirl()->getPosition()}});
-    ASSERT_TRUE(level->isLost());
+    ASSERT_TRUE(isLost(level));
     driver->touch(eng::TouchPhase::Ended, {{0, spot}});
     EXPECT_EQ(at(3), spot);
     EXPECT_EQ(effects("common_cheer.mp3"), 0);

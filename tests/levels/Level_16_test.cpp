@@ -167,7 +167,7 @@ TEST_F(PuzzleTest, ATileDroppedAfterTimeRanOutDoesNotWin) {
     ASSERT_EQ(lost(level), 1);
     driver->touch(eng::TouchPhase::Moved, {{1, cell(22)}});
     driver->touch(eng::TouchPhase::Ended, {{1, cell(22)}});
-    EXPECT_EQ(tile(9)->getTag(), 22);
+    EXPECT_EQ(tile(9)->getTag(), 8);  // the loss stopped input, the held tile too
     EXPECT_EQ(cheers(), 0);
     driver->wait(5);
     EXPECT_EQ(won(level), 0);

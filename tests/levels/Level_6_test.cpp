@@ -137,7 +137,7 @@ TEST_F(MoonTest, TheMoonPutsOnMakeUpBelowTheLineAndFollowsOnlyInsideItsBox) {
     EXPECT_EQ(effects("touchmove.mp3"), 1);  // only the drop away from home
 }
 
-TEST_F(MoonTest, WhileTheHouseLosesOtherTapsStartTheirOwnLossesButTheLakeNoLongerWins) {
+TEST_F(MoonTest, WhileTheHouseLosesOtherTapsPlayTheirOwnLossesButOnlyOneCountsAndTheLakeNoLongerWins) {
     driver->tap(kHouse);
     driver->tap(kLakeMoon);  // the first tap on the reflection only marks it
     EXPECT_EQ(level->getLakeMoon()->getUserData(), Level_6::kMarked);
@@ -148,7 +148,7 @@ TEST_F(MoonTest, WhileTheHouseLosesOtherTapsStartTheirOwnLossesButTheLakeNoLonge
     driver->tap(kRabbit);
     EXPECT_EQ(effects("moon_aou.mp3"), 1);
     driver->wait(8.0);
-    EXPECT_EQ(lost(level), 2);
+    EXPECT_EQ(lost(level), 1);
     EXPECT_EQ(won(level), 0);
     EXPECT_EQ(level->getLakeMoon()->getOpacity(), 0);
 }
