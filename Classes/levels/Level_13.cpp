@@ -64,10 +64,9 @@ void Level_13::onTouchEnded(eng::Touch* touch) {
     // must not win the level.
     if (apple_->getUserData() != kPressed) return;
     apple_->setUserData(kIdle);
-    if (convertTouchToNodeSpace(touch).x - appleHome_.x > kHandOver) {
+    if (convertTouchToNodeSpace(touch).x - appleHome_.x > kHandOver && win()) {
         VoiceUtil::playEffect("apple_change.mp3");
         showFrame(apple_, "apple_2.png");
-        setIsTouchAvailable(false);
         unscheduleAllSelectors();
         apple_->runAction(eng::CallFunc::create([this] { showHeart(); }));
     }
@@ -87,10 +86,9 @@ void Level_13::showHeart() {
 }
 
 void Level_13::cry(eng::Node*) {
+    if (!lose()) return;
     VoiceUtil::playEffect("heart_cry.mp3");
-    setIsTouchAvailable(false);
     unscheduleAllSelectors();
-    closeLimitTime();
     blush_->setVisible(false);
 
     boy_->runAction(eng::Sequence::create(eng::DelayTime::create(0.9f),

@@ -15,7 +15,6 @@ constexpr float kHeartTilt = -10.0f;
 
 bool Level_14::init() {
     if (!GameScene::init()) return false;
-    finished_ = false;
     setAccelerometerEnabled(true);
     scheduleUpdate();
     return true;
@@ -45,7 +44,6 @@ void Level_14::onEnter() {
 // ---- turning the hourglass ------------------------------------------------------
 
 void Level_14::didAccelerate(const eng::Acceleration& a) {
-    if (finished_) return;
     if (upright_ && a.y > kTurnThreshold) {
         VoiceUtil::playEffect("sand_down.mp3");
         upright_ = false;
@@ -98,12 +96,9 @@ void Level_14::update(float dt) {
     heartTime_ += dt;
     if (heartTime_ < kHeartSecondsToWin) return;
 
-    finished_ = true;
+    if (!win()) return;
     unscheduleUpdate();
-    setAccelerometerEnabled(false);
-    setIsTouchAvailable(false);
-    runAction(eng::Sequence::create(eng::CallFunc::create([this] { closeLimitTime(); }),
-                                    eng::CallFunc::create([this] { showHeart(); })));
+    runAction(eng::CallFunc::create([this] { showHeart(); }));
 }
 
 // ---- the glass --------------------------------------------------------------------
@@ -123,14 +118,9 @@ bool Level_14::onTouchBegan(eng::Touch* touch) {
 }
 
 void Level_14::breakGlass() {
+    if (!lose()) return;
     VoiceUtil::playEffect("sand_po.mp3");
-    setIsTouchAvailable(false);
-    setAccelerometerEnabled(false);
     unscheduleUpdate();
-    closeLimitTime();
-    // The pause dialog turns the accelerometer on again when it closes; a
-    // broken hourglass must not turn any more.
-    finished_ = true;
 
     heart_->setVisible(false);
     if (eng::Node* fill = getChildByTag(kHeartFillTag)) fill->setVisible(false);

@@ -28,7 +28,6 @@ public:
     virtual void gameOverAnimation();
 
     bool isUpright() const { return upright_; }
-    bool isFinished() const { return finished_; }
     float getHeartTime() const { return heartTime_; }
     int getGlassTaps() const { return glassTaps_; }
 
@@ -46,8 +45,6 @@ private:
 
     eng::RefPtr<eng::Sprite> sand_;
     eng::RefPtr<eng::Sprite> heart_;
-    // The level's outcome is decided: samples are ignored from then on.
-    bool finished_ = false;
     bool upright_ = true;
     float heartTime_ = 0;
     int glassTaps_ = 0;

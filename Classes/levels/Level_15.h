@@ -38,7 +38,7 @@ public:
     static constexpr int kWinningCup = 1;
 
 private:
-    void liftCup(eng::Sprite* cup, bool win);
+    void liftCup(eng::Sprite* cup, bool winning);
 
     std::vector<eng::RefPtr<eng::Sprite>> cups_;
     eng::Vec2 slots_[3];

@@ -121,12 +121,7 @@ void Level_16::touchEndResult() {
 
     bool heart = true;
     for (int cell : kHeartCells) heart = heart && board_[cell / kSize][cell % kSize];
-    // A finger lifted after the countdown has lost must not win as well.
-    if (heart && !getIsGameOver()) {
-        setIsTouchAvailable(false);
-        closeLimitTime();
-        showHeart();
-    }
+    if (heart && win()) showHeart();
 
     held_ = false;
     heldTile_ = nullptr;

@@ -107,23 +107,24 @@ bool Level_17::onTouchBegan(eng::Touch* touch) {
     const eng::Vec2 p = room_->convertTouchToNodeSpace(touch);
     const eng::Vec2 r = reference();
 
-    // Several may act on one touch.
-    if (wine_->boundingBox().containsPoint(p)) {
+    // Several may act on one touch; each of them loses.
+    const bool onWine = wine_->boundingBox().containsPoint(p);
+    const bool onFruit = fruit_->boundingBox().containsPoint(p);
+    const bool onSpeaker = speaker_->boundingBox().containsPoint(p);
+    if (onWine || onFruit || onSpeaker) lose();
+    if (onWine) {
         VoiceUtil::playEffect("fan_bottle.mp3");
-        closeTouch();
         wine_->runAction(eng::Sequence::create(eng::MoveTo::create(0.22f, r + eng::Vec2(-140, -250)),
                                                eng::CallFunc::create([this] { changeWineFrame(); })));
     }
-    if (fruit_->boundingBox().containsPoint(p)) {
+    if (onFruit) {
         VoiceUtil::playEffect("fan_fruit.mp3");
-        closeTouch();
         fruit_->runAction(eng::Sequence::create(eng::MoveTo::create(0.22f, r + eng::Vec2(-22, -280)),
                                                 eng::Place::create(r + eng::Vec2(50, -280)),
                                                 eng::CallFunc::create([this] { changeFruitFrame(); })));
     }
-    if (speaker_->boundingBox().containsPoint(p)) {
+    if (onSpeaker) {
         VoiceUtil::playEffect("dice_click.mp3");
-        closeTouch();
         cryAnimation();
     }
     startDrag(touch);
@@ -200,10 +201,9 @@ void Level_17::dropBento() {
 }
 
 void Level_17::openBento() {
+    if (!win()) return;
     VoiceUtil::playEffect("fan_dan.mp3");
     VoiceUtil::playEffect("bigger.mp3");
-    closeTouch();
-    closeLimitTime();
 
     const eng::Vec2 spot = tableSpot();
     if (eng::Node* lid = room_->getChildByTag(kLidTag)) {
