@@ -113,7 +113,7 @@ void Level_18::addSpot(const eng::Vec2& p) {
 
 void Level_18::onTouchMoved(eng::Touch* touch) {
     if (touch != tracked_.get()) return;
-    // A finger still down when the level was lost must not wipe it back to a win.
+    // A finger still down when the dialog came wipes no more.
     if (getIsGameOver()) return;
     const eng::Vec2 d = touch->getDelta();
     if (d.x < kStroke && d.y < kStroke) return;
@@ -126,12 +126,9 @@ void Level_18::onTouchMoved(eng::Touch* touch) {
         addSpot(p);
     }
 
-    if (won_) return;
     for (const eng::Vec2& t : targets_)
         if (!isWiped(t)) return;
-    won_ = true;
-    closeLimitTime();
-    showHeart();
+    if (win()) showHeart();
 }
 
 void Level_18::touchEnd(eng::Touch* touch) {

@@ -27,7 +27,6 @@ public:
     eng::Node* getStencil() const { return stencil_; }
     eng::Sprite* getBell() const { return bell_; }
     eng::ParticleSystem* getSnow() const { return snow_; }
-    bool isWon() const { return won_; }
     const std::array<eng::Vec2, 8>& getTargets() const { return targets_; }
 
     // A move wipes only when it goes at least this far right or up.
@@ -46,6 +45,5 @@ private:
     eng::RefPtr<eng::Node> stencil_;
     eng::RefPtr<eng::Sprite> bell_;
     eng::RefPtr<eng::ParticleSystem> snow_;
-    bool won_ = false;
     std::array<eng::Vec2, 8> targets_;
 };

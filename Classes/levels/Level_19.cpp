@@ -89,6 +89,7 @@ void Level_19::onTouchesBegan(const eng::TouchSet& touches) {
     eng::Vec2 p = background_->convertToNodeSpace(touches[0]->getLocation());
     // The board is tested first where the two overlap.
     if (guideBoard_->boundingBox().containsPoint(p)) {
+        if (!lose()) return;
         VoiceUtil::playEffect("heart_chair.mp3");
         setTouchEnabled(false);
         showFrame(guideBoard_, "guideBoard_2.png");
@@ -96,6 +97,7 @@ void Level_19::onTouchesBegan(const eng::TouchSet& touches) {
         scheduleOnce(
             "gameOverAnimation", [this](float) { gameOverAnimation(); }, kLoseDelay);
     } else if (heartSign_->boundingBox().containsPoint(p)) {
+        if (!lose()) return;
         VoiceUtil::playEffect("common_biu.mp3");
         setTouchEnabled(false);
         showFrame(heartSign_, "love27_2.png");
@@ -118,8 +120,7 @@ void Level_19::onTouchesMoved(const eng::TouchSet& touches) {
 }
 
 void Level_19::touchEnd(const eng::TouchSet&) {
-    if (background_->getScale() > kWinningZoom) return;
-    closeLimitTime();
+    if (background_->getScale() > kWinningZoom || !win()) return;
     setTouchEnabled(false);
     showHeart();
 }

@@ -133,7 +133,7 @@ void Level_20::rightCallBack() {
 void Level_20::canCallBack() {
     const eng::Vec2 c = center();
     // The loss is decided: nothing may be planted or dragged while the ghost rises.
-    closeTouch();
+    if (!lose()) return;
     dragging_ = false;
     dragged_ = nullptr;
     tracked_ = nullptr;
@@ -163,10 +163,9 @@ void Level_20::update(float) {
 }
 
 void Level_20::grow() {
+    if (!win()) return;
     unscheduleUpdate();
-    setIsTouchAvailable(false);
     dragging_ = false;
-    closeLimitTime();
 
     const eng::Vec2 c = center();
     eng::Sprite* plant = addActor("plant20_1.png", c + eng::Vec2(10, -161));

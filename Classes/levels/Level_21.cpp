@@ -114,7 +114,7 @@ void Level_21::showColorLayer(eng::Sprite* letter) {
 void Level_21::touchEnd(eng::Touch* touch) {
     if (!dragging_ || touch != dragTouch_) return;
     // A level the clock has already lost stays lost.
-    if (!getIsGameOver()) {
+    if (isPlaying()) {
         if (chosenTag_ == kRightTag)
             moveRightChangFrame(touch);
         else
@@ -148,8 +148,7 @@ void Level_21::countSwipe(eng::Touch* touch, const char* kind, void (Level_21::*
 // ---- endings ----------------------------------------------------------------------
 
 void Level_21::showWoring() {
-    setIsTouchAvailable(false);
-    closeLimitTime();
+    if (!lose()) return;
     const eng::Vec2 at = center() + eng::Vec2(0, -33);
     auto add = [this, &at](const char* frame, int z) {
         eng::Sprite* s = eng::Sprite::createWithSpriteFrameName(frame);
@@ -166,9 +165,8 @@ void Level_21::showWoring() {
 }
 
 void Level_21::showHeart() {
+    if (!win()) return;
     VoiceUtil::playEffect("common_cheer.mp3");
-    setIsTouchAvailable(false);
-    closeLimitTime();
     const eng::Vec2 c = center();
     auto add = [this, &c](const char* frame, int z) {
         eng::Sprite* s = eng::Sprite::createWithSpriteFrameName(frame);

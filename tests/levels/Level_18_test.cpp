@@ -57,9 +57,9 @@ TEST_F(SnowTest, WipingThePictureRowByRowWinsAsTheWalkthroughSays) {
         down(0, start);
         wipeRow(0, kRows[r]);
         up(0, kCentre + Vec2(150, kRows[r]));
-        EXPECT_EQ(level->isWon(), r + 1 == std::size(kRows)) << "after row " << r;
+        EXPECT_EQ(isWon(level), r + 1 == std::size(kRows)) << "after row " << r;
     }
-    ASSERT_TRUE(level->isWon());
+    ASSERT_TRUE(isWon(level));
     EXPECT_FALSE(level->isScheduled("limitTime"));
     EXPECT_GT(effects("xue_move.mp3"), 0);
     for (const Vec2& t : level->getTargets()) {
@@ -180,7 +180,7 @@ TEST_F(SnowTest, RunningOutOfTimeLosesAndAFingerStillDownCannotWinAfterwards) {
 
     for (float row : kRows) wipeRow(0, row);
     up(0, kCentre + Vec2(150, kRows[3]));
-    EXPECT_FALSE(level->isWon());
+    EXPECT_FALSE(isWon(level));
     driver->wait(5.0);
     EXPECT_EQ(won(level), 0);
 }
