@@ -178,7 +178,7 @@ void Level_22::clampBackCallBack() {
 
 void Level_22::showLayer() {
     // The clock may have lost the level while the claw was busy.
-    if (getIsGameOver()) return;
+    if (endGame_ ? !win() : !lose()) return;
     VoiceUtil::playEffect("waw_click.mp3");
     if (endGame_) {
         showHeart();
@@ -191,7 +191,6 @@ void Level_22::showLayer() {
 // ---- endings ----------------------------------------------------------------------
 
 void Level_22::showHeart() {
-    closeLimitTime();
     VoiceUtil::playEffect("common_cheer.mp3");
     showFrame(claw_, "normal22.png");
     GameScene::showHeart({.frame = "heart_shine22.png",
@@ -202,7 +201,6 @@ void Level_22::showHeart() {
 }
 
 void Level_22::failure() {
-    closeLimitTime();
     VoiceUtil::stopBackgroundMusic(true);
     VoiceUtil::playEffect("waw_lose.mp3");
     showFrame(claw_, "normal22.png");

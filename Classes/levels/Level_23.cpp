@@ -20,7 +20,6 @@ const Photo kPhotos[] = {
 
 bool Level_23::init() {
     if (!GameScene::init()) return false;
-    won_ = false;
     photos_ = eng::Array::create();
     return true;
 }
@@ -107,10 +106,8 @@ void Level_23::pull(eng::Touch* touch) {
         showFrame(rope_, Utils::frameName("rope23_%d.png", ropeStage_));
         ++ropeStage_;
     }
-    if (ropeStage_ == kStretched && !won_) {
-        won_ = true;
+    if (ropeStage_ == kStretched && win()) {
         setTouchEnabled(false);
-        closeLimitTime();
         showHeart();
     }
 }
@@ -126,12 +123,12 @@ void Level_23::touchEnd(const eng::TouchSet& touches) {
 // ---- endings ----------------------------------------------------------------------
 
 void Level_23::dropPhoto(eng::Sprite* photo) {
+    if (!lose()) return;
     VoiceUtil::playEffect("waw_click.mp3");
     const bool fourth = photo == photos_->objectAtIndex(3);  // it hangs highest and falls further
     const float drift = static_cast<float>(eng::lrand48Next() % 20 - 10);
     photo->runAction(eng::Sequence::create(eng::MoveBy::create(1.2f, eng::Vec2(drift, fourth ? -600 : -500)),
                                            eng::CallFunc::create([this] { gameOverAnimation(); })));
-    closeLimitTime();
     setTouchEnabled(false);
 
     // The line stays clear of the rope, whose height follows its stage.

@@ -23,7 +23,6 @@ public:
     eng::Sprite* getRope() const { return rope_; }
     int getRopeStage() const { return ropeStage_; }
     bool isStretching() const { return stretching_; }
-    bool isWon() const { return won_; }
 
     static constexpr int kStretched = 5;
     // How far (points) the right-hand finger must move right, and the most the
@@ -37,7 +36,6 @@ private:
     void dropPhoto(eng::Sprite* photo);
     void pull(eng::Touch* touch);
 
-    bool won_ = false;
     eng::RefPtr<eng::Array> photos_;
     eng::RefPtr<eng::Sprite> rope_;
     eng::RefPtr<eng::Touch> firstTouch_;

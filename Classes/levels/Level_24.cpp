@@ -22,7 +22,6 @@ const char* const Level_24::kLines[4] = {
 
 bool Level_24::init() {
     if (!GameScene::init()) return false;
-    finished_ = false;
     swipeStart_ = eng::Vec2();
     return true;
 }
@@ -82,10 +81,8 @@ bool Level_24::onTouchBegan(eng::Touch* touch) {
         swipeStart_ = p;
     }
 
-    if (knelt_ && !finished_ && checkTouch(touch, boy_, 0, 0)) {
+    if (knelt_ && checkTouch(touch, boy_, 0, 0) && win()) {
         VoiceUtil::playEffect("waw_click.mp3");
-        closeLimitTime();
-        setIsTouchAvailable(false);
         boy_->setPosition(c + eng::Vec2(11, -120));
         boy_->runAction(eng::Sequence::create(
             eng::FadeIn::create(0.1f),
@@ -95,13 +92,11 @@ bool Level_24::onTouchBegan(eng::Touch* touch) {
             Utils::createFramesAnimate({"girl24_3.png", "girl24_4.png"}, kPoseFrameSeconds),
             eng::CallFunc::create([this] { showHeartBefore(); }),
             eng::CallFunc::create([this] { showHeart(); })));
-        finished_ = true;
     }
 
-    if (!finished_ && checkTouch(touch, girl_, 0, 0)) {
+    if (checkTouch(touch, girl_, 0, 0) && lose()) {
         VoiceUtil::playEffect("waw_click.mp3");
         VoiceUtil::playEffect("toy_cry.mp3");
-        setIsTouchAvailable(false);
         const float w = 2 * c.x;
         girl_->runAction(eng::Spawn::create(
             Utils::createFramesAnimate({"girl24_run_1.png", "girl24_run_2.png", "girl24_run_3.png"},
@@ -114,13 +109,12 @@ bool Level_24::onTouchBegan(eng::Touch* touch) {
         boy_->addChild(sad);
         stopActionByTag(kDialogueTag);
         textChange(3);
-        finished_ = true;
     }
     return true;
 }
 
 void Level_24::touchEnd(eng::Touch* touch) {
-    if (touch != tracked_.get() || knelt_ || finished_) return;
+    if (touch != tracked_.get() || knelt_ || !isPlaying()) return;
     const eng::Vec2 end = convertTouchToNodeSpace(touch);
     if (swipeStart_.y - end.y >= kSwipeDistance && inBand(end.x)) {
         VoiceUtil::playEffect("waw_click.mp3");

@@ -26,7 +26,6 @@ public:
     eng::Sprite* getBoy() const { return boy_; }
     eng::LabelTTF* getDialogueLabel() const { return dialogue_; }
     bool isKnelt() const { return knelt_; }
-    bool isFinished() const { return finished_; }
 
     static constexpr int kDialogueTag = 10;
     static constexpr float kSwipeDistance = 200;
@@ -44,6 +43,5 @@ private:
     eng::RefPtr<eng::Touch> tracked_;  // the touch that may become the swipe
     eng::Vec2 swipeStart_;
     bool knelt_ = false;
-    bool finished_ = false;
     int talkSound_ = 0;
 };

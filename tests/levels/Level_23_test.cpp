@@ -50,7 +50,7 @@ TEST_F(RopeTest, FourSidewaysPullsStretchTheRopeAndWinAsTheWalkthroughSays) {
         EXPECT_TRUE(ropeShows(frames[stage - 1]));
     }
     EXPECT_EQ(level->getRopeStage(), Level_23::kStretched);
-    EXPECT_TRUE(level->isWon());
+    EXPECT_TRUE(isWon(level));
     EXPECT_EQ(effects("rope_move.mp3"), 1);
     EXPECT_EQ(effects("common_cheer.mp3"), 0);  // drained with the rope's sound
     EXPECT_FALSE(level->isTouchEnabled());
