@@ -94,7 +94,7 @@ void Level_1::judgeResult() {
     closeLimitTime();
     const eng::Vec2 arrowTip = dial_->convertToWorldSpace(pointer_->getPosition());
 
-    if (isHitAngle(dial_->getRotation())) {
+    if (isHitAngle(dial_->getRotation()) && win()) {
         getChildByTag(kHeartTag)->setPosition(arrowTip);
         pointer_->runAction(eng::Sequence::create(
             Utils::createFramesAnimate({"up_1.png", "up_2.png", "up_3.png"}, kArrowFrameSeconds),
@@ -103,8 +103,7 @@ void Level_1::judgeResult() {
         pointer_->runAction(
             Utils::createFramesAnimate({"up_1.png", "up_2.png", "up_3.png", "up.png"}, kArrowFrameSeconds));
         ++misses_;
-        if (misses_ == kChances) {
-            setIsTouchAvailable(false);
+        if (misses_ == kChances && lose()) {
             scheduleOnce(
                 kLostKey, [this](float) { gameOverAnimation(); }, kLostDelay);
         } else {

@@ -146,9 +146,10 @@ void Level_15::liftCup(eng::Sprite* cup, bool winning) {
             addActor("heart_15.png", eng::Vec2(cup->getPosition().x, center().y - kHeartBelowCentre));
         heart->runAction(eng::RepeatForever::create(
             eng::Sequence::create(eng::ScaleTo::create(0.5f, 0.8f), eng::ScaleTo::create(0.5f, 1.0f))));
-        cup->runAction(eng::Sequence::create(
-            eng::Spawn::create(eng::MoveBy::create(0.3f, eng::Vec2(50, 100)), eng::RotateTo::create(0.3f, 50)),
-            eng::DelayTime::create(0.8f), eng::CallFunc::create([this] { gameWinAnimation(); })));
+        cup->runAction(eng::Sequence::create(eng::Spawn::create(eng::MoveBy::create(0.3f, eng::Vec2(50, 100)),
+                                                                eng::RotateTo::create(0.3f, 50)),
+                                             eng::DelayTime::create(0.8f),
+                                             eng::CallFunc::create([this] { gameWinAnimation(); })));
         return;
     }
     if (!lose()) return;

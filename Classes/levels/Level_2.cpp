@@ -135,10 +135,9 @@ void Level_2::typeWord(const char* frame) {
 // ---- endings ----------------------------------------------------------------------
 
 void Level_2::startWin() {
+    if (!win()) return;
     VoiceUtil::playEffect("common_cheer.mp3");
-    setIsTouchAvailable(false);
     unscheduleAllSelectors();
-    closeLimitTime();
     show(keyYou_, "you_1.png");
     heart_ = GameScene::showHeart({.frame = "loving_heart.png",
                                    .position = center() + eng::Vec2(-14, 54),
@@ -149,9 +148,8 @@ void Level_2::startWin() {
 }
 
 void Level_2::switchOff() {
-    setIsTouchAvailable(false);
+    lose();
     unscheduleAllSelectors();
-    closeLimitTime();
 }
 
 void Level_2::broken() {

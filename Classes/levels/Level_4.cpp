@@ -91,10 +91,9 @@ void Level_4::onTouchEnded(eng::Touch* touch) {
 // ---- the computer -----------------------------------------------------------------
 
 void Level_4::pressSwitch() {
+    if (!lose()) return;
     VoiceUtil::playEffect("common_click1.mp3");
-    setIsTouchAvailable(false);
     unscheduleAllSelectors();
-    closeLimitTime();
     switch_->runAction(eng::Sequence::create(eng::TintBy::create(0.5f, 200, 200, 200),
                                              eng::CallFunc::create([this] { closeComputer(); })));
 }
@@ -109,9 +108,8 @@ void Level_4::turnPage() {
 }
 
 void Level_4::runOutOfBattery() {
-    setIsTouchAvailable(false);
+    if (!lose()) return;
     unscheduleUpdate();
-    closeLimitTime();
     batteryLow_->runAction(eng::Sequence::create(eng::DelayTime::create(1.0f), eng::FadeIn::create(0.5f)));
     batteryEmpty_->runAction(eng::Sequence::create(
         eng::DelayTime::create(1.5f), eng::FadeIn::create(0.5f),
@@ -134,10 +132,9 @@ void Level_4::closeComputer() {
 // ---- endings ----------------------------------------------------------------------
 
 void Level_4::showHeart() {
+    if (!win()) return;
     VoiceUtil::playEffect("common_cheer.mp3");
-    setIsTouchAvailable(false);
     unscheduleAllSelectors();
-    closeLimitTime();
     // Every page turned keeps the player waiting a little longer.
     const float delay = static_cast<float>(photoIndex_) / 3 + 0.5f;
     eng::ProgressTimer* bar = GameScene::showHeart({.frame = "heart_no4.png",

@@ -69,17 +69,16 @@ void Level_5::onTouchEnded(eng::Touch* touch) {
 }
 
 void Level_5::pull(eng::Sprite* pulled, eng::Sprite* other, float push) {
+    if (!lose()) return;
     VoiceUtil::playEffect("grass_move.mp3");
-    setIsTouchAvailable(false);
-    closeLimitTime();
     unscheduleAllSelectors();
     stopInput();
     pulled->setVisible(false);
     other->setPosition(other->getPosition() + eng::Vec2(push, 0));
-    couple_->runAction(eng::CallFunc::create([this] { lose(); }));
+    couple_->runAction(eng::CallFunc::create([this] { shout(); }));
 }
 
-void Level_5::lose() {
+void Level_5::shout() {
     VoiceUtil::playEffect("grass_yamiedie.mp3");
     couple_->setPosition(center() + eng::Vec2(0, -55));
     couple_->setDisplayFrame(eng::SpriteFrameCache::shared().spriteFrameByName("lovers_4.png"));
@@ -144,9 +143,8 @@ void Level_5::onTouchesCancelled(const eng::TouchSet& touches) {
 }
 
 void Level_5::partGrass() {
-    setIsTouchAvailable(false);
+    if (!win()) return;
     stopInput();
-    closeLimitTime();
     unscheduleAllSelectors();
 
     couple_->runAction(eng::Sequence::create(eng::DelayTime::create(0.7f),

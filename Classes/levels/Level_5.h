@@ -18,7 +18,7 @@ public:
     void onTouchesEnded(const eng::TouchSet& touches) override;
     void onTouchesCancelled(const eng::TouchSet& touches) override;
 
-    void lose();
+    void shout();
     void showHeart();
     virtual void gameWinAnimation();
     virtual void gameOverAnimation();

@@ -83,12 +83,10 @@ void Level_6::onTouchEnded(eng::Touch* touch) {
     if (!GameScene::onTouchBegan(touch)) return;
     // Once the house has started to lose, the lake no longer takes the moon:
     // a win would otherwise land on top of the lost dialog.
-    if (inLake(skyMoon_->getPosition()) && house_->getUserData() == 0) {
+    if (inLake(skyMoon_->getPosition()) && house_->getUserData() == 0 && win()) {
         VoiceUtil::playEffect("common_cheer.mp3");
-        setIsTouchAvailable(false);
         unscheduleAllSelectors();
         unscheduleUpdate();
-        closeLimitTime();
         skyMoon_->stopAllActions();
         skyMoon_->runAction(eng::Sequence::create(eng::MoveTo::create(0.2f, center() + eng::Vec2(109, -264)),
                                                   eng::CallFunc::create([this] { showHeart(); })));
@@ -102,6 +100,7 @@ void Level_6::onTouchEnded(eng::Touch* touch) {
 // ---- losses -----------------------------------------------------------------------
 
 void Level_6::houseLoss() {
+    // This level's own rule: the house loss decides only at its end and leaves touch on meanwhile.
     VoiceUtil::playEffect("moon_cry.mp3");
     house_->setUserData(kMarked);
     smoke_->stopAllActions();
@@ -116,11 +115,10 @@ void Level_6::houseLoss() {
 }
 
 void Level_6::birdLoss() {
+    if (!lose()) return;
     VoiceUtil::playEffect("moon_fall.mp3");
-    setIsTouchAvailable(false);
     unscheduleAllSelectors();
     unscheduleUpdate();
-    closeLimitTime();
     const eng::Vec2 c = center();
     eng::Sprite* dropping = addActor("shit.png", c + eng::Vec2(82, 123), 0, kDroppingTag);
     std::vector<std::string> splat;
@@ -146,9 +144,9 @@ void Level_6::houseShake() {
 }
 
 void Level_6::rabbitLoss() {
+    if (!lose()) return;
     VoiceUtil::playEffect("common_click5.mp3");
     VoiceUtil::playEffect("moon_aou.mp3");
-    setIsTouchAvailable(false);
     unscheduleAllSelectors();
     unscheduleUpdate();
     rabbitShown_->runAction(eng::Sequence::create(

@@ -101,10 +101,9 @@ void Level_7::jump(eng::Sprite* prop) {
 // ---- the coconut ------------------------------------------------------------------
 
 void Level_7::dropCoconut() {
+    if (!lose()) return;
     VoiceUtil::playEffect("box_fall.mp3");
     coconut_->setUserData(kCoconutFallen);
-    setIsTouchAvailable(false);
-    closeLimitTime();
 
     const float below = 0.4f * girl_->getContentSize().height;
     const eng::Vec2 girlAt = girl_->getPosition();
@@ -128,10 +127,8 @@ void Level_7::touchGirl() {
 // ---- the heart ----------------------------------------------------------------------
 
 void Level_7::update(float) {
-    if (boyPose_ != kHeartPose || girlPose_ != kHeartPose) return;
-    setIsTouchAvailable(false);
+    if (boyPose_ != kHeartPose || girlPose_ != kHeartPose || !win()) return;
     unscheduleUpdate();
-    closeLimitTime();
     showHeart();
 }
 

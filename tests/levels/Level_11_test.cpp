@@ -1,7 +1,8 @@
 // Tag 8, the soap bubbles: two bubbles afloat together merge into the heart;
 // the countdown loses.
-#include "level_fixture.h"
 #include "levels/Level_11.h"
+
+#include "level_fixture.h"
 
 namespace {
 

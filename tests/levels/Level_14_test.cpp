@@ -1,7 +1,8 @@
 // Tag 1, the hourglass: turned over long enough it wins; two taps on the glass
 // break it.
-#include "level_fixture.h"
 #include "levels/Level_14.h"
+
+#include "level_fixture.h"
 
 namespace {
 

@@ -1,12 +1,13 @@
 // Tag 24, the snow: fast strokes to the right or upward wipe spots clear; with
 // all eight target points uncovered the level is won, and going on from there
 // leads through the ending back to the selector. The countdown loses.
+#include "levels/Level_18.h"
+
 #include "GameConfig.h"
+#include "GameScrollView.h"
 #include "LevelControler.h"
 #include "LevelSelectorScene.h"
-#include "GameScrollView.h"
 #include "level_fixture.h"
-#include "levels/Level_18.h"
 
 namespace {
 
@@ -109,7 +110,7 @@ TEST_F(SnowTest, OnlyFastStrokesToTheRightOrUpwardWipe) {
     struct Case {
         Vec2 delta;
         bool wipes;
-    } cases[] = {{{30, 0}, true},   {{29.9f, 0}, false}, {{0, 30}, true},    {{0, 29.9f}, false},
+    } cases[] = {{{30, 0}, true},   {{29.9f, 0}, false}, {{0, 30}, true},   {{0, 29.9f}, false},
                  {{-80, 0}, false}, {{0, -80}, false},   {{29, 29}, false}, {{-50, 40}, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.delta.x << "," << c.delta.y);

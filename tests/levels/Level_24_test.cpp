@@ -1,7 +1,8 @@
 // Tag 22, the proposal: a downward swipe in the middle band makes the boy
 // kneel, a tap on him then wins; a tap on the girl before the win loses.
-#include "level_fixture.h"
 #include "levels/Level_24.h"
+
+#include "level_fixture.h"
 
 namespace {
 
