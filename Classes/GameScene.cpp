@@ -187,6 +187,7 @@ bool GameScene::decide(Outcome outcome) {
     outcome_ = outcome;
     closeLimitTime();
     isTouchAvailable_ = false;
+    setTouchEnabled(false);  // the multi-touch receiver of the levels that pinch or stretch
     setAccelerometerEnabled(false);
     return true;
 }
