@@ -303,7 +303,6 @@ void GameScene::showMenu() {
 
 void GameScene::hideMenu() {
     if (ModalLayer4Menu* dialog = getMenuLayer()) {
-        eng::RefPtr<ModalLayer4Menu> keep(dialog);
         removeChild(dialog, true);
         setMenuLayer(nullptr);
     }
@@ -316,14 +315,12 @@ void GameScene::hideMenu() {
     setMenuIsShow(false);
 }
 
-void GameScene::restart() {
-    director()->replaceScene(levels()->getSceneByTag(getLevelTag()));
-}
+void GameScene::restart() { levels()->runSceneByTag(getLevelTag()); }
 
 void GameScene::gotoNextLevelScene() {
     int next = getLevelTag() + 1;
     levels()->setCurrentLevelTag(next);
-    director()->replaceScene(levels()->getSceneByTag(next));
+    levels()->runSceneByTag(next);
 }
 
 void GameScene::gotoLevelSelectScene() {

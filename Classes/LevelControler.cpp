@@ -2,7 +2,10 @@
 
 #include "GameSceneFinal.h"
 #include "GameSceneTemplate.h"
+#include "engine/base/Log.h"
+#include "engine/core/Director.h"
 #include "engine/platform/UserDefault.h"
+#include "engine/render/TextureCache.h"
 #include "engine/scene/Scene.h"
 #include "levels/LevelTable.h"
 
@@ -45,9 +48,19 @@ void LevelControler::purgeForRestart() {
 
 bool LevelControler::init() {
     auto& ud = eng::UserDefault::shared();
-    currentLevelTag_ = ud.getIntegerForKey(kKeyCurrent, 2);
-    lastLevelTag_ = ud.getIntegerForKey(kKeyLast, 2);
+    currentLevelTag_ = storedTag(ud, kKeyCurrent);
+    lastLevelTag_ = storedTag(ud, kKeyLast);
     return true;
+}
+
+int LevelControler::storedTag(eng::UserDefault& ud, const char* key) {
+    // Tags the game writes lie in 0..25; anything else (an edited or foreign
+    // file) would send the selector off its pages, so it counts as missing.
+    constexpr int kFirstStartTag = 2, kLowestTag = 0, kHighestTag = 25;
+    int tag = ud.getIntegerForKey(key, kFirstStartTag);
+    if (tag >= kLowestTag && tag <= kHighestTag) return tag;
+    ENG_LOGW("stored %s %d is not a level tag (0 to 25); using %d", key, tag, kFirstStartTag);
+    return kFirstStartTag;
 }
 
 int LevelControler::getCurrentLevelTag() const {
@@ -78,6 +91,19 @@ eng::Scene* LevelControler::getSceneByTag(int tag) {
     auto* scene = eng::Scene::create();
     scene->addChild(level);
     return scene;
+}
+
+std::vector<std::string> LevelControler::getPicturesByTag(int tag) const {
+    if (const LevelDescription* level = findLevel(tag)) return {std::string(level->atlas) + ".png"};
+    return {};
+}
+
+void LevelControler::runSceneByTag(int tag) {
+    eng::Director::getInstance()->replaceSceneWhenLoaded(getSceneByTag(tag), getPicturesByTag(tag));
+}
+
+void LevelControler::prefetchSceneByTag(int tag) const {
+    for (const std::string& picture : getPicturesByTag(tag)) eng::TextureCache::shared().prefetch(picture);
 }
 
 std::string LevelControler::getSceneCoverByTag(int tag) const {

@@ -1,7 +1,10 @@
 #include "engine/core/Director.h"
 
+#include <cmath>
+
 #include "engine/base/Ref.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/TextureCache.h"
 #include "engine/scene/Scene.h"
 
 namespace eng {
@@ -20,27 +23,32 @@ void Director::setFrameSize(float pixelWidth, float pixelHeight) {
     setDesignResolutionSize(designSize_.width, designSize_.height, ResolutionPolicy::FixedHeight);
 }
 
+void Director::setAspectRange(AspectRange aspects) {
+    aspects_ = aspects;
+    setFrameSize(frameSize_.width, frameSize_.height);
+}
+
 void Director::setDesignResolutionSize(float width, float height, ResolutionPolicy) {
     designSize_ = Size(width, height);
-    if (frameSize_.height <= 0 || frameSize_.width <= 0) {
+    view_ = fitView(static_cast<int>(std::lround(frameSize_.width)),
+                    static_cast<int>(std::lround(frameSize_.height)), aspects_);
+    if (view_.width <= 0 || view_.height <= 0) {
         winSize_ = designSize_;
         pointsToPixels_ = 1;
     } else {
-        pointsToPixels_ = frameSize_.height / height;
-        winSize_ = Size(frameSize_.width * height / frameSize_.height, height);
+        pointsToPixels_ = view_.height / height;
+        winSize_ = Size(view_.width * height / view_.height, height);
     }
-    if (renderer_)
-        renderer_->resize(static_cast<int>(frameSize_.width), static_cast<int>(frameSize_.height), pointsToPixels_);
+    if (renderer_) renderer_->resize(view_.width, view_.height, pointsToPixels_);
 }
 
 Vec2 Director::convertToGL(const Vec2& pixel) const {
-    return {pixel.x / pointsToPixels_, winSize_.height - pixel.y / pointsToPixels_};
+    return {(pixel.x - view_.x) / pointsToPixels_, winSize_.height - (pixel.y - view_.y) / pointsToPixels_};
 }
 
 void Director::setRenderer(Renderer* renderer) {
     renderer_ = renderer;
-    if (renderer_)
-        renderer_->resize(static_cast<int>(frameSize_.width), static_cast<int>(frameSize_.height), pointsToPixels_);
+    if (renderer_) renderer_->resize(view_.width, view_.height, pointsToPixels_);
 }
 
 void Director::runWithScene(Scene* scene) {
@@ -50,11 +58,58 @@ void Director::runWithScene(Scene* scene) {
 }
 
 void Director::replaceScene(Scene* scene) {
-    if (scene) next_ = scene;
+    if (!scene) return;
+    next_ = scene;
+    makeWaiting_ = nullptr;
+    waitingFor_.clear();
 }
 
-void Director::pause() { paused_ = true; }
-void Director::resume() { paused_ = false; }
+void Director::replaceSceneWhenLoaded(Scene* scene, std::vector<std::string> pictures) {
+    if (!scene) return;
+    replaceSceneWhenLoaded(std::move(pictures), [kept = RefPtr<Scene>(scene)] { return kept.get(); });
+}
+
+void Director::replaceSceneWhenLoaded(std::vector<std::string> pictures, std::function<Scene*()> makeScene) {
+    if (!makeScene) return;
+    TextureCache& cache = TextureCache::shared();
+    for (const std::string& picture : pictures) cache.prefetch(picture);
+    makeWaiting_ = std::move(makeScene);
+    waitingFor_ = std::move(pictures);
+    if (cache.waitsForDecodes()) cache.waitFor(waitingFor_);
+    replaceSceneIfLoaded();
+}
+
+void Director::runWithSceneWhenLoaded(Scene* placeholder, std::vector<std::string> pictures,
+                                      std::function<Scene*()> makeScene) {
+    TextureCache& cache = TextureCache::shared();
+    if (cache.waitsForDecodes() || !placeholder) {
+        for (const std::string& picture : pictures) cache.prefetch(picture);
+        cache.waitFor(pictures);
+        runWithScene(makeScene());
+        return;
+    }
+    runWithScene(placeholder);
+    replaceSceneWhenLoaded(std::move(pictures), std::move(makeScene));
+}
+
+void Director::replaceSceneIfLoaded() {
+    TextureCache& cache = TextureCache::shared();
+    for (const std::string& picture : waitingFor_)
+        if (!cache.isSettled(picture)) return;
+    for (const std::string& picture : waitingFor_)
+        if (Texture2D* texture = cache.textureForKey(picture)) arriving_.push_back(texture);
+    std::function<Scene*()> make = std::move(makeWaiting_);
+    makeWaiting_ = nullptr;
+    waitingFor_.clear();
+    if (Scene* scene = make()) next_ = scene;
+}
+
+void Director::pause() {
+    paused_ = true;
+}
+void Director::resume() {
+    paused_ = false;
+}
 
 void Director::setNextScene() {
     RefPtr<Scene> incoming = next_;
@@ -109,9 +164,14 @@ void Director::drainEngineThreadQueue() {
 void Director::step(float dt) {
     drainEngineThreadQueue();
     if (!animating_) return;
+    TextureCache::shared().collectDecoded();
+    if (makeWaiting_) replaceSceneIfLoaded();
     if (!paused_) scheduler_.update(dt);
     totalTime_ += dt;
-    if (next_) setNextScene();
+    if (next_) {
+        setNextScene();
+        arriving_.clear();
+    }
     drawScene();
     ++frames_;
     AutoreleasePool::shared().drain();
@@ -136,6 +196,9 @@ void Director::reset() {
         old->cleanup();
     }
     next_ = nullptr;
+    makeWaiting_ = nullptr;
+    waitingFor_.clear();
+    arriving_.clear();
     paused_ = false;
     animating_ = true;
     actionManager_.removeAllActions();

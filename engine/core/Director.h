@@ -6,13 +6,16 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "engine/actions/ActionManager.h"
 #include "engine/base/Ref.h"
 #include "engine/base/Types.h"
 #include "engine/core/Scheduler.h"
+#include "engine/core/ViewFit.h"
 #include "engine/input/TouchDispatcher.h"
+#include "engine/render/Texture2D.h"
 
 namespace eng {
 
@@ -30,8 +33,12 @@ public:
     static Director* getInstance();
 
     // ---- screen -------------------------------------------------------------
+    // The window in pixels. The view is the part of it the game draws into
+    // (all of it unless its aspect lies outside the aspect range).
     void setFrameSize(float pixelWidth, float pixelHeight);
     Size getFrameSize() const { return frameSize_; }
+    void setAspectRange(AspectRange aspects);
+    ViewRect getViewRect() const { return view_; }
     void setDesignResolutionSize(float width, float height, ResolutionPolicy policy);
     Size getDesignResolutionSize() const { return designSize_; }
     Size getWinSize() const { return winSize_; }
@@ -51,6 +58,18 @@ public:
     void runWithScene(Scene* scene);
     // Takes effect at the start of the next step.
     void replaceScene(Scene* scene);
+    // Replaces the running scene once these pictures are decoded off the
+    // engine thread (TextureCache::prefetch), the running scene going on
+    // meanwhile. They are held until the new scene has entered, so that the
+    // old scene's leaving cannot drop them. A later change of scene wins.
+    void replaceSceneWhenLoaded(Scene* scene, std::vector<std::string> pictures);
+    // The same with a scene made only when its pictures are in.
+    void replaceSceneWhenLoaded(std::vector<std::string> pictures, std::function<Scene*()> makeScene);
+    // The first scene, made once its pictures are decoded; `placeholder`
+    // shows meanwhile. Where decodes are waited for, the scene enters at once.
+    void runWithSceneWhenLoaded(Scene* placeholder, std::vector<std::string> pictures,
+                                std::function<Scene*()> makeScene);
+    bool isWaitingForPictures() const { return makeWaiting_ != nullptr; }
     Scene* getRunningScene() const { return running_; }
     Scene* getNextScene() const { return next_; }
 
@@ -96,16 +115,23 @@ public:
 private:
     Director();
     void setNextScene();
+    void replaceSceneIfLoaded();
 
     Size frameSize_{1340, 640};
     Size designSize_{1340, 640};
     Size winSize_{1340, 640};
+    AspectRange aspects_;
+    ViewRect view_{0, 0, 1340, 640};
     float pointsToPixels_ = 1.0f;
     double animationInterval_ = 1.0 / 60;
     bool displayStats_ = false;
 
     RefPtr<Scene> running_;
     RefPtr<Scene> next_;
+    std::function<Scene*()>
+        makeWaiting_;  // makes the scene that replaces the running one when its pictures are in
+    std::vector<std::string> waitingFor_;
+    std::vector<RefPtr<Texture2D>> arriving_;  // the next scene's pictures, until it has entered
     bool paused_ = false;
     bool animating_ = true;
     uint64_t frames_ = 0;

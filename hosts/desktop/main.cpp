@@ -12,6 +12,7 @@
 
 #include "GameApplication.h"
 #include "JniUtil.h"
+#include "Language.h"
 #include "engine/Engine.h"
 #include "engine/audio/RecordingAudioEngine.h"
 #include "engine/render/ImageIO.h"
@@ -35,14 +36,15 @@ const char* kControls =
 void usage(std::FILE* to) {
     std::fprintf(to,
                  "usage: heartpuzzle [--data DIR] [--assets DIR] [--size WxH] [--fullscreen] [--mute]\n"
-                 "                   [--screenshot-after SECONDS PATH] [--quit]\n"
+                 "                   [--screenshot-after SECONDS PATH] [--quit] [--lang zh|en]\n"
                  "  --data DIR        saved progress (default $XDG_DATA_HOME/heartpuzzle or ~/.local/share/heartpuzzle)\n"
                  "  --assets DIR      game assets (default %s)\n"
                  "  --size WxH        window size in pixels (default 1340x640)\n"
                  "  --fullscreen      fill the screen\n"
                  "  --mute            no sound device\n"
                  "  --screenshot-after SECONDS PATH   save the frame after SECONDS of play\n"
-                 "  --quit            quit after that screenshot\n\n%s",
+                 "  --quit            quit after that screenshot\n"
+                 "  --lang zh|en      language (default: the locale's, LC_ALL, LC_MESSAGES or LANG; C or unset: zh)\n\n%s",
                  HP_ASSET_DIR, kControls);
 }
 
@@ -164,7 +166,7 @@ bool parseSize(const std::string& s, int& w, int& h) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string dataDir, assetDir = HP_ASSET_DIR, shotPath;
+    std::string dataDir, assetDir = HP_ASSET_DIR, shotPath, language;
     int width = 1340, height = 640;
     bool fullscreen = false, mute = false, quitAfterShot = false;
     double shotAfter = -1;
@@ -199,6 +201,13 @@ int main(int argc, char** argv) {
             need(2);
             shotAfter = std::atof(argv[++i]);
             shotPath = argv[++i];
+        } else if (a == "--lang") {
+            need(1);
+            language = argv[++i];
+            if (language != Language::kChinese && language != Language::kEnglish) {
+                std::fprintf(stderr, "heartpuzzle: --lang wants zh or en, got %s\n", language.c_str());
+                return 2;
+            }
         } else if (a == "--quit") {
             quitAfterShot = true;
         } else {
@@ -220,12 +229,17 @@ int main(int argc, char** argv) {
 
     // Files: assets to read, a directory of our own to write progress into.
     eng::FileUtils::shared().setSearchPaths({assetDir});
+    Language::set(Language::chooseFromEnvironment(language));
     if (dataDir.empty()) dataDir = defaultDataDir();
-    if (!eng::FileUtils::shared().setWritablePath(dataDir)) {
-        std::fprintf(stderr, "heartpuzzle: cannot create the data directory %s\n", dataDir.c_str());
-        return 1;
+    // Without its data folder the game still plays, saving nothing: never into another folder.
+    if (eng::FileUtils::shared().setWritablePath(dataDir)) {
+        eng::UserDefault::shared().setFilePath(eng::FileUtils::shared().getWritablePath() +
+                                               "UserDefault.xml");
+    } else {
+        std::fprintf(stderr, "heartpuzzle: cannot create the data directory %s; this run saves nothing\n",
+                     dataDir.c_str());
+        eng::UserDefault::shared().setFilePath("");
     }
-    eng::UserDefault::shared().setFilePath(eng::FileUtils::shared().getWritablePath() + "UserDefault.xml");
 
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     SDL_Window* window = SDL_CreateWindow("Heart Puzzle", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
@@ -266,6 +280,8 @@ int main(int argc, char** argv) {
     eng::Director* director = eng::Director::getInstance();
     director->setFrameSize(static_cast<float>(width), static_cast<float>(height));
     director->setRenderer(&renderer);
+    // A real clock: scenes enter when their pictures are decoded, never waiting for them.
+    eng::TextureCache::shared().setWaitsForDecodes(false);
     GameApplication::shared()->applicationDidFinishLaunching();
     std::string font = eng::FileUtils::shared().fullPathForFilename("fzktjt.ttf");
 

@@ -13,6 +13,7 @@ protected:
         director->reset();
         // Screen geometry outlives reset(); a test that changed it must not
         // move the next test's touches.
+        director->setAspectRange({});
         director->setFrameSize(1340, 640);
         director->setDesignResolutionSize(1340, 640, eng::ResolutionPolicy::FixedHeight);
         scene = eng::Scene::create();

@@ -101,6 +101,26 @@ TEST(Sound, SynthesisStaysInRangeAndEncodes) {
     EXPECT_EQ(mp3[1] & 0xe0, 0xe0);
 }
 
+TEST(Sound, LoopsWrapTheirTailIntoTheirStartAndCarryTheirEncoderDelay) {
+    // A note held past the loop's end rings on at its start; nothing else sounds there.
+    auto s = parseSoundGroup("g", "[loop.mp3]\nset length=0.5\ntone at=0.4 dur=0.2 freq=441 release=0.01\n")[0];
+    auto samples = synthesise(s);
+    ASSERT_EQ(samples.size(), 11025u);
+    float start = 0, middle = 0;
+    for (size_t i = 0; i < 1000; ++i) start = std::max(start, std::fabs(samples[i]));
+    for (size_t i = 3000; i < 8000; ++i) middle = std::max(middle, std::fabs(samples[i]));
+    EXPECT_GT(start, 0.3f);
+    EXPECT_EQ(middle, 0.f);
+    EXPECT_LT(std::fabs(samples[0]), 0.05f);  // begins at a zero crossing
+    EXPECT_LT(std::fabs(samples.back() - samples[0]), 0.1f);  // and the end runs into it
+
+    // The first frame is the info frame that tells players to drop the encoder's delay.
+    auto mp3 = encodeMp3(samples, 56);
+    std::string head(mp3.begin(), mp3.begin() + std::min<size_t>(mp3.size(), 200));
+    EXPECT_NE(head.find("Info"), std::string::npos);
+    EXPECT_NE(head.find("LAME"), std::string::npos);
+}
+
 TEST(Raster, OpaqueBoundsAndCrop) {
     Rgba img(10, 8);
     EXPECT_EQ(opaqueBounds(img), (Rect{0, 0, 1, 1}));  // fully transparent
@@ -185,6 +205,25 @@ TEST(Manifest, DerivedFramesAndErrors) {
         } catch (const std::exception& e) {
             EXPECT_NE(std::string(e.what()).find(c.expect), std::string::npos) << e.what();
         }
+    }
+}
+
+TEST(Manifest, BleedMirrorsTheOuterColumnsOutAtBothSides) {
+    Manifest m = parseManifest(writeTemp("bleed.xml",
+        "<atlas name=\"T\"><frame name=\"bg.png\" size=\"3x1\" bleed=\"2\"><rect width=\"3\" height=\"1\"/></frame></atlas>"));
+    EXPECT_EQ(m.frames[0].bleed, 2);
+    Rgba row(3, 1);
+    for (int x = 0; x < 3; ++x) row.at(x, 0)[0] = static_cast<uint8_t>(10 * (x + 1));
+    Rgba wide = mirrorSides(row, 2);
+    ASSERT_EQ(wide.width, 7);
+    const int expected[] = {20, 10, 10, 20, 30, 30, 20};
+    for (int x = 0; x < 7; ++x) EXPECT_EQ(wide.at(x, 0)[0], expected[x]) << x;
+    for (const char* bad : {"-1", "4"}) {
+        EXPECT_THROW(parseManifest(writeTemp("bleed-bad.xml",
+                         std::string("<atlas name=\"T\"><frame name=\"bg.png\" size=\"3x1\" bleed=\"") + bad +
+                             "\"/></atlas>")),
+                     std::runtime_error)
+            << bad;
     }
 }
 

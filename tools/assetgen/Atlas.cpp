@@ -98,6 +98,7 @@ Manifest parseManifest(const std::string& path) {
         f.look = n.attribute("look").as_string();
         if (!f.look.empty() && f.look != "pressed" && f.look != "dim")
             throw std::runtime_error(path + ": frame " + f.name + ": unknown look '" + f.look + "'");
+        f.bleed = n.attribute("bleed").as_int(0);
         std::string size = n.attribute("size").as_string();
         if (f.like.empty()) {
             if (!parseSize(size, f.width, f.height))
@@ -106,6 +107,8 @@ Manifest parseManifest(const std::string& path) {
         } else if (!size.empty() && !parseSize(size, f.width, f.height)) {
             throw std::runtime_error(path + ": frame " + f.name + ": size must be WxH, got '" + size + "'");
         }
+        if (f.bleed < 0 || (f.width > 0 && f.bleed > f.width))
+            throw std::runtime_error(path + ": frame " + f.name + ": bleed must lie in 0.." + std::to_string(f.width));
         m.frames.push_back(std::move(f));
     }
     // Resolve like= after all frames are known so the order does not matter.
@@ -124,6 +127,19 @@ Manifest parseManifest(const std::string& path) {
     }
     if (m.frames.empty()) throw std::runtime_error(path + ": no frames");
     return m;
+}
+
+Rgba mirrorSides(const Rgba& img, int columns) {
+    if (columns <= 0) return img;
+    Rgba out(img.width + 2 * columns, img.height);
+    for (int y = 0; y < img.height; ++y)
+        for (int x = 0; x < out.width; ++x) {
+            int from = x - columns;
+            if (from < 0) from = -1 - from;
+            if (from >= img.width) from = 2 * img.width - 1 - from;
+            std::copy_n(img.at(from, y), 4, out.at(x, y));
+        }
+    return out;
 }
 
 std::string frameDocument(const Manifest& m, const FrameSource& f, const std::string& sharedDefs) {
@@ -260,7 +276,7 @@ void buildManifest(const Manifest& m, const std::string& sharedDefs, const std::
         for (size_t i; (i = next++) < m.frames.size();) {
             try {
                 const FrameSource& f = m.frames[i];
-                images[i] = renderSvg(frameDocument(m, f, sharedDefs), f.width, f.height);
+                images[i] = mirrorSides(renderSvg(frameDocument(m, f, sharedDefs), f.width, f.height), f.bleed);
             } catch (const std::exception& e) {
                 std::lock_guard<std::mutex> lock(errMutex);
                 if (firstError.empty()) firstError = m.path + ": frame " + m.frames[i].name + ": " + e.what();
@@ -285,7 +301,7 @@ void buildManifest(const Manifest& m, const std::string& sharedDefs, const std::
         trimmed[i] = crop(images[i], r);
         frames[i].name = m.frames[i].name;
         frames[i].trimmed = r;
-        frames[i].sourceWidth = m.frames[i].width;
+        frames[i].sourceWidth = images[i].width;
         frames[i].sourceHeight = m.frames[i].height;
         sizes.push_back({r.w, r.h});
     }

@@ -15,6 +15,7 @@ struct FrameSource {
     std::string svg;      // SVG fragment (children of the frame element)
     std::string like;     // draw as this other frame of the same manifest ...
     std::string look;     // ... with this look ("pressed", "dim")
+    int bleed = 0;        // columns mirrored out at each side after drawing (wide screens)
 };
 
 struct Manifest {
@@ -29,6 +30,10 @@ struct Manifest {
 // Parses one manifest file; throws with file and frame in the message on any
 // malformed input (unknown element, bad size, duplicate name, missing like).
 Manifest parseManifest(const std::string& path);
+
+// The frame as drawn, its outer `columns` columns mirrored out at each side,
+// so that a background centred on a wider screen still reaches both edges.
+Rgba mirrorSides(const Rgba& img, int columns);
 
 // Builds the full SVG document for one frame.
 std::string frameDocument(const Manifest& m, const FrameSource& f, const std::string& sharedDefs);
