@@ -107,6 +107,8 @@ void GameScene::startFromDescription() {
 }
 
 void GameScene::onEnter() {
+    // Sets of fingers arrive through the layer's own receiver, registered as it enters.
+    if (description_ && description_->touches == LevelDescription::Touches::Sets) setTouchEnabled(true);
     eng::Layer::onEnter();
     if (getTexturePlistName())
         eng::SpriteFrameCache::shared().addSpriteFramesWithFile(getTexturePlistName()->getString());
@@ -119,6 +121,7 @@ void GameScene::onEnter() {
     initScene();
     levels()->setCurrentLevelTag(getLevelTag());
     CommonInterface::hideBannerAD();
+    if (description_ && description_->touches == LevelDescription::Touches::Single) listenForTouches();
 }
 
 void GameScene::onExit() {
@@ -315,7 +318,9 @@ void GameScene::hideMenu() {
     setMenuIsShow(false);
 }
 
-void GameScene::restart() { levels()->runSceneByTag(getLevelTag()); }
+void GameScene::restart() {
+    levels()->runSceneByTag(getLevelTag());
+}
 
 void GameScene::gotoNextLevelScene() {
     int next = getLevelTag() + 1;

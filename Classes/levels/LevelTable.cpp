@@ -30,6 +30,7 @@
 
 namespace {
 using Countdown = LevelDescription::Countdown;
+using Touches = LevelDescription::Touches;
 
 // A countdown FromCreation runs while the level is made and entered; FromEntry
 // starts when its scene is built.
@@ -45,13 +46,15 @@ const std::array<LevelDescription, 24> kLevels = {{
     {8, GameScene::createLevel<Level_11>, "Level_11", "level_26_BG.mp3", "Level_11", Countdown::FromCreation},
     {9, GameScene::createLevel<Level_16>, "Level_16", "level_16_BG.mp3", "Level_16", Countdown::FromCreation},
     {10, GameScene::createLevel<Level_10>, "glass", "level_10_BG.mp3", "Level_10", Countdown::None},
-    {11, GameScene::createLevel<Level_19>, "Level_19_1", "level_19_BG.mp3", "Level_19", Countdown::None},
+    {11, GameScene::createLevel<Level_19>, "Level_19_1", "level_19_BG.mp3", "Level_19", Countdown::None,
+     Touches::Sets},
     {12, GameScene::createLevel<Level_21>, "Level_21", "level_21_BG.mp3", "Level_21",
      Countdown::FromCreation},  // the caption's time counts
     {13, GameScene::createLevel<Level_9>, "heart", "level_9_BG.mp3", "Level_9", Countdown::None},
     {14, GameScene::createLevel<Level_22>, "Level_22", "level_25_BG.mp3", "Level_22", Countdown::FromEntry},
     {15, GameScene::createLevel<Level_20>, "Level_20", "level_20_BG.mp3", "Level_20", Countdown::None},
-    {16, GameScene::createLevel<Level_23>, "Level_23", "level_23_BG.mp3", "Level_23", Countdown::None},
+    {16, GameScene::createLevel<Level_23>, "Level_23", "level_23_BG.mp3", "Level_23", Countdown::None,
+     Touches::Sets},
     {17, GameScene::createLevel<Level_13>, "apple", "level_13_BG.mp3", "Level_13", Countdown::None},
     {18, GameScene::createLevel<Level_17>, "Level_17", "level_17_BG.mp3", "Level_17", Countdown::None},
     {19, GameScene::createLevel<Level_2>, "type", "level_2_BG.mp3", "Level_2", Countdown::FromCreation},

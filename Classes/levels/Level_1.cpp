@@ -63,11 +63,6 @@ void Level_1::initScene() {
     starCircleAnimation();
 }
 
-void Level_1::onEnter() {
-    GameScene::onEnter();
-    listenForTouches();
-}
-
 // ---- the dial -------------------------------------------------------------------
 
 void Level_1::starCircleAnimation() {

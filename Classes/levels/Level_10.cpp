@@ -33,11 +33,6 @@ void Level_10::initScene() {
     heartEyes_->setOpacity(0);
 }
 
-void Level_10::onEnter() {
-    GameScene::onEnter();
-    listenForTouches();
-}
-
 // ---- touches ----------------------------------------------------------------------
 
 void Level_10::lookDown() {

@@ -62,11 +62,6 @@ void Level_11::initScene() {
     scheduleUpdate();
 }
 
-void Level_11::onEnter() {
-    GameScene::onEnter();
-    listenForTouches();
-}
-
 // ---- blowing ------------------------------------------------------------------------
 
 Level_11::Side Level_11::leftSide() {

@@ -58,11 +58,6 @@ void Level_12::initScene() {
     scheduleUpdate();
 }
 
-void Level_12::onEnter() {
-    GameScene::onEnter();
-    listenForTouches();
-}
-
 void Level_12::update(float) {}
 
 // ---- input ----------------------------------------------------------------------

@@ -9,7 +9,6 @@ class Level_12 : public GameScene {
 public:
     bool init() override;
     void initScene() override;
-    void onEnter() override;
     void update(float dt) override;
 
     bool onTouchBegan(eng::Touch* touch) override;

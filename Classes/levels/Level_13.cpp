@@ -34,11 +34,6 @@ void Level_13::initScene() {
     tool_ = addActor("tool.png", c + eng::Vec2(147, -141));
 }
 
-void Level_13::onEnter() {
-    GameScene::onEnter();
-    listenForTouches();
-}
-
 // ---- touches --------------------------------------------------------------------
 
 bool Level_13::onTouchBegan(eng::Touch* touch) {

@@ -36,11 +36,6 @@ void Level_14::initScene() {
     setHeart(heart);
 }
 
-void Level_14::onEnter() {
-    GameScene::onEnter();
-    listenForTouches();
-}
-
 // ---- turning the hourglass ------------------------------------------------------
 
 void Level_14::didAccelerate(const eng::Acceleration& a) {

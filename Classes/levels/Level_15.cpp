@@ -45,11 +45,6 @@ void Level_15::initScene() {
     starAnimation();
 }
 
-void Level_15::onEnter() {
-    GameScene::onEnter();
-    listenForTouches();
-}
-
 void Level_15::starAnimation() {
     addActor("heart_15.png", eng::Vec2(cups_[kWinningCup]->getPosition().x, center().y - kHeartBelowCentre),
              0, kShownHeartTag);

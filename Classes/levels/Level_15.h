@@ -12,7 +12,6 @@ class Level_15 : public GameScene {
 public:
     bool init() override;
     void initScene() override;
-    void onEnter() override;
 
     bool onTouchBegan(eng::Touch* touch) override;
     void update(float dt) override;

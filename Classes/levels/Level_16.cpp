@@ -43,11 +43,6 @@ void Level_16::initScene() {
     }
 }
 
-void Level_16::onEnter() {
-    GameScene::onEnter();
-    listenForTouches();
-}
-
 // ---- dragging -------------------------------------------------------------------------
 
 bool Level_16::onTouchBegan(eng::Touch* touch) {

@@ -81,11 +81,6 @@ void Level_17::initScene() {
     runAction(opening);
 }
 
-void Level_17::onEnter() {
-    GameScene::onEnter();
-    listenForTouches();
-}
-
 void Level_17::textChange(int index) {
     dialogue_->setString(kLines[index]);
     VoiceUtil::stopEffect(talkSound_);

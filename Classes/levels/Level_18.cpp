@@ -43,11 +43,6 @@ void Level_18::initScene() {
     showSnow();
 }
 
-void Level_18::onEnter() {
-    GameScene::onEnter();
-    listenForTouches();
-}
-
 void Level_18::showSnow() {
     const eng::Size win = eng::Director::getInstance()->getWinSize();
     snow_ = eng::ParticleSystem::createSnow();

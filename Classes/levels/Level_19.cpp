@@ -35,11 +35,6 @@ bool Level_19::init() {
     return true;
 }
 
-void Level_19::onEnter() {
-    setTouchEnabled(true);
-    GameScene::onEnter();
-}
-
 // ---- set-up -------------------------------------------------------------------
 
 void Level_19::initScene() {

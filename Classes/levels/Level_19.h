@@ -8,7 +8,6 @@ class Level_19 : public GameScene {
 public:
     bool init() override;
     void initScene() override;
-    void onEnter() override;
 
     void onTouchesBegan(const eng::TouchSet& touches) override;
     void onTouchesMoved(const eng::TouchSet& touches) override;

@@ -52,11 +52,6 @@ void Level_2::initScene() {
         for (float x : row.xs) places_[n++] = c + eng::Vec2(x, row.y);
 }
 
-void Level_2::onEnter() {
-    GameScene::onEnter();
-    listenForTouches();
-}
-
 // ---- input ----------------------------------------------------------------------
 
 bool Level_2::onTouchBegan(eng::Touch* touch) {

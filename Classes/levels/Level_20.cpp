@@ -32,11 +32,6 @@ void Level_20::initScene() {
     scheduleUpdate();
 }
 
-void Level_20::onEnter() {
-    GameScene::onEnter();
-    listenForTouches();
-}
-
 eng::Rect Level_20::potRect() const {
     const eng::Vec2 c = center();
     return {c.x - 26, c.y - 281, 126, 146};

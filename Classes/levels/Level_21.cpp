@@ -34,11 +34,6 @@ bool Level_21::init() {
     return true;
 }
 
-void Level_21::onEnter() {
-    GameScene::onEnter();
-    listenForTouches();
-}
-
 eng::Sprite* Level_21::getLetter(int tag) const {
     return static_cast<eng::Sprite*>(letters_->objectAtIndex(static_cast<std::size_t>(tag)));
 }

@@ -31,11 +31,6 @@ bool Level_22::init() {
     return true;
 }
 
-void Level_22::onEnter() {
-    GameScene::onEnter();
-    listenForTouches();
-}
-
 eng::Vec2 Level_22::clawHome() const {
     return center() + eng::Vec2(-172, 170);
 }

@@ -8,7 +8,6 @@ class Level_22 : public GameScene {
 public:
     bool init() override;
     void initScene() override;
-    void onEnter() override;
     void update(float dt) override;
 
     void createBaby();

@@ -48,12 +48,6 @@ void Level_23::initScene() {
     addChild(petals);
 }
 
-void Level_23::onEnter() {
-    // Several fingers at once: the whole set of an event arrives together.
-    setTouchEnabled(true);
-    GameScene::onEnter();
-}
-
 // ---- touches --------------------------------------------------------------------
 
 eng::Sprite* Level_23::photoAt(const eng::Vec2& p) const {

@@ -7,7 +7,6 @@ class Level_23 : public GameScene {
 public:
     bool init() override;
     void initScene() override;
-    void onEnter() override;
 
     void onTouchesBegan(const eng::TouchSet& touches) override;
     void onTouchesMoved(const eng::TouchSet& touches) override;

@@ -52,11 +52,6 @@ void Level_24::initScene() {
     runAction(dialogue);
 }
 
-void Level_24::onEnter() {
-    GameScene::onEnter();
-    listenForTouches();
-}
-
 void Level_24::textChange(int index) {
     dialogue_->setString(kLines[index]);
     VoiceUtil::stopEffect(talkSound_);

@@ -53,11 +53,6 @@ void Level_3::initScene() {
     scheduleUpdate();
 }
 
-void Level_3::onEnter() {
-    GameScene::onEnter();
-    listenForTouches();
-}
-
 void Level_3::update(float) {
     if (world_->getPositionY() > 0) world_->setPositionY(0);
     if (world_->getPositionY() < -kBelow) world_->setPositionY(-kBelow);

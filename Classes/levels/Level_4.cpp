@@ -32,11 +32,6 @@ void Level_4::initScene() {
     toy_->setUserData(kToyResting);
 }
 
-void Level_4::onEnter() {
-    GameScene::onEnter();
-    listenForTouches();
-}
-
 // ---- touches --------------------------------------------------------------------
 
 bool Level_4::onDriveQuarter(eng::Touch* touch) const {

@@ -35,11 +35,6 @@ void Level_5::initScene() {
     rightClump_->setUserData(kFree);
 }
 
-void Level_5::onEnter() {
-    GameScene::onEnter();
-    listenForTouches();
-}
-
 void Level_5::stopInput() {
     setTouchEnabled(false);
     removeTouchHandler();

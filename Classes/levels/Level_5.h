@@ -8,7 +8,6 @@ class Level_5 : public GameScene {
 public:
     bool init() override;
     void initScene() override;
-    void onEnter() override;
 
     // One finger: grabbing and pulling a clump.
     bool onTouchBegan(eng::Touch* touch) override;

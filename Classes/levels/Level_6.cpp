@@ -36,11 +36,6 @@ void Level_6::initScene() {
     rabbitShown_->setOpacity(0);
 }
 
-void Level_6::onEnter() {
-    GameScene::onEnter();
-    listenForTouches();
-}
-
 // The moon puts on its make-up as it nears the lake.
 void Level_6::update(float) {
     if (!skyMoon_) return;

@@ -36,11 +36,6 @@ void Level_7::initScene() {
     scheduleUpdate();
 }
 
-void Level_7::onEnter() {
-    GameScene::onEnter();
-    listenForTouches();
-}
-
 // ---- taps -----------------------------------------------------------------------
 
 bool Level_7::isInside(eng::Touch* touch, const eng::Vec2& point, float dx, float dy) const {

@@ -11,7 +11,6 @@ class Level_7 : public GameScene {
 public:
     bool init() override;
     void initScene() override;
-    void onEnter() override;
 
     bool onTouchBegan(eng::Touch* touch) override;
     void update(float dt) override;

@@ -47,11 +47,6 @@ void Level_8::initScene() {
         }
 }
 
-void Level_8::onEnter() {
-    GameScene::onEnter();
-    listenForTouches();
-}
-
 // ---- input ----------------------------------------------------------------------
 
 bool Level_8::onTouchBegan(eng::Touch* touch) {

@@ -19,11 +19,6 @@ bool Level_9::init() {
     return true;
 }
 
-void Level_9::onEnter() {
-    GameScene::onEnter();
-    listenForTouches();
-}
-
 eng::Vec2 Level_9::getTarget() const {
     return center() + eng::Vec2(-100, 0);
 }
