@@ -392,6 +392,16 @@ std::vector<eng::FiniteTimeAction*> GameScene::heartbeat(int times) {
     return steps;
 }
 
+void GameScene::gameWinAnimation() {
+    if (!description_) return gameWinAfter(0, "");
+    gameWinAfter(description_->winDialogDelay, std::string(description_->section) + ",win_Text_1");
+}
+
+void GameScene::gameOverAnimation() {
+    if (!description_) return gameOverAfter(0, "");
+    gameOverAfter(description_->loseDialogDelay, std::string(description_->section) + ",over_Text_1");
+}
+
 void GameScene::gameWinAfter(float delay, const std::string&) {
     win();
     if (getOutcome() == Outcome::Won) showOutcomeAfter(delay);

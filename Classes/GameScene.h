@@ -149,6 +149,10 @@ protected:
     static std::vector<eng::FiniteTimeAction*> shrinkAndGrow(float seconds, float toScale, float hold = 0);
     // A beat to 1.2 and back to 0.8 times, 0.3 s a half.
     static std::vector<eng::FiniteTimeAction*> heartbeat(int times = 1);
+    // The last step of a level's ending: gameWinAfter / gameOverAfter with the
+    // delays of the level's row (none outside the table).
+    virtual void gameWinAnimation();
+    virtual void gameOverAnimation();
     // Decides the outcome if it is still open, then its dialog after the delay
     // (an ending's last step); nothing against an outcome already decided otherwise.
     void gameWinAfter(float delay, const std::string& text);

@@ -16,6 +16,8 @@ struct LevelDescription {
     const char* music;    // looped from entering
     const char* section;  // of the text table: tips "prompt_1", "prompt_2" and "strategy_1"
     Countdown countdown;
+    float winDialogDelay;  // seconds from the end of its winning ending to the dialog
+    float loseDialogDelay = 0.2f;
     Touches touches = Touches::Single;
 };
 

@@ -128,11 +128,3 @@ void Level_1::showHeart() {
                           .thenSteps = shrinkAndGrow(0.5f, 1.0f, 0.6f),
                           .done = [this] { gameWinAnimation(); }});
 }
-
-void Level_1::gameWinAnimation() {
-    gameWinAfter(0.4f, "Level_1,win_Text_1");
-}
-
-void Level_1::gameOverAnimation() {
-    gameOverAfter(0.2f, "Level_1,over_Text_1");
-}

@@ -14,8 +14,6 @@ public:
     void stopCircleAnimation();
     void judgeResult();
     void showHeart();
-    virtual void gameWinAnimation();
-    virtual void gameOverAnimation();
 
     eng::Sprite* getDial() const { return dial_; }
     eng::Sprite* getPointer() const { return pointer_; }

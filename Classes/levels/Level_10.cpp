@@ -135,11 +135,3 @@ void Level_10::girlCry() {
         eng::Sequence::create(Utils::createFramesAnimate(frames, kFrameSeconds),
                               eng::CallFunc::create([this] { gameOver(girl_, "Level_10,over_Text_1"); })));
 }
-
-void Level_10::gameWinAnimation() {
-    gameWinAfter(0.5f, "Level_10,win_Text_1");
-}
-
-void Level_10::gameOverAnimation() {
-    gameOverAfter(0.2f, "Level_10,over_Text_1");
-}

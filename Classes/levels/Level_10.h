@@ -15,8 +15,6 @@ public:
     void onTouchEnded(eng::Touch* touch) override;
 
     void girlCry();
-    virtual void gameWinAnimation();
-    virtual void gameOverAnimation();
 
     eng::Sprite* getBoy() const { return boy_; }
     eng::Sprite* getSunglasses() const { return sunglasses_; }

@@ -168,11 +168,3 @@ void Level_11::showHeart() {
                           .thenSteps = shrinkAndGrow(0.5f, 1.0f, 0.6f),
                           .done = [this] { gameWinAnimation(); }});
 }
-
-void Level_11::gameWinAnimation() {
-    gameWinAfter(0.2f, "Level_11,win_Text_1");
-}
-
-void Level_11::gameOverAnimation() {
-    gameOverAfter(0.2f, "Level_11,over_Text_1");
-}

@@ -19,8 +19,6 @@ public:
     void bubbleLeftCallBack();
     void bubbleRightCallBack();
     void showHeart();
-    virtual void gameWinAnimation();
-    virtual void gameOverAnimation();
 
     eng::Sprite* getLeftHorse() const { return leftHorse_; }
     eng::Sprite* getRightHorse() const { return rightHorse_; }

@@ -147,11 +147,3 @@ void Level_12::showHeart() {
                                    .thenSteps = shrinkAndGrow(0.8f, 1.0f, 2.0f),
                                    .done = [this] { gameWin(heart_, "Level_12,win_text_1"); }});
 }
-
-void Level_12::gameWinAnimation() {
-    gameWinAfter(1.5f, "Level_12,win_Text_1");
-}
-
-void Level_12::gameOverAnimation() {
-    gameOverAfter(0.2f, "Level_12,over_Text_1");
-}

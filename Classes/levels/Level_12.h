@@ -17,8 +17,6 @@ public:
 
     void screem();
     void showHeart();
-    virtual void gameWinAnimation();
-    virtual void gameOverAnimation();
 
     // Block 1..6.
     eng::Sprite* getBlock(int k) const { return blockSprites_[k - 1]; }

@@ -110,11 +110,3 @@ void Level_13::labelAppear() {
     addChild(line, 0, kLineTag);
     line->runAction(eng::FadeIn::create(0.3f));
 }
-
-void Level_13::gameWinAnimation() {
-    gameWinAfter(0.8f, "Level_13,win_Text_1");
-}
-
-void Level_13::gameOverAnimation() {
-    gameOverAfter(0.2f, "Level_13,over_Text_1");
-}

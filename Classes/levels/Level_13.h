@@ -14,8 +14,6 @@ public:
     void cry(eng::Node* sprite);
     void labelAppear();
     void showHeart();
-    virtual void gameWinAnimation();
-    virtual void gameOverAnimation();
 
     eng::Sprite* getApple() const { return apple_; }
     eng::Sprite* getBoy() const { return boy_; }

@@ -156,11 +156,3 @@ void Level_14::showHeart() {
     fill->setRotation(kHeartTilt);
     fill->setTag(kHeartFillTag);
 }
-
-void Level_14::gameWinAnimation() {
-    gameWinAfter(1.5f, "Level_14,win_Text_1");
-}
-
-void Level_14::gameOverAnimation() {
-    gameOverAfter(0.2f, "Level_14,over_Text_1");
-}

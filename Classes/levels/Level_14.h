@@ -23,8 +23,6 @@ public:
     eng::Action* forwardAnimate();
     eng::Action* backwardAnimate();
     void showHeart();
-    virtual void gameWinAnimation();
-    virtual void gameOverAnimation();
 
     bool isUpright() const { return upright_; }
     float getHeartTime() const { return heartTime_; }

@@ -155,11 +155,7 @@ void Level_15::liftCup(eng::Sprite* cup, bool winning) {
         eng::CallFunc::create([this] { gameOverAnimation(); })));
 }
 
-void Level_15::gameWinAnimation() {
-    gameWinAfter(1.5f, "Level_15,win_Text_1");
-}
-
 void Level_15::gameOverAnimation() {
     unscheduleUpdate();
-    gameOverAfter(0.2f, "Level_15,over_Text_1");
+    GameScene::gameOverAnimation();
 }

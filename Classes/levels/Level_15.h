@@ -24,8 +24,7 @@ public:
     eng::BezierConfig bezierByAnimation(eng::Node* a, eng::Node* b, bool forward) const;
     void convertAnimation();
     void convertCallBack() { ready_ = true; }
-    virtual void gameWinAnimation();
-    virtual void gameOverAnimation();
+    void gameOverAnimation() override;
 
     // Cup 1 is the winning cup, whatever slot it ends in.
     eng::Sprite* getCup(int i) const { return cups_[i]; }

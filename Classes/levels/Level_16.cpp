@@ -133,11 +133,3 @@ void Level_16::showHeart() {
                           .thenSteps = shrinkAndGrow(0.5f, 1.0f, 0.6f),
                           .done = [this] { gameWinAnimation(); }});
 }
-
-void Level_16::gameWinAnimation() {
-    gameWinAfter(0.2f, "Level_16,win_Text_1");
-}
-
-void Level_16::gameOverAnimation() {
-    gameOverAfter(0.2f, "Level_16,over_Text_1");
-}

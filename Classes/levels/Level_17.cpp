@@ -256,11 +256,3 @@ void Level_17::showHeart() {
                                                       .done = [this] { gameWinAnimation(); }});
     heart->setScale(3.0f);
 }
-
-void Level_17::gameWinAnimation() {
-    gameWinAfter(1.5f, "Level_17,win_Text_1");
-}
-
-void Level_17::gameOverAnimation() {
-    gameOverAfter(0.2f, "Level_17,over_Text_1");
-}

@@ -22,8 +22,6 @@ public:
     void changeWineFrame();
     void changeFruitFrame();
     void showHeart();
-    virtual void gameWinAnimation();
-    virtual void gameOverAnimation();
 
     eng::Sprite* getRoom() const { return room_; }
     eng::Sprite* getSpeaker() const { return speaker_; }

@@ -149,11 +149,3 @@ void Level_18::showHeart() {
                           .thenSteps = shrinkAndGrow(0.5f, 1.0f, 0.6f),
                           .done = [this] { gameWinAnimation(); }});
 }
-
-void Level_18::gameWinAnimation() {
-    gameWinAfter(0.7f, "Level_18,win_Text_1");
-}
-
-void Level_18::gameOverAnimation() {
-    gameOverAfter(0.2f, "Level_18,over_Text_1");
-}

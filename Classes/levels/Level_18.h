@@ -19,8 +19,6 @@ public:
 
     void showSnow();
     void showHeart();
-    virtual void gameWinAnimation();
-    virtual void gameOverAnimation();
 
     eng::ClippingNode* getClipper() const { return clipper_; }
     eng::Node* getStencil() const { return stencil_; }

@@ -141,11 +141,3 @@ void Level_19::drawHear() {
     background_->addChild(heart, 0, kHeartTag);
     heart->runAction(eng::FadeIn::create(0.5f));
 }
-
-void Level_19::gameWinAnimation() {
-    gameWinAfter(0.2f, "Level_19,win_Text_1");
-}
-
-void Level_19::gameOverAnimation() {
-    gameOverAfter(0.2f, "Level_19,over_Text_1");
-}

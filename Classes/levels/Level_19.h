@@ -18,8 +18,6 @@ public:
     void touchEnd(const eng::TouchSet& touches);
     void showHeart();
     void drawHear();
-    virtual void gameWinAnimation();
-    virtual void gameOverAnimation();
 
     eng::Sprite* getBackground() const { return background_; }
     eng::Sprite* getPerson() const { return person_; }

@@ -160,11 +160,3 @@ void Level_2::computerClose() {
         eng::DelayTime::create(0.2f), eng::FadeOut::create(0.2f), eng::DelayTime::create(0.5f),
         eng::CallFunc::create([this] { gameOver(screenLine_, "Level_2,over_Text_1"); })));
 }
-
-void Level_2::gameWinAnimation() {
-    gameWinAfter(1.0f, "Level_2,win_Text_1");
-}
-
-void Level_2::gameOverAnimation() {
-    gameOverAfter(0.2f, "Level_2,over_Text_1");
-}

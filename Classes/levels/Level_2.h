@@ -16,8 +16,6 @@ public:
 
     void broken();
     void computerClose();
-    virtual void gameWinAnimation();
-    virtual void gameOverAnimation();
 
     eng::Sprite* getKeyI() const { return keyI_; }
     eng::Sprite* getKeyLove() const { return keyLove_; }

@@ -185,11 +185,3 @@ void Level_20::grow() {
     }
     VoiceUtil::playEffect("common_cheer.mp3");
 }
-
-void Level_20::gameWinAnimation() {
-    gameWinAfter(1.2f, "Level_20,win_Text_1");
-}
-
-void Level_20::gameOverAnimation() {
-    gameOverAfter(0.2f, "Level_20,over_Text_1");
-}

@@ -19,8 +19,6 @@ public:
     void rightCallBack();
     void canCallBack();
     void touchEnd(eng::Touch* touch);
-    virtual void gameWinAnimation();
-    virtual void gameOverAnimation();
 
     eng::Sprite* getCorrectCan() const { return correctCan_; }
     eng::Sprite* getMiddleCan() const { return middleCan_; }

@@ -178,11 +178,3 @@ void Level_21::showHeart() {
                           .thenSteps = shrinkAndGrow(0.5f, 1.0f, 0.6f),
                           .done = [this] { gameWinAnimation(); }});
 }
-
-void Level_21::gameWinAnimation() {
-    gameWinAfter(0.8f, "Level_21,win_Text_1");
-}
-
-void Level_21::gameOverAnimation() {
-    gameOverAfter(0.2f, "Level_21,over_Text_1");
-}

@@ -231,11 +231,3 @@ void Level_22::update(float) {
     if (first_) hang(first_, firstOffset_);
     if (first_ && second_) hang(second_, secondOffset_);
 }
-
-void Level_22::gameWinAnimation() {
-    gameWinAfter(0.6f, "Level_22,win_Text_1");
-}
-
-void Level_22::gameOverAnimation() {
-    gameOverAfter(1.7f, "Level_22,over_Text_1");
-}

@@ -141,11 +141,3 @@ void Level_23::showHeart() {
                           .thenSteps = shrinkAndGrow(0.5f, 1.0f, 0.6f),
                           .done = [this] { gameWinAnimation(); }});
 }
-
-void Level_23::gameWinAnimation() {
-    gameWinAfter(0.2f, "Level_23,win_Text_1");
-}
-
-void Level_23::gameOverAnimation() {
-    gameOverAfter(0.2f, "Level_23,over_Text_1");
-}

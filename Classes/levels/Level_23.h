@@ -15,8 +15,6 @@ public:
     void touchEnd(const eng::TouchSet& touches);
 
     void showHeart();
-    virtual void gameWinAnimation();
-    virtual void gameOverAnimation();
 
     eng::Array* getPhotos() const { return photos_; }
     eng::Sprite* getRope() const { return rope_; }

@@ -145,11 +145,3 @@ void Level_24::showHeart() {
                                    kBurstFrameSeconds, 3),
         eng::CallFunc::create([this] { gameWinAnimation(); })));
 }
-
-void Level_24::gameWinAnimation() {
-    gameWinAfter(0.2f, "Level_24,win_Text_1");
-}
-
-void Level_24::gameOverAnimation() {
-    gameOverAfter(0.2f, "Level_24,over_Text_1");
-}

@@ -18,8 +18,6 @@ public:
     void textChange(int index);
     void showHeartBefore();
     void showHeart();
-    virtual void gameWinAnimation();
-    virtual void gameOverAnimation();
 
     eng::Sprite* getGirl() const { return girl_; }
     eng::Sprite* getBoy() const { return boy_; }

@@ -164,11 +164,3 @@ void Level_3::showHeart() {
 void Level_3::moveToCenter() {
     setPosition(0, 0);
 }
-
-void Level_3::gameWinAnimation() {
-    gameWinAfter(1.5f, "Level_3,win_Text_1");
-}
-
-void Level_3::gameOverAnimation() {
-    gameOverAfter(0.2f, "Level_3,over_Text_1");
-}

@@ -20,8 +20,6 @@ public:
     void hadFall();
     void showHeart();
     void moveToCenter();
-    virtual void gameWinAnimation();
-    virtual void gameOverAnimation();
 
     eng::LayerColor* getWorld() const { return world_; }
     eng::LayerColor* getDarkOverlay() const { return dark_; }

@@ -141,11 +141,3 @@ void Level_4::showHeart() {
                                                     .done = [this] { gameWin(this, "Level_4,win_Text_1"); }});
     heart_ = bar->getSprite();
 }
-
-void Level_4::gameWinAnimation() {
-    gameWinAfter(1.5f, "Level_4,win_Text_1");
-}
-
-void Level_4::gameOverAnimation() {
-    gameOverAfter(0.2f, "Level_4,over_Text_1");
-}

@@ -19,8 +19,6 @@ public:
 
     void blinkComputer();
     void closeComputer();
-    virtual void gameWinAnimation();
-    virtual void gameOverAnimation();
 
     eng::Sprite* getPhoto() const { return photo_; }
     eng::Sprite* getDrive() const { return drive_; }

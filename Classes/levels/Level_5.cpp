@@ -166,11 +166,3 @@ void Level_5::showHeart() {
                           .thenSteps = heartbeat(),
                           .done = [this] { gameWin(this, "Level_5,win_Text_1"); }});
 }
-
-void Level_5::gameWinAnimation() {
-    gameWinAfter(0.2f, "Level_5,win_Text_1");
-}
-
-void Level_5::gameOverAnimation() {
-    gameOverAfter(0.2f, "Level_5,over_Text_1");
-}

@@ -19,8 +19,6 @@ public:
 
     void shout();
     void showHeart();
-    virtual void gameWinAnimation();
-    virtual void gameOverAnimation();
 
     eng::Sprite* getCouple() const { return couple_; }
     eng::Sprite* getHead() const { return head_; }

@@ -178,11 +178,3 @@ void Level_6::showHeart() {
                           .thenSteps = heartbeat(),
                           .done = [this] { gameWin(this, "Level_6,win_Text_1"); }});
 }
-
-void Level_6::gameWinAnimation() {
-    gameWinAfter(1.5f, "Level_6,win_Text_1");
-}
-
-void Level_6::gameOverAnimation() {
-    gameOverAfter(0.2f, "Level_6,over_Text_1");
-}

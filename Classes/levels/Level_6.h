@@ -21,8 +21,6 @@ public:
     void boom();
     void houseShake();
     void showHeart();
-    virtual void gameWinAnimation();
-    virtual void gameOverAnimation();
 
     eng::Sprite* getSkyMoon() const { return skyMoon_; }
     eng::Sprite* getLakeMoon() const { return lakeMoon_; }

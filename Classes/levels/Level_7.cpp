@@ -137,11 +137,3 @@ void Level_7::showHeart() {
                           .thenSteps = heartbeat(3),
                           .done = [this] { gameWin(this, "Level_7,win_Text_1"); }});
 }
-
-void Level_7::gameWinAnimation() {
-    gameWinAfter(1.5f, "Level_7,win_Text_1");
-}
-
-void Level_7::gameOverAnimation() {
-    gameOverAfter(0.2f, "Level_7,over_Text_1");
-}

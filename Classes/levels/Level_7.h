@@ -19,8 +19,6 @@ public:
     bool isInside(eng::Touch* touch, const eng::Vec2& point, float dx, float dy) const;
     void touchGirl();
     void showHeart();
-    virtual void gameWinAnimation();
-    virtual void gameOverAnimation();
 
     eng::Sprite* getBoy() const { return boy_; }
     eng::Sprite* getGirl() const { return girl_; }

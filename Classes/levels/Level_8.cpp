@@ -88,11 +88,3 @@ void Level_8::showHeart() {
                                    .thenSteps = heartbeat(),
                                    .done = [this] { gameWin(heart_, "Level_8,win_Text_1"); }});
 }
-
-void Level_8::gameWinAnimation() {
-    gameWinAfter(1.5f, "Level_8,win_Text_1");
-}
-
-void Level_8::gameOverAnimation() {
-    gameOverAfter(0.2f, "Level_8,over_Text_1");
-}

@@ -16,8 +16,6 @@ public:
 
     eng::Vec2 getRelativePoint(int row, int column) const;
     void showHeart();
-    virtual void gameWinAnimation();
-    virtual void gameOverAnimation();
 
     eng::Sprite* getTile(int index) const { return static_cast<eng::Sprite*>(tiles_->objectAtIndex(index)); }
     int getPicture(int index) const { return pictures_[index]; }

@@ -144,11 +144,3 @@ void Level_9::loseWithTears() {
 void Level_9::cry() {
     VoiceUtil::playEffect("heart_cry.mp3");
 }
-
-void Level_9::gameWinAnimation() {
-    gameWinAfter(0.8f, "Level_9,win_Text_1");
-}
-
-void Level_9::gameOverAnimation() {
-    gameOverAfter(0.2f, "Level_9,over_Text_1");
-}

@@ -17,8 +17,6 @@ public:
     // The sprite's position strictly within dx, dy of the point.
     static bool isInside(eng::Node* sprite, const eng::Vec2& point, float dx, float dy);
     void cry();
-    virtual void gameWinAnimation();
-    virtual void gameOverAnimation();
 
     eng::Sprite* getChair() const { return chair_; }
     eng::Sprite* getMirror() const { return mirror_; }
