@@ -33,9 +33,11 @@
 #include "hosts/web/WebAudioEngine.h"
 
 // ---- the page's side (page.js) ----------------------------------------------------
+// JavaScript bodies: clang-format would break their operators apart.
+// clang-format off
 EM_JS(int, hp_page_virtual_clock, (), { return HP.virtualClock ? 1 : 0; });
 EM_JS(double, hp_page_now_seconds, (), { return Date.now() / 1000; });
-EM_JS(int, hp_page_english, (), { return HP.language == = 'en' ? 1 : 0; });
+EM_JS(int, hp_page_english, (), { return HP.language == 'en' ? 1 : 0; });
 EM_JS(void, hp_page_host_request, (const char* text), { HP.hostRequest(UTF8ToString(text)); });
 EM_JS(void, hp_page_message_box, (const char* title, const char* message),
       { HP.messageBox(UTF8ToString(title), UTF8ToString(message)); });
@@ -59,6 +61,7 @@ EM_JS(int, hp_page_screen_angle, (), {
     var o = screen.orientation;
     return o ? (o.angle | 0) : ((window.orientation | 0) || 0);
 });
+// clang-format on
 
 namespace {
 
