@@ -43,6 +43,8 @@ void ExitDialog::ask(const std::string& title, const std::string& message, std::
 
 void ExitDialog::onCreateMenu() {
     addPicture("winloss_bg.png", {0, 0}, 1);
+    // Over the darkening the base adds at depth 0, under the words.
+    if (getEveryactors()) reorderChild(getEveryactors(), 1);
 
     eng::LabelTTF* title = eng::LabelTTF::create(title_, kFont, 44);
     title->setColor(kTitleColour);
