@@ -5,6 +5,18 @@
 #include "VoiceUtil.h"
 #include "engine/Engine.h"
 
+namespace {
+constexpr const char* kSharedAtlases[] = {"UIResoure.plist", "level_image.plist"};
+
+// What shows while the shared atlases decode: the top colour of the menu's sky.
+eng::Scene* startupScene() {
+    eng::Scene* scene = eng::Scene::create();
+    const eng::Size win = eng::Director::getInstance()->getWinSize();
+    scene->addChild(eng::LayerColor::create(eng::Color4B{255, 214, 228, 255}, win.width, win.height));
+    return scene;
+}
+}  // namespace
+
 GameApplication* GameApplication::shared() {
     static GameApplication application;
     return &application;
@@ -15,10 +27,15 @@ bool GameApplication::applicationDidFinishLaunching() {
     director->setDesignResolutionSize(1340, 640, eng::ResolutionPolicy::FixedHeight);
     director->setDisplayStats(false);
     director->setAnimationInterval(1.0 / 60);
-    // The shared atlases stay loaded for the whole run.
-    eng::SpriteFrameCache::shared().addSpriteFramesWithFile("UIResoure.plist");
-    eng::SpriteFrameCache::shared().addSpriteFramesWithFile("level_image.plist");
-    director->runWithScene(MainScene::scene());
+    // The shared atlases decode off the engine thread while the first frames
+    // show the menu's sky; they stay loaded for the whole run.
+    auto& frames = eng::SpriteFrameCache::shared();
+    std::vector<std::string> pictures;
+    for (const char* atlas : kSharedAtlases) pictures.push_back(frames.imageOfAtlas(atlas));
+    director->runWithSceneWhenLoaded(startupScene(), std::move(pictures), [] {
+        for (const char* atlas : kSharedAtlases) eng::SpriteFrameCache::shared().addSpriteFramesWithFile(atlas);
+        return MainScene::scene();
+    });
     return true;
 }
 

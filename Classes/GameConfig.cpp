@@ -1,12 +1,24 @@
 #include "GameConfig.h"
 
+#include <atomic>
 #include <climits>
+#include <mutex>
+#include <utility>
 
 #include "engine/platform/UserDefault.h"
 
 namespace {
 
-GameConfig* g_config = nullptr;
+std::atomic<GameConfig*> g_config{nullptr};
+
+// The host's callbacks write from a thread of their own while the engine
+// thread reads, so every property is read and written under this lock.
+// Recursive: addScore sets the score through its setter.
+std::recursive_mutex& configMutex() {
+    static std::recursive_mutex mutex;
+    return mutex;
+}
+using ConfigLock = std::lock_guard<std::recursive_mutex>;
 
 constexpr int kMissing = -999;
 
@@ -28,22 +40,25 @@ int saturatingAdd(int a, int b) {
     return static_cast<int>(sum);
 }
 
+// The value is set under the config lock, so the stored settings take the
+// values in the order the fields did; the flush (a synced write) runs after
+// the lock is let go, and writes whatever is newest by then.
 void storeBool(const char* key, bool value) {
-    auto& ud = eng::UserDefault::shared();
-    ud.setBoolForKey(key, value);
-    ud.flush();
+    eng::UserDefault::shared().setBoolForKey(key, value);
 }
-
 void storeInt(const char* key, int value) {
-    auto& ud = eng::UserDefault::shared();
-    ud.setIntegerForKey(key, value);
-    ud.flush();
+    eng::UserDefault::shared().setIntegerForKey(key, value);
+}
+void flushStored() {
+    eng::UserDefault::shared().flush();
 }
 
 }  // namespace
 
 GameConfig* GameConfig::shareConfig() {
-    if (!g_config) {
+    if (GameConfig* config = g_config.load()) return config;
+    ConfigLock lock(configMutex());
+    if (!g_config.load()) {
         auto* config = new GameConfig();
         if (!config->init()) {
             config->release();
@@ -51,14 +66,12 @@ GameConfig* GameConfig::shareConfig() {
         }
         g_config = config;
     }
-    return g_config;
+    return g_config.load();
 }
 
 void GameConfig::purgeForRestart() {
-    if (g_config) {
-        g_config->release();
-        g_config = nullptr;
-    }
+    ConfigLock lock(configMutex());
+    if (GameConfig* config = g_config.exchange(nullptr)) config->release();
 }
 
 bool GameConfig::init() {
@@ -90,16 +103,29 @@ bool GameConfig::init() {
 }
 
 // Memory-only properties.
-#define HP_MEMORY_PROPERTY(type, name)                          \
-    type GameConfig::get##name() const { return name##_; }      \
-    void GameConfig::set##name(type value) { name##_ = value; }
+#define HP_MEMORY_PROPERTY(type, name)       \
+    type GameConfig::get##name() const {     \
+        ConfigLock lock(configMutex());      \
+        return name##_;                      \
+    }                                        \
+    void GameConfig::set##name(type value) { \
+        ConfigLock lock(configMutex());      \
+        name##_ = value;                     \
+    }
 
 // Properties written to the stored settings (and flushed) by their setter.
-#define HP_STORED_PROPERTY(type, name, store, key)              \
-    type GameConfig::get##name() const { return name##_; }      \
-    void GameConfig::set##name(type value) {                    \
-        name##_ = value;                                        \
-        store(key, value);                                      \
+#define HP_STORED_PROPERTY(type, name, store, key) \
+    type GameConfig::get##name() const {           \
+        ConfigLock lock(configMutex());            \
+        return name##_;                            \
+    }                                              \
+    void GameConfig::set##name(type value) {       \
+        {                                          \
+            ConfigLock lock(configMutex());        \
+            name##_ = value;                       \
+            store(key, value);                     \
+        }                                          \
+        flushStored();                             \
     }
 
 HP_MEMORY_PROPERTY(bool, IsPause)
@@ -129,18 +155,43 @@ eng::Array* GameConfig::getMoreVersion() const { return moreVersion_; }
 void GameConfig::setMoreVersion(eng::Array* list) { moreVersion_ = list; }
 
 int GameConfig::addScore(int n) {
-    setScore(saturatingAdd(Score_, n));
-    ScoreChange_ = saturatingAdd(ScoreChange_, n);
-    return Score_;
+    int score;
+    {
+        // One step for the coins and the pending gain: a reward from the host
+        // thread and a purchase on the engine thread never lose each other.
+        ConfigLock lock(configMutex());
+        score = Score_ = saturatingAdd(Score_, n);
+        storeInt(kKeyScore, score);
+        ScoreChange_ = saturatingAdd(ScoreChange_, n);
+    }
+    flushStored();
+    return score;
 }
 
 int GameConfig::addStrategy(int n) {
-    setStrategyLeft(saturatingAdd(StrategyLeft_, n));
-    StrategyLeftChange_ = saturatingAdd(StrategyLeftChange_, n);
-    return StrategyLeft_;
+    int left;
+    {
+        ConfigLock lock(configMutex());
+        left = StrategyLeft_ = saturatingAdd(StrategyLeft_, n);
+        storeInt(kKeyStrategyLeft, left);
+        StrategyLeftChange_ = saturatingAdd(StrategyLeftChange_, n);
+    }
+    flushStored();
+    return left;
+}
+
+int GameConfig::takeScoreChange() {
+    ConfigLock lock(configMutex());
+    return std::exchange(ScoreChange_, 0);
+}
+
+int GameConfig::takeStrategyLeftChange() {
+    ConfigLock lock(configMutex());
+    return std::exchange(StrategyLeftChange_, 0);
 }
 
 bool GameConfig::shouldShowAdForLostDialog(int lostCount) const {
+    ConfigLock lock(configMutex());
     if (ADFrequency_ <= 0) return false;
     if (IsClosedAD_ || IsHiddenAD_) return false;
     return lostCount % ADFrequency_ == 0;

@@ -1,6 +1,8 @@
 #pragma once
 // The one settings object: coins, walkthroughs, switches, host flags, the
 // level time limit, pending gains for the coin overlay, the more-versions list.
+// The properties may be read and written from any thread (the host's callbacks
+// write from their own); the more-versions list is the engine thread's.
 #include "engine/base/Objects.h"
 
 #define HP_PROPERTY(type, name)             \
@@ -44,6 +46,10 @@ public:
     // change is added to the pending gain the coin overlay shows.
     int addScore(int n);
     int addStrategy(int n);
+    // The pending gains, read and cleared in one step (a reward may arrive
+    // from the host's thread in between).
+    int takeScoreChange();
+    int takeStrategyLeftChange();
 
     // Whether the lost dialog numbered lostCount should ask for an interstitial:
     // every ADFrequency-th one, never with a non-positive frequency, and never

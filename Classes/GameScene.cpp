@@ -21,20 +21,39 @@ constexpr int kDialogDepth = 900;
 constexpr int kOverlayDepth = 1000;
 constexpr int kCountdownDepth = 10;
 constexpr int kCoinsPerFirstWin = 10;
+constexpr float kLevelMusicVolume = 2.0f;
 const char* const kTimeUpText = "Game Over，\n坑爹啊这是!";
 const char* const kTickKey = "limitTime";
 
-GameConfig* config() { return GameConfig::shareConfig(); }
-LevelControler* levels() { return LevelControler::shareControler(); }
-eng::Director* director() { return eng::Director::getInstance(); }
+GameConfig* config() {
+    return GameConfig::shareConfig();
+}
+LevelControler* levels() {
+    return LevelControler::shareControler();
+}
+eng::Director* director() {
+    return eng::Director::getInstance();
+}
 }  // namespace
 
-ModalLayer4Menu* GameScene::getMenuLayer() const { return static_cast<ModalLayer4Menu*>(menuLayer_.get()); }
-void GameScene::setMenuLayer(ModalLayer4Menu* v) { menuLayer_ = v; }
-PanelLayer* GameScene::getPanelLayer() const { return static_cast<PanelLayer*>(panelLayer_.get()); }
-void GameScene::setPanelLayer(PanelLayer* v) { panelLayer_ = v; }
-ModalLayer4GameWin* GameScene::getPGameWin() const { return static_cast<ModalLayer4GameWin*>(pGameWin_.get()); }
-void GameScene::setPGameWin(ModalLayer4GameWin* v) { pGameWin_ = v; }
+ModalLayer4Menu* GameScene::getMenuLayer() const {
+    return static_cast<ModalLayer4Menu*>(menuLayer_.get());
+}
+void GameScene::setMenuLayer(ModalLayer4Menu* v) {
+    menuLayer_ = v;
+}
+PanelLayer* GameScene::getPanelLayer() const {
+    return static_cast<PanelLayer*>(panelLayer_.get());
+}
+void GameScene::setPanelLayer(PanelLayer* v) {
+    panelLayer_ = v;
+}
+ModalLayer4GameWin* GameScene::getPGameWin() const {
+    return static_cast<ModalLayer4GameWin*>(pGameWin_.get());
+}
+void GameScene::setPGameWin(ModalLayer4GameWin* v) {
+    pGameWin_ = v;
+}
 
 bool GameScene::initWithTextureName(const char* name) {
     // The base's own init: levels override init() and call this from it.
@@ -68,17 +87,35 @@ bool GameScene::init() {
     eng::seedRandom48(static_cast<long>(eng::Clock::nowSeconds()));
     setKeypadEnabled(true);
     CommonInterface::checkAdWallScore();
+    if (description_) setUpFromDescription();
     return true;
+}
+
+void GameScene::setUpFromDescription() {
+    const std::string atlas = description_->atlas;
+    setTexturePlistName(eng::String::create(atlas + ".plist"));
+    setTexturePngName(eng::String::create(atlas + ".png"));
+    setLevelTag(description_->tag);
+    if (description_->countdown == LevelDescription::Countdown::FromCreation) openLimitTime();
+}
+
+void GameScene::startFromDescription() {
+    VoiceUtil::playBackgroundMusic(description_->music, true);
+    VoiceUtil::setBackgroundMusicVolume(kLevelMusicVolume);
+    if (description_->countdown == LevelDescription::Countdown::FromEntry) openLimitTime();
+    setupLevel(description_->section);
 }
 
 void GameScene::onEnter() {
     eng::Layer::onEnter();
-    if (getTexturePlistName()) eng::SpriteFrameCache::shared().addSpriteFramesWithFile(getTexturePlistName()->getString());
+    if (getTexturePlistName())
+        eng::SpriteFrameCache::shared().addSpriteFramesWithFile(getTexturePlistName()->getString());
     if (getTexturePngName()) {
         eng::SpriteBatchNode* batch = eng::SpriteBatchNode::create(getTexturePngName()->getString(), 29);
         setActors(batch);
         addChild(batch);
     }
+    if (description_) startFromDescription();
     initScene();
     levels()->setCurrentLevelTag(getLevelTag());
     CommonInterface::hideBannerAD();
@@ -181,7 +218,8 @@ void GameScene::openLimitTime() {
     limitTimeLabel_->setTag(limitTimeTotal_);
     limitTimeElapsed_ = used;
     config()->setRecordGameLevelTime(0);
-    schedule(kTickKey, [this](float dt) { limitTime(dt); }, 1.0f);
+    schedule(
+        kTickKey, [this](float dt) { limitTime(dt); }, 1.0f);
     addChild(limitTimeLabel_, kCountdownDepth);
     limitTimeLabel_->setScale(1.0f);
     limitTimeIcon_ = eng::Sprite::createWithSpriteFrameName("time_font.png");
@@ -207,7 +245,9 @@ void GameScene::limitTime(float) {
     }
 }
 
-void GameScene::closeLimitTime() { unschedule(kTickKey); }
+void GameScene::closeLimitTime() {
+    unschedule(kTickKey);
+}
 
 void GameScene::showMenu() {
     if (!getMenuLayer()) {
@@ -226,7 +266,6 @@ void GameScene::showMenu() {
 
 void GameScene::hideMenu() {
     if (ModalLayer4Menu* dialog = getMenuLayer()) {
-        eng::RefPtr<ModalLayer4Menu> keep(dialog);
         removeChild(dialog, true);
         setMenuLayer(nullptr);
     }
@@ -238,12 +277,12 @@ void GameScene::hideMenu() {
     setMenuIsShow(false);
 }
 
-void GameScene::restart() { director()->replaceScene(levels()->getSceneByTag(getLevelTag())); }
+void GameScene::restart() { levels()->runSceneByTag(getLevelTag()); }
 
 void GameScene::gotoNextLevelScene() {
     int next = getLevelTag() + 1;
     levels()->setCurrentLevelTag(next);
-    director()->replaceScene(levels()->getSceneByTag(next));
+    levels()->runSceneByTag(next);
 }
 
 void GameScene::gotoLevelSelectScene() {
@@ -251,7 +290,9 @@ void GameScene::gotoLevelSelectScene() {
     director()->replaceScene(LevelSelectorScene::scene());
 }
 
-void GameScene::gotoHomeScene() { director()->replaceScene(MainScene::scene()); }
+void GameScene::gotoHomeScene() {
+    director()->replaceScene(MainScene::scene());
+}
 
 // ---- helpers ----------------------------------------------------------------
 
@@ -270,26 +311,42 @@ eng::Sprite* GameScene::addActor(const std::string& frameName, const eng::Vec2& 
 
 void GameScene::setupLevel(const std::string& section, int prompts) {
     for (int i = 1; i <= prompts; ++i)
-        getMessages()->addObject(eng::String::create(Utils::getString(section, "prompt_" + std::to_string(i))));
+        getMessages()->addObject(
+            eng::String::create(Utils::getString(section, "prompt_" + std::to_string(i))));
     setStrategyText(showStrategyText(this, (section + ",strategy_1").c_str()));
 }
 
-eng::ProgressTimer* GameScene::showHeart(const std::string& frameName, const eng::Vec2& position, eng::Node* parent,
-                                         int z, float delay, float fillSeconds,
-                                         std::vector<eng::FiniteTimeAction*> thenSteps, std::function<void()> done) {
-    eng::ProgressTimer* heart = eng::ProgressTimer::create(eng::Sprite::createWithSpriteFrameName(frameName));
+eng::ProgressTimer* GameScene::showHeart(HeartFill fill) {
+    eng::ProgressTimer* heart =
+        eng::ProgressTimer::create(eng::Sprite::createWithSpriteFrameName(fill.frame));
     heart->setType(eng::ProgressTimer::Type::Radial);
     heart->setPercentage(0);
-    heart->setPosition(position);
-    (parent ? parent : this)->addChild(heart, z);
+    heart->setPosition(fill.position);
+    (fill.parent ? fill.parent : this)->addChild(heart, fill.z);
 
     std::vector<eng::FiniteTimeAction*> steps;
-    if (delay > 0) steps.push_back(eng::DelayTime::create(delay));
-    steps.push_back(eng::ProgressTo::create(fillSeconds, 100));
-    steps.insert(steps.end(), thenSteps.begin(), thenSteps.end());
-    if (done) steps.push_back(eng::CallFunc::create(std::move(done)));
+    if (fill.delay > 0) steps.push_back(eng::DelayTime::create(fill.delay));
+    steps.push_back(eng::ProgressTo::create(fill.fillSeconds, 100));
+    steps.insert(steps.end(), fill.thenSteps.begin(), fill.thenSteps.end());
+    if (fill.done) steps.push_back(eng::CallFunc::create(std::move(fill.done)));
     heart->runAction(eng::Sequence::createWithVector(steps));
     return heart;
+}
+
+std::vector<eng::FiniteTimeAction*> GameScene::shrinkAndGrow(float seconds, float toScale, float hold) {
+    std::vector<eng::FiniteTimeAction*> steps = {eng::ScaleTo::create(seconds, 0.0f),
+                                                 eng::ScaleTo::create(seconds, toScale)};
+    if (hold > 0) steps.push_back(eng::DelayTime::create(hold));
+    return steps;
+}
+
+std::vector<eng::FiniteTimeAction*> GameScene::heartbeat(int times) {
+    std::vector<eng::FiniteTimeAction*> steps;
+    for (int i = 0; i < times; ++i) {
+        steps.push_back(eng::ScaleTo::create(0.3f, 1.2f));
+        steps.push_back(eng::ScaleTo::create(0.3f, 0.8f));
+    }
+    return steps;
 }
 
 void GameScene::gameWinAfter(float delay, const std::string& text) {
@@ -302,7 +359,9 @@ void GameScene::gameOverAfter(float delay, const std::string& text) {
                                     eng::CallFunc::create([this, text] { gameOver(this, text.c_str()); })));
 }
 
-void GameScene::listenForTouches() { addTargetedTouchHandler(0, false); }
+void GameScene::listenForTouches() {
+    addTargetedTouchHandler(0, false);
+}
 
 void GameScene::showFrame(eng::Sprite* sprite, const std::string& frameName) {
     if (!sprite) return;

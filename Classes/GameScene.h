@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/Engine.h"
+#include "levels/LevelTable.h"
 
 class PanelLayer;
 class ModalLayer4Menu;
@@ -14,6 +15,20 @@ class ModalLayer4GameWin;
 
 class GameScene : public eng::Layer {
 public:
+    // A level of the table, set up from its row: atlas and tag at creation, then
+    // music, countdown, tips and walkthrough on entering, before its initScene().
+    template <class L>
+    static GameScene* createLevel(const LevelDescription& row) {
+        L* level = new L();
+        static_cast<GameScene*>(level)->description_ = &row;
+        if (!level->init()) {
+            delete level;
+            return nullptr;
+        }
+        level->autorelease();
+        return level;
+    }
+
     bool init() override;
     void onEnter() override;
     void onExit() override;
@@ -51,8 +66,8 @@ public:
     virtual bool getMenuIsShow() const { return menuIsShow_; }
     virtual void setMenuIsShow(bool v) { menuIsShow_ = v; }
 
-    // Runs the base init() (a level's own init() calls this first); with a name, the atlas is name + ".plist" / name + ".png"
-    // (any length); with null no atlas is loaded.
+    // Runs the base init() (a level's own init() calls this first); with a name, the atlas is name + ".plist"
+    // / name + ".png" (any length); with null no atlas is loaded.
     virtual bool initWithTextureName(const char* name);
     virtual void initScene() = 0;
     virtual void gameOver(eng::Node* node, const char* text);
@@ -99,10 +114,23 @@ protected:
     // (this layer when null), waiting delay, filling to 100 % in fillSeconds,
     // then the given steps, then done. The caller may still set rotation, tag or
     // flip (getSprite()) on the returned bar.
-    eng::ProgressTimer* showHeart(const std::string& frameName, const eng::Vec2& position, eng::Node* parent,
-                                  int z, float delay, float fillSeconds,
-                                  std::vector<eng::FiniteTimeAction*> thenSteps = {},
-                                  std::function<void()> done = {});
+    static constexpr float kHeartFillDelay = 0.8333334f;  // most levels' pause before the fill
+    struct HeartFill {
+        std::string frame;
+        eng::Vec2 position;
+        eng::Node* parent = nullptr;
+        int z = 0;
+        float delay = kHeartFillDelay;
+        float fillSeconds = 1.5f;
+        std::vector<eng::FiniteTimeAction*> thenSteps = {};
+        std::function<void()> done = {};
+    };
+    eng::ProgressTimer* showHeart(HeartFill fill);
+    // Steps for after the fill: shrink to nothing and grow to toScale, seconds
+    // each, then hold that long (none for 0).
+    static std::vector<eng::FiniteTimeAction*> shrinkAndGrow(float seconds, float toScale, float hold = 0);
+    // A beat to 1.2 and back to 0.8 times, 0.3 s a half.
+    static std::vector<eng::FiniteTimeAction*> heartbeat(int times = 1);
     // gameWin / gameOver with this layer and the text after a delay.
     void gameWinAfter(float delay, const std::string& text);
     void gameOverAfter(float delay, const std::string& text);
@@ -115,6 +143,10 @@ protected:
     static void showFrame(eng::Sprite* sprite, const std::string& frameName);
 
 private:
+    void setUpFromDescription();
+    void startFromDescription();
+
+    const LevelDescription* description_ = nullptr;  // null for scenes outside the table
     eng::RefPtr<eng::SpriteBatchNode> actors_;
     eng::RefPtr<eng::Node> menuLayer_;
     eng::RefPtr<eng::Node> panelLayer_;

@@ -10,3 +10,16 @@ void Java_com_tandrel_utils_JniUtils_setIsKTPLAY(void* env, void* cls, int value
 void Java_com_tandrel_utils_JniUtils_setShareAddCoinPic(void* env, void* cls, int value);
 void Java_com_tandrel_utils_JniUtils_addShareScore(void* env, void* cls, int value);
 }
+
+namespace hp {
+
+// A host that loads the library before it names the folder of the stored
+// settings holds the callbacks until then: applied at once, they would make
+// the configuration from (and store a reward into) the default folder's save.
+// Held, each setting keeps its newest value and rewards add up, so holding
+// needs no more room however many calls come. Releasing applies what was held
+// and ends the holding; every later callback applies in the call.
+void holdHostCallbacks();
+void releaseHostCallbacks();
+
+}  // namespace hp

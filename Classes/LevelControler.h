@@ -2,12 +2,14 @@
 // Which level is played and how far the player has come; the scene and the
 // selector cover of each level tag.
 #include <string>
+#include <vector>
 
 #include "engine/base/Ref.h"
 
 namespace eng {
 class Scene;
-}
+class UserDefault;
+}  // namespace eng
 
 class LevelControler : public eng::Ref {
 public:
@@ -22,11 +24,17 @@ public:
     // A fresh scene for the tag: levels 1 to 24, the ending scene for 25, the
     // fallback level for anything else.
     eng::Scene* getSceneByTag(int tag);
+    // Runs the scene of a tag once its pictures are decoded, off the engine
+    // thread; the running scene goes on meanwhile (a tap on a cover, next,
+    // restart, skip).
+    void runSceneByTag(int tag);
     std::string getSceneCoverByTag(int tag) const;
 
     static void purgeForRestart();
 
 private:
+    static int storedTag(eng::UserDefault& ud, const char* key);
+
     int currentLevelTag_ = 2;
     int lastLevelTag_ = 2;
 };

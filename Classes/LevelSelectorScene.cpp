@@ -198,7 +198,7 @@ void LevelSelectorScene::scrollViewClick(const Vec2&, const Vec2& point, Node* p
 void LevelSelectorScene::selectedLevel(Node* node) {
     auto* item = dynamic_cast<LevelItemNode*>(node);
     if (!item || item->getIsLock()) return;
-    Director::getInstance()->replaceScene(LevelControler::shareControler()->getSceneByTag(item->getLevelTag()));
+    LevelControler::shareControler()->runSceneByTag(item->getLevelTag());
 }
 
 void LevelSelectorScene::scrollViewScrollEnd(Node* page, int index) {

@@ -45,8 +45,6 @@ void ModalLayer::onTouchMoved(eng::Touch* touch) {
 
 void ModalLayer::onTouchEnded(eng::Touch* touch) {
     if (!getTouchMenu()) return;
-    // The button may close this dialog; stay alive until the flag is cleared.
-    eng::RefPtr<ModalLayer> keep(this);
     eng::RefPtr<eng::Menu> menu(getMenu());
     setTouchMenu(false);
     menu->onTouchEnded(touch);

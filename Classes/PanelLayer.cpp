@@ -64,6 +64,7 @@ void PanelLayer::initLayer() {
     coins->setPosition(115, 587);
     setScore(coins);
     addChild(coins, 2);
+    addPlate("coin_plate.png", coins->getPosition(), 1);
 
     auto* tip = eng::MenuItemImage::create("tip_20-money-1.png", "tip_20-money-2.png",
                                            [this](eng::Ref* s) { messageCallback(s); });
@@ -82,6 +83,14 @@ void PanelLayer::initLayer() {
     walkthroughs->setPosition(strategyItem_->getPosition() + eng::Vec2(27, 30));
     setStrategyTTF(walkthroughs);
     addChild(walkthroughs, strategyMenu->getZOrder() + 100);
+    addPlate("strategy_badge.png", walkthroughs->getPosition(), strategyMenu->getZOrder() + 50);
+}
+
+// A dark plate under a white count, so it reads on every level's background.
+void PanelLayer::addPlate(const char* frame, eng::Vec2 at, int depth) {
+    eng::Sprite* plate = eng::Sprite::createWithSpriteFrameName(frame);
+    plate->setPosition(at);
+    addChild(plate, depth);
 }
 
 void PanelLayer::refreshScore() {
@@ -121,10 +130,7 @@ void PanelLayer::showMessage(const std::string& text) {
 void PanelLayer::removeMessage() { getMessageNode()->removeAllChildren(true); }
 
 void PanelLayer::removeRaider() {
-    if (RaidersLayer* dialog = getRaidersLayer()) {
-        eng::RefPtr<RaidersLayer> keep(dialog);
-        removeChild(dialog, true);
-    }
+    if (RaidersLayer* dialog = getRaidersLayer()) removeChild(dialog, true);
     setRaidersLayer(nullptr);
 }
 

@@ -44,6 +44,7 @@ public:
 private:
     GameScene* levelScene() const;
     bool tipShown() const;
+    void addPlate(const char* frame, eng::Vec2 at, int depth);
 
     eng::RefPtr<eng::LabelTTF> scoreLabel_;
     eng::RefPtr<eng::Node> shareLayer_;

@@ -138,7 +138,8 @@ void RaidersLayer::menuUse(eng::Ref*) {
     }
     GameConfig* config = GameConfig::shareConfig();
     if (config->getStrategyLeft() < 1) {
-        eng::Host::shared()->messageBox("你的攻略数不够!", "请购买攻略吧!");
+        eng::Host::shared()->messageBox(Utils::getString("Common", "no_strategy_msg"),
+                                        Utils::getString("Common", "no_strategy_title"));
         return;
     }
     config->addStrategy(-1);

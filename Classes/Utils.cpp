@@ -1,17 +1,20 @@
 #include "Utils.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <map>
+#include <mutex>
 
+#include "Language.h"
 #include "engine/actions/Action.h"
 #include "engine/base/Log.h"
+#include "engine/platform/FileUtils.h"
 #include "engine/platform/Plist.h"
 #include "engine/render/Animation.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteFrameCache.h"
 
 namespace {
-
-constexpr const char* kTextTable = "zh_Language.plist";
 
 eng::Animate* buildAnimate(const std::vector<std::string>& frames, float frameUnits, float unitTime, int loops) {
     auto* animation = eng::Animation::create(unitTime, static_cast<unsigned>(loops < 1 ? 1 : loops));
@@ -37,34 +40,87 @@ Utils::TextRequestListener& textListener() {
     return listener;
 }
 
-std::string lookUpText(const std::string& section, const std::string& key, bool& found) {
+std::string lookUpText(const std::string& tableFile, const std::string& section, const std::string& key,
+                       bool& found) {
     found = false;
-    eng::Dictionary* table = eng::readPlistDictionary(kTextTable);
+    eng::Dictionary* table = eng::readPlistDictionary(tableFile);
     if (!table) {
-        ENG_LOGW("text table %s unreadable; no text for %s,%s", kTextTable, section.c_str(), key.c_str());
+        ENG_LOGW("text table %s unreadable; no text for %s,%s", tableFile.c_str(), section.c_str(),
+                 key.c_str());
         return {};
     }
     eng::Dictionary* sectionDict = table->dictionaryForKey(section);
     if (!sectionDict) {
-        ENG_LOGW("text table has no section %s (key %s)", section.c_str(), key.c_str());
+        ENG_LOGW("%s has no section %s (key %s)", tableFile.c_str(), section.c_str(), key.c_str());
         return {};
     }
     const eng::String* text = sectionDict->stringForKey(key);
     if (!text) {
-        ENG_LOGW("text table has no key %s in section %s", key.c_str(), section.c_str());
+        ENG_LOGW("%s has no key %s in section %s", tableFile.c_str(), key.c_str(), section.c_str());
         return {};
     }
     found = true;
     return text->getString();
 }
 
+// Chinese text -> the text of the same key in another table, built once per
+// pair of table files.
+struct Translations {
+    std::string from, to;
+    std::map<std::string, std::string> texts;
+};
+
+void fillTranslations(Translations& t) {
+    t.texts.clear();
+    eng::Dictionary* source = eng::readPlistDictionary(t.from);
+    eng::Dictionary* target = eng::readPlistDictionary(t.to);
+    if (!source || !target) return;
+    for (auto& [section, value] : *source) {
+        auto* chinese = dynamic_cast<eng::Dictionary*>(value.get());
+        eng::Dictionary* translated = target->dictionaryForKey(section);
+        if (!chinese || !translated) continue;
+        for (auto& [key, text] : *chinese) {
+            auto* original = dynamic_cast<const eng::String*>(text.get());
+            const eng::String* other = translated->stringForKey(key);
+            if (original && other && !other->getString().empty())
+                t.texts.emplace(original->getString(), other->getString());
+        }
+    }
+}
+
 }  // namespace
 
 std::string Utils::getString(const std::string& section, const std::string& key) {
     bool found = false;
-    std::string text = lookUpText(section, key, found);
+    std::string text = lookUpText(Language::textTable(), section, key, found);
+    if (!found && !Language::isChinese()) {
+        ENG_LOGW("no %s text for %s,%s: showing the Chinese one", Language::current().c_str(),
+                 section.c_str(), key.c_str());
+        text = lookUpText(Language::textTableOf(Language::kChinese), section, key, found);
+    }
     if (textListener()) textListener()(section, key, found);
     return text;
+}
+
+std::string Utils::translateChinese(const std::string& chinese) {
+    // Numbers and other ASCII need no look-up.
+    bool ascii = std::none_of(chinese.begin(), chinese.end(),
+                              [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    if (Language::isChinese() || ascii) return chinese;
+    static std::mutex mutex;
+    static Translations cache;
+    auto& files = eng::FileUtils::shared();
+    std::string from = files.fullPathForFilename(Language::textTableOf(Language::kChinese));
+    std::string to = files.fullPathForFilename(Language::textTable());
+    std::lock_guard<std::mutex> lock(mutex);
+    if (cache.from != from || cache.to != to) {
+        cache.from = from;
+        cache.to = to;
+        cache.texts.clear();
+        if (!from.empty() && !to.empty()) fillTranslations(cache);
+    }
+    auto it = cache.texts.find(chinese);
+    return it == cache.texts.end() ? chinese : it->second;
 }
 
 void Utils::setTextRequestListener(TextRequestListener fn) { textListener() = std::move(fn); }

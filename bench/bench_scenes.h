@@ -18,8 +18,8 @@ inline const eng::Vec2 kCentre(670, 320);
 // between measured frames (not timed; may be empty).
 struct SceneSetup {
     using Step = std::function<void(hp::GameDriver&)>;
-    SceneSetup(std::string name, Step reach, Step beforeFrame = {})
-        : name(std::move(name)), reach(std::move(reach)), beforeFrame(std::move(beforeFrame)) {}
+    SceneSetup(std::string sceneName, Step reachStep, Step frameStep = {})
+        : name(std::move(sceneName)), reach(std::move(reachStep)), beforeFrame(std::move(frameStep)) {}
     std::string name;
     Step reach;
     Step beforeFrame;

@@ -5,6 +5,7 @@
 // reference and its goal, so a figure is a ratio that holds on a noisy machine.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,18 +17,28 @@
 #include <vector>
 
 #include "GameScene.h"
+#include "LevelControler.h"
+#include "LevelSelectorScene.h"
+#include "bench/bench_scenes.h"
 #include "engine/Engine.h"
 #include "engine/render/ImageIO.h"
 #include "engine/render/PixmanRenderer.h"
-#include "bench/bench_scenes.h"
 #include "hosts/driver/GameDriver.h"
 #include "hosts/headless/CommandRunner.h"
 
 namespace {
 
 constexpr double kFrameBudgetMs = 1000.0 / 60.0;
+// Half a 60 fps frame: still inside the budget on a phone core three times slower.
+constexpr double kLateFrameMs = 8.0;
 
 using Clock = std::chrono::steady_clock;
+// CPU time of the calling thread alone.
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
+}
 double msSince(Clock::time_point t0) {
     return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
 }
@@ -38,14 +49,17 @@ double quantile(std::vector<double> v, double share) {
     std::sort(v.begin(), v.end());
     return v[std::min(v.size() - 1, static_cast<size_t>(share * static_cast<double>(v.size())))];
 }
-double median(std::vector<double> v) { return quantile(std::move(v), 0.5); }
+double median(std::vector<double> v) {
+    return quantile(std::move(v), 0.5);
+}
 
 using bench::SceneSetup;
 
 // The reference timed beside each frame: copying one frame's pixels, which
 // moves with the machine's memory speed as much of drawing does.
 struct FrameCopy {
-    explicit FrameCopy(const hp::DriverOptions& o) : from(size_t(o.width) * o.height, 0xFF336699u), to(from.size()) {}
+    explicit FrameCopy(const hp::DriverOptions& o)
+        : from(size_t(o.width) * o.height, 0xFF336699u), to(from.size()) {}
     double timeOne() {
         auto c0 = Clock::now();
         std::copy(from.begin(), from.end(), to.begin());
@@ -93,10 +107,12 @@ void frameBenchmark(benchmark::State& state, const SceneSetup& setup) {
     state.counters["median_ms"] = m;
     state.counters["share_of_60fps"] = m / kFrameBudgetMs;
     state.counters["goal"] = 0.10;
+    state.counters["max_goal_ms"] = kLateFrameMs;
 }
 
 std::vector<hp::headless::Command> winScript(int tag, std::string* error) {
-    return hp::headless::readScript(std::string(HP_LEVEL_SCRIPTS_DIR) + "/" + std::to_string(tag) + ".win", error);
+    return hp::headless::readScript(std::string(HP_LEVEL_SCRIPTS_DIR) + "/" + std::to_string(tag) + ".win",
+                                    error);
 }
 
 // Plays a script in the driver, calling `afterFrame` after each of its frames.
@@ -113,8 +129,9 @@ void playScript(hp::GameDriver& driver, const std::vector<hp::headless::Command>
 // scripts/screens uses): every frame of the play is timed, so the busiest
 // moments (a shuffle, particles, the heart filling, the dialog flying in)
 // are among them. The goal is on the 95th percentile; the slowest frame is
-// shown too (it may load a picture). A frame copy after each frame is the
-// reference, as for the other frames.
+// shown too, in the engine thread's CPU time (its own goal: half a frame) and
+// in wall time. A frame copy after each frame is the reference, as for the
+// other frames.
 void playedBenchmark(benchmark::State& state, int tag) {
     std::string error;
     const auto script = winScript(tag, &error);
@@ -124,18 +141,21 @@ void playedBenchmark(benchmark::State& state, int tag) {
     }
     hp::DriverOptions options;
     FrameCopy copy(options);
-    std::vector<double> frames, copies;
+    std::vector<double> frames, cpuFrames, copies;
     for (auto _ : state) {
         hp::GameDriver driver(options);
         driver.gotoTag(tag);
         double played = 0;
         auto start = Clock::now();
+        double cpuStart = threadCpuMs();
         playScript(driver, script, [&] {
             const double ms = msSince(start);
             frames.push_back(ms);
+            cpuFrames.push_back(threadCpuMs() - cpuStart);
             played += ms;
             copies.push_back(copy.timeOne());
             start = Clock::now();
+            cpuStart = threadCpuMs();
         });
         state.SetIterationTime(played / 1000.0);
     }
@@ -143,7 +163,8 @@ void playedBenchmark(benchmark::State& state, int tag) {
     state.counters["frames"] = static_cast<double>(frames.size()) / std::max<double>(1, state.iterations());
     state.counters["median_ms"] = median(frames);
     state.counters["p95_ms"] = busy;
-    state.counters["max_ms"] = quantile(frames, 1.0);
+    state.counters["max_ms"] = quantile(cpuFrames, 1.0);
+    state.counters["max_wall_ms"] = quantile(frames, 1.0);
     state.counters["copy_ms"] = median(copies);
     state.counters["share_of_60fps"] = busy / kFrameBudgetMs;
     state.counters["goal"] = 0.10;
@@ -159,19 +180,72 @@ double decodeMs(const std::vector<std::string>& names) {
     return msSince(t0);
 }
 
+// On a real clock the shared atlases decode off the engine thread: the
+// first frame (the menu's sky) is shown before they are in, and the menu
+// follows when they are. Both are timed against decoding the pictures.
 void startupBenchmark(benchmark::State& state) {
-    std::vector<double> startup, decode;
+    std::vector<double> firstFrame, menu, decode;
     for (auto _ : state) {
+        hp::DriverOptions options;
+        options.waitForDecodes = false;
         auto t0 = Clock::now();
-        hp::GameDriver driver;  // launches the main menu
-        driver.step();          // the first drawn frame
-        startup.push_back(msSince(t0));
+        hp::GameDriver driver(options);  // launches
+        driver.step();                   // the first frame shown
+        firstFrame.push_back(msSince(t0));
+        while (driver.contentClass() != "MainScene" && msSince(t0) < 10000) driver.step();
+        menu.push_back(msSince(t0));
         decode.push_back(decodeMs({"UIResoure.png", "level_image.png"}));
     }
-    state.counters["startup_ms"] = median(startup);
+    state.counters["first_frame_ms"] = median(firstFrame);
+    state.counters["menu_ms"] = median(menu);
     state.counters["decode_ms"] = median(decode);
-    state.counters["ratio"] = median(startup) / std::max(1e-9, median(decode));
-    state.counters["goal"] = 1.5;
+    state.counters["ratio"] = median(firstFrame) / std::max(1e-9, median(decode));
+    state.counters["goal"] = 0.3;
+}
+
+// From the frame that asks for a level (what a tap on its cover does) to the
+// level's first frame, on a real clock: the selector goes on while the atlas
+// decodes off the engine thread. Every one of those frames is timed in the
+// engine thread's own CPU time (the loader's thread and whatever else the
+// machine runs preempt it, which its wall time, shown too, includes); the goal
+// is on the slowest, whatever the decode takes.
+void tapToFirstFrameBenchmark(benchmark::State& state, int tag) {
+    hp::DriverOptions options;
+    options.waitForDecodes = false;
+    std::vector<double> slowest, slowestWall, frames;
+    std::string atlasImage;
+    for (auto _ : state) {
+        hp::GameDriver driver(options);
+        while (driver.contentClass() != "MainScene") driver.step();  // the shared atlases are in
+        eng::Director::getInstance()->replaceScene(LevelSelectorScene::scene());
+        driver.step(2);
+        eng::TextureCache::shared().removeUnusedTextures();
+        eng::Director::getInstance()->runOnEngineThread(
+            [tag] { LevelControler::shareControler()->runSceneByTag(tag); });
+        double worst = 0, worstWall = 0, played = 0;
+        int count = 0;
+        for (bool entered = false; !entered && count < 100000; ++count) {
+            auto t0 = Clock::now();
+            const double cpu0 = threadCpuMs();
+            driver.step();
+            const double ms = msSince(t0);
+            worst = std::max(worst, threadCpuMs() - cpu0);
+            worstWall = std::max(worstWall, ms);
+            played += ms;
+            entered = driver.contentClass() != "LevelSelectorScene";
+        }
+        if (auto* level = dynamic_cast<GameScene*>(driver.content()))
+            if (eng::SpriteBatchNode* batch = level->getActors()) atlasImage = batch->getImageName();
+        slowest.push_back(worst);
+        slowestWall.push_back(worstWall);
+        frames.push_back(count);
+        state.SetIterationTime(played / 1000.0);
+    }
+    state.counters["frames"] = median(frames);
+    state.counters["max_ms"] = median(slowest);
+    state.counters["max_wall_ms"] = median(slowestWall);
+    state.counters["atlas_decode_ms"] = atlasImage.empty() ? 0 : decodeMs({atlasImage});
+    state.counters["goal_ms"] = kLateFrameMs;
 }
 
 void levelEntryBenchmark(benchmark::State& state, int tag) {
@@ -279,17 +353,27 @@ int main(int argc, char** argv) {
             ->Iterations(120)
             ->Unit(benchmark::kMillisecond);
     for (int tag = 1; tag <= 24; ++tag)
-        benchmark::RegisterBenchmark(("played/level " + std::to_string(tag) + " to its win").c_str(), playedBenchmark,
-                                     tag)
+        benchmark::RegisterBenchmark(("played/level " + std::to_string(tag) + " to its win").c_str(),
+                                     playedBenchmark, tag)
             ->UseManualTime()
             ->Iterations(3)
             ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("startup/main menu", startupBenchmark)->Iterations(5)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("startup/main menu", startupBenchmark)
+        ->Iterations(5)
+        ->Unit(benchmark::kMillisecond);
+    for (int tag = 1; tag <= 24; ++tag)
+        benchmark::RegisterBenchmark(("tap to first frame/level " + std::to_string(tag)).c_str(),
+                                     tapToFirstFrameBenchmark, tag)
+            ->UseManualTime()
+            ->Iterations(3)
+            ->Unit(benchmark::kMillisecond);
     for (int tag = 1; tag <= 24; ++tag)
         benchmark::RegisterBenchmark(("entry/level " + std::to_string(tag)).c_str(), levelEntryBenchmark, tag)
             ->Iterations(5)
             ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("memory/all 24 levels", memoryBenchmark)->Iterations(1)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("memory/all 24 levels", memoryBenchmark)
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

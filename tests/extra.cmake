@@ -15,7 +15,7 @@ if(HP_TOOL_TEST_SOURCES)
     target_compile_definitions(tool_tests PRIVATE HP_HAVE_SDL_MIXER=1)
   endif()
   add_dependencies(tool_tests assets)
-  gtest_discover_tests(tool_tests DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 300)
+  gtest_discover_tests(tool_tests DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 300 LABELS fast)
 endif()
 
 # Two runs of the generator must give the same bytes.
@@ -27,4 +27,4 @@ add_test(NAME assetgen_deterministic
                  -DFONT_SCRIPT=${CMAKE_SOURCE_DIR}/tools/assetgen/make_font.py
                  -DPYTHON=${HP_FONT_PYTHON} -DCJK_FONT=${HP_SUBSET_FONT} -DLATIN_FONT=${HP_LATIN_FONT}
                  -P ${CMAKE_CURRENT_SOURCE_DIR}/tools/deterministic.cmake)
-set_tests_properties(assetgen_deterministic PROPERTIES TIMEOUT 300)
+set_tests_properties(assetgen_deterministic PROPERTIES TIMEOUT 300 LABELS slow)

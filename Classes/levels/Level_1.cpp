@@ -7,7 +7,6 @@
 #include "VoiceUtil.h"
 
 namespace {
-constexpr const char* kSection = "Level_1";
 constexpr const char* kFont = "fzktjt.ttf";
 constexpr int kDialZ = 10, kPointerZ = 10, kLabelZ = 20, kShineZ = 20;
 constexpr float kArrowFrameUnits = 0.4f, kArrowUnitTime = 0.4f;  // 0.16 s a frame
@@ -23,12 +22,8 @@ eng::LabelTTF* blackLabel(const std::string& text, float size, const eng::Vec2& 
 }
 }  // namespace
 
-Level_1* Level_1::create() { return eng::makeAutoreleased<Level_1>(); }
-
 bool Level_1::init() {
-    if (!initWithTextureName("Level_1")) return false;
-    setLevelTag(2);
-    setIsTouchAvailable(true);
+    if (!GameScene::init()) return false;
     return true;
 }
 
@@ -40,10 +35,6 @@ bool Level_1::isHitAngle(float rotation) {
 // ---- set-up -------------------------------------------------------------------
 
 void Level_1::initScene() {
-    VoiceUtil::playBackgroundMusic("level_25_BG.mp3", true);
-    VoiceUtil::setBackgroundMusicVolume(2.0f);
-    setupLevel(kSection);
-
     // This level's nodes live on the layer itself, not in the batch.
     const eng::Vec2 c = center();
     eng::Sprite* background = eng::Sprite::createWithSpriteFrameName("bg_25.png");
@@ -105,18 +96,21 @@ void Level_1::judgeResult() {
 
     if (isHitAngle(dial_->getRotation())) {
         getChildByTag(kHeartTag)->setPosition(arrowTip);
-        pointer_->runAction(eng::Sequence::create(
-            Utils::createFramesAnimate(kArrowFrameUnits, kArrowUnitTime, 1, {"up_1.png", "up_2.png", "up_3.png"}),
-            eng::CallFunc::create([this] { showHeart(); })));
+        pointer_->runAction(
+            eng::Sequence::create(Utils::createFramesAnimate(kArrowFrameUnits, kArrowUnitTime, 1,
+                                                             {"up_1.png", "up_2.png", "up_3.png"}),
+                                  eng::CallFunc::create([this] { showHeart(); })));
     } else {
         pointer_->runAction(Utils::createFramesAnimate(kArrowFrameUnits, kArrowUnitTime, 1,
                                                        {"up_1.png", "up_2.png", "up_3.png", "up.png"}));
         ++misses_;
         if (misses_ == kChances) {
             setIsTouchAvailable(false);
-            scheduleOnce(kLostKey, [this](float) { gameOverAnimation(); }, kLostDelay);
+            scheduleOnce(
+                kLostKey, [this](float) { gameOverAnimation(); }, kLostDelay);
         } else {
-            scheduleOnce(kRestartKey, [this](float) { starCircleAnimation(); }, kRestartDelay);
+            scheduleOnce(
+                kRestartKey, [this](float) { starCircleAnimation(); }, kRestartDelay);
         }
     }
 
@@ -135,13 +129,17 @@ void Level_1::judgeResult() {
 
 void Level_1::showHeart() {
     VoiceUtil::playEffect("common_cheer.mp3");
-    GameScene::showHeart("shine25.png", dial_->convertToWorldSpace(pointer_->getPosition()), this, kShineZ,
-                         0.8333334f, 1.5f,
-                         {eng::ScaleTo::create(0.5f, 0.0f), eng::ScaleTo::create(0.5f, 1.0f),
-                          eng::DelayTime::create(0.6f)},
-                         [this] { gameWinAnimation(); });
+    GameScene::showHeart({.frame = "shine25.png",
+                          .position = dial_->convertToWorldSpace(pointer_->getPosition()),
+                          .z = kShineZ,
+                          .thenSteps = shrinkAndGrow(0.5f, 1.0f, 0.6f),
+                          .done = [this] { gameWinAnimation(); }});
 }
 
-void Level_1::gameWinAnimation() { gameWinAfter(0.4f, "Level_1,win_Text_1"); }
+void Level_1::gameWinAnimation() {
+    gameWinAfter(0.4f, "Level_1,win_Text_1");
+}
 
-void Level_1::gameOverAnimation() { gameOverAfter(0.2f, "Level_1,over_Text_1"); }
+void Level_1::gameOverAnimation() {
+    gameOverAfter(0.2f, "Level_1,over_Text_1");
+}

@@ -5,7 +5,6 @@
 
 class Level_1 : public GameScene {
 public:
-    static Level_1* create();
     bool init() override;
     void initScene() override;
     void onEnter() override;

@@ -4,17 +4,12 @@
 #include "VoiceUtil.h"
 
 namespace {
-constexpr const char* kSection = "Level_10";
 constexpr float kFrameUnits = 0.3f, kUnitTime = 0.3f;  // 0.09 s a frame
 constexpr intptr_t kMarked = 1;
 }  // namespace
 
-Level_10* Level_10::create() { return eng::makeAutoreleased<Level_10>(); }
-
 bool Level_10::init() {
-    if (!initWithTextureName("glass")) return false;
-    setLevelTag(10);
-    setIsTouchAvailable(true);
+    if (!GameScene::init()) return false;
     girlPose_ = 0;
     return true;
 }
@@ -23,9 +18,6 @@ bool Level_10::init() {
 
 void Level_10::initScene() {
     for (int i = 0; i < 4; ++i) girlFrames_[i] = Utils::frameName("girl_%d.png", i + 1);
-    VoiceUtil::playBackgroundMusic("level_10_BG.mp3", true);
-    VoiceUtil::setBackgroundMusicVolume(2.0f);
-    setupLevel(kSection);
 
     const eng::Vec2 c = center();
     if (!addActor("bg_10.png", c)) return;
@@ -86,8 +78,10 @@ bool Level_10::onTouchBegan(eng::Touch* touch) {
         crab_->setUserData(kMarked);
         crab_->runAction(eng::Sequence::create(
             eng::MoveTo::create(0.5f, girlAt + eng::Vec2(0, -h / 2)),
-            eng::Spawn::create(eng::RotateTo::create(0.2f, -90), eng::MoveBy::create(0.5f, eng::Vec2(0, h / 2))),
-            eng::Spawn::create(eng::CallFunc::create([this] { girlCry(); }), eng::RotateBy::create(0.5f, -270),
+            eng::Spawn::create(eng::RotateTo::create(0.2f, -90),
+                               eng::MoveBy::create(0.5f, eng::Vec2(0, h / 2))),
+            eng::Spawn::create(eng::CallFunc::create([this] { girlCry(); }),
+                               eng::RotateBy::create(0.5f, -270),
                                eng::JumpBy::create(1.0f, eng::Vec2(180, -120), 100, 1))));
     } else if (checkTouch(touch, tortoise_, 0, 0) && tortoise_->getUserData() == 0) {
         VoiceUtil::playEffect("glass_tortoise_jump.mp3");
@@ -96,9 +90,9 @@ bool Level_10::onTouchBegan(eng::Touch* touch) {
             eng::Spawn::create(eng::JumpTo::create(0.5f, girlAt + eng::Vec2(0, -h / 2 + 30), 100, 1),
                                eng::RotateBy::create(0.5f, -180)),
             eng::Spawn::create(eng::CallFunc::create([this] { girlCry(); }),
-                               eng::Sequence::create(eng::RotateTo::create(0.2f, -150), eng::RotateTo::create(0.2f, -210),
-                                                     eng::RotateTo::create(0.2f, -150),
-                                                     eng::RotateTo::create(0.2f, -210)))));
+                               eng::Sequence::create(
+                                   eng::RotateTo::create(0.2f, -150), eng::RotateTo::create(0.2f, -210),
+                                   eng::RotateTo::create(0.2f, -150), eng::RotateTo::create(0.2f, -210)))));
     } else if (checkTouch(touch, girl_, 0, 0)) {
         VoiceUtil::playEffect("eye_haha.mp3");
         girlPose_ = (girlPose_ + 1) % 4;
@@ -147,12 +141,15 @@ void Level_10::girlCry() {
         frames.push_back("gir_cry1.png");
         frames.push_back("gir_cry2.png");
     }
-    girl_->runAction(eng::Sequence::create(Utils::createFramesAnimate(frames, kFrameUnits, kUnitTime, 1),
-                                           eng::CallFunc::create([this] {
-                                               gameOver(girl_, "Level_10,over_Text_1");
-                                           })));
+    girl_->runAction(
+        eng::Sequence::create(Utils::createFramesAnimate(frames, kFrameUnits, kUnitTime, 1),
+                              eng::CallFunc::create([this] { gameOver(girl_, "Level_10,over_Text_1"); })));
 }
 
-void Level_10::gameWinAnimation() { gameWinAfter(0.5f, "Level_10,win_Text_1"); }
+void Level_10::gameWinAnimation() {
+    gameWinAfter(0.5f, "Level_10,win_Text_1");
+}
 
-void Level_10::gameOverAnimation() { gameOverAfter(0.2f, "Level_10,over_Text_1"); }
+void Level_10::gameOverAnimation() {
+    gameOverAfter(0.2f, "Level_10,over_Text_1");
+}

@@ -8,7 +8,6 @@
 
 class Level_10 : public GameScene {
 public:
-    static Level_10* create();
     bool init() override;
     void initScene() override;
     void onEnter() override;

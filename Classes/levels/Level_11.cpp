@@ -4,39 +4,34 @@
 #include "VoiceUtil.h"
 
 namespace {
-constexpr const char* kSection = "Level_11";
 constexpr float kBlowUnits = 0.6f, kBlowUnitTime = 0.6f;  // 0.36 s a frame
 constexpr float kPopUnits = 0.5f, kPopUnitTime = 0.5f;
 constexpr float kMergeUnits = 0.55f, kMergeUnitTime = 0.55f;
 constexpr float kFloatSeconds = 1.0f, kBubbleStartScale = 0.4f;
 constexpr int kHeartZ = 2;
 
-eng::Vec2 leftHome(const eng::Vec2& c) { return c + eng::Vec2(-240, -43); }
-eng::Vec2 rightHome(const eng::Vec2& c) { return c + eng::Vec2(130, -8); }
+eng::Vec2 leftHome(const eng::Vec2& c) {
+    return c + eng::Vec2(-240, -43);
+}
+eng::Vec2 rightHome(const eng::Vec2& c) {
+    return c + eng::Vec2(130, -8);
+}
 
 eng::Action* rockForever(float a, float a1, float b, float b1, float c, float c1, float d, float d1) {
-    return eng::RepeatForever::create(eng::Sequence::create(eng::RotateTo::create(a1, a), eng::RotateTo::create(b1, b),
-                                                            eng::RotateTo::create(c1, c), eng::RotateTo::create(d1, d)));
+    return eng::RepeatForever::create(
+        eng::Sequence::create(eng::RotateTo::create(a1, a), eng::RotateTo::create(b1, b),
+                              eng::RotateTo::create(c1, c), eng::RotateTo::create(d1, d)));
 }
 }  // namespace
 
-Level_11* Level_11::create() { return eng::makeAutoreleased<Level_11>(); }
-
 bool Level_11::init() {
-    if (!initWithTextureName("Level_11")) return false;
-    setLevelTag(8);
-    setIsTouchAvailable(true);
-    openLimitTime();
+    if (!GameScene::init()) return false;
     return true;
 }
 
 // ---- set-up -------------------------------------------------------------------
 
 void Level_11::initScene() {
-    VoiceUtil::playBackgroundMusic("level_26_BG.mp3", true);
-    VoiceUtil::setBackgroundMusicVolume(2.0f);
-    setupLevel(kSection);
-
     const eng::Vec2 c = center();
     addActor("bg_26.png", c);
     Utils::playAnimation(addActor("ferris26_1.png", c + eng::Vec2(-282, 183)), 0.5f, 0.5f, -1,
@@ -82,7 +77,9 @@ Level_11::Side Level_11::rightSide() {
     return {girl_, rightBubble_, &rightBusy_, &rightPopped_, "girl26.png", {"girl26_1.png", "girl26_2.png"}};
 }
 
-bool Level_11::onTouchBegan(eng::Touch* touch) { return GameScene::onTouchBegan(touch); }
+bool Level_11::onTouchBegan(eng::Touch* touch) {
+    return GameScene::onTouchBegan(touch);
+}
 
 void Level_11::onTouchEnded(eng::Touch* touch) {
     if (checkTouch(touch, leftHorse_, 0, 0) && !leftBusy_) blow(leftSide(), &Level_11::showBubbleLeft);
@@ -104,20 +101,24 @@ void Level_11::floatBubble(eng::Sprite* bubble, const eng::Vec2& end, const eng:
     bubble->setVisible(true);
     eng::BezierConfig path{end, bubble->getPosition(), control2};
     bubble->runAction(eng::Sequence::create(
-        eng::Spawn::create(eng::BezierTo::create(kFloatSeconds, path), eng::ScaleTo::create(kFloatSeconds, 1.0f)),
+        eng::Spawn::create(eng::BezierTo::create(kFloatSeconds, path),
+                           eng::ScaleTo::create(kFloatSeconds, 1.0f)),
         eng::CallFuncN::create([this, side](eng::Node* n) { playBrokenEffect(n, side); }),
-        Utils::createFramesAnimate(kPopUnits, kPopUnitTime, 1, {"bubble26_broken_1.png", "bubble26_broken_2.png"}),
+        Utils::createFramesAnimate(kPopUnits, kPopUnitTime, 1,
+                                   {"bubble26_broken_1.png", "bubble26_broken_2.png"}),
         eng::FadeOut::create(0.2f), eng::CallFunc::create([this, reset] { (this->*reset)(); })));
 }
 
 void Level_11::showBubbleLeft() {
     const eng::Vec2 c = center();
-    floatBubble(leftBubble_, c + eng::Vec2(-20, 50), c + eng::Vec2(-20, -43), kLeftSide, &Level_11::bubbleLeftCallBack);
+    floatBubble(leftBubble_, c + eng::Vec2(-20, 50), c + eng::Vec2(-20, -43), kLeftSide,
+                &Level_11::bubbleLeftCallBack);
 }
 
 void Level_11::showBubbleRight() {
     const eng::Vec2 c = center();
-    floatBubble(rightBubble_, c + eng::Vec2(20, 58), c + eng::Vec2(20, -8), kRightSide, &Level_11::bubbleRightCallBack);
+    floatBubble(rightBubble_, c + eng::Vec2(20, 58), c + eng::Vec2(20, -8), kRightSide,
+                &Level_11::bubbleRightCallBack);
 }
 
 void Level_11::playBrokenEffect(eng::Node*, int side) {
@@ -135,9 +136,13 @@ void Level_11::resetSide(const Side& side, const eng::Vec2& home) {
     showFrame(side.bubble, "bubble26.png");
 }
 
-void Level_11::bubbleLeftCallBack() { resetSide(leftSide(), leftHome(center())); }
+void Level_11::bubbleLeftCallBack() {
+    resetSide(leftSide(), leftHome(center()));
+}
 
-void Level_11::bubbleRightCallBack() { resetSide(rightSide(), rightHome(center())); }
+void Level_11::bubbleRightCallBack() {
+    resetSide(rightSide(), rightHome(center()));
+}
 
 // ---- the meeting ----------------------------------------------------------------------
 
@@ -157,21 +162,24 @@ void Level_11::update(float) {
 
     eng::Sprite* merged = addActor("bubble26_1.png", center() + eng::Vec2(0, 50));
     merged->runAction(eng::Sequence::create(
-        Utils::createFramesAnimate(kMergeUnits, kMergeUnitTime, 1,
-                                   {"bubble26_2.png", "bubble26_3.png", "bubble26_2.png", "bubble26_3.png",
-                                    "bubble26_4.png"}),
+        Utils::createFramesAnimate(
+            kMergeUnits, kMergeUnitTime, 1,
+            {"bubble26_2.png", "bubble26_3.png", "bubble26_2.png", "bubble26_3.png", "bubble26_4.png"}),
         eng::CallFunc::create([this] { showHeart(); })));
 }
 
 void Level_11::showHeart() {
     VoiceUtil::playEffect("common_cheer.mp3");
-    GameScene::showHeart("bubble26_5.png", center() + eng::Vec2(5, 50), this, kHeartZ, 0.8333334f, 1.5f,
-                         {eng::ScaleTo::create(0.5f, 0.0f), eng::ScaleTo::create(0.5f, 1.0f),
-                          eng::DelayTime::create(0.6f)},
-                         [this] { gameWinAnimation(); });
+    GameScene::showHeart({.frame = "bubble26_5.png",
+                          .position = center() + eng::Vec2(5, 50),
+                          .z = kHeartZ,
+                          .thenSteps = shrinkAndGrow(0.5f, 1.0f, 0.6f),
+                          .done = [this] { gameWinAnimation(); }});
 }
 
-void Level_11::gameWinAnimation() { gameWinAfter(0.2f, "Level_11,win_Text_1"); }
+void Level_11::gameWinAnimation() {
+    gameWinAfter(0.2f, "Level_11,win_Text_1");
+}
 
 void Level_11::gameOverAnimation() {
     if (overShown_) return;

@@ -6,7 +6,6 @@
 
 class Level_11 : public GameScene {
 public:
-    static Level_11* create();
     bool init() override;
     void initScene() override;
     void onEnter() override;

@@ -4,26 +4,23 @@
 #include "VoiceUtil.h"
 
 namespace {
-constexpr const char* kSection = "Level_12";
 constexpr float kFrameUnits = 0.3f, kUnitTime = 0.3f;  // 0.09 s a frame
 constexpr int kHeartZ = 2;
 constexpr int kCryFrames = 34;
 
-bool between(float low, float v, float high) { return low < v && v < high; }
+bool between(float low, float v, float high) {
+    return low < v && v < high;
+}
 bool oneOnTheLeftOneOnTheRight(eng::Vec2 left, eng::Vec2 right) {
     return between(41, left.y, 81) && between(41, right.y, 81) && between(-73, left.x, -23) &&
            between(25, right.x, 65);
 }
 }  // namespace
 
-Level_12* Level_12::create() { return eng::makeAutoreleased<Level_12>(); }
-
 bool Level_12::init() {
-    if (!initWithTextureName("toy")) return false;
-    setLevelTag(21);
+    if (!GameScene::init()) return false;
     lost_ = false;
     blocks_ = eng::Array::create();
-    setIsTouchAvailable(true);
     return true;
 }
 
@@ -42,10 +39,6 @@ eng::Sprite* Level_12::addBlock(int k, const eng::Vec2& at) {
 }
 
 void Level_12::initScene() {
-    VoiceUtil::playBackgroundMusic("level_12_BG.mp3", true);
-    VoiceUtil::setBackgroundMusicVolume(2.0f);
-    setupLevel(kSection);
-
     const eng::Vec2 c = center();
     addActor("building_block_12_bg.png", c);
     girl_ = addActor("girl_1.png", c + eng::Vec2(-351, 17));
@@ -146,10 +139,9 @@ void Level_12::screem() {
         Utils::createFramesAnimate(kFrameUnits, kUnitTime, 1, {"girl_2.png", "girl_3.png"})));
     std::vector<std::string> sobs;
     for (int i = 0; i < kCryFrames; ++i) sobs.push_back(i % 2 == 0 ? "boy_2.png" : "boy_3.png");
-    boy_->runAction(eng::Sequence::create(Utils::createFramesAnimate(sobs, kFrameUnits, kUnitTime, 1),
-                                          eng::DelayTime::create(0.5f), eng::CallFunc::create([this] {
-                                              gameOver(boy_, "Level_12,over_Text_1");
-                                          })));
+    boy_->runAction(eng::Sequence::create(
+        Utils::createFramesAnimate(sobs, kFrameUnits, kUnitTime, 1), eng::DelayTime::create(0.5f),
+        eng::CallFunc::create([this] { gameOver(boy_, "Level_12,over_Text_1"); })));
 }
 
 void Level_12::showHeart() {
@@ -162,13 +154,18 @@ void Level_12::showHeart() {
     boy_->runAction(eng::RepeatForever::create(
         Utils::createFramesAnimate(kFrameUnits, kUnitTime, 1, {"boy_1.png", "boy_4.png"})));
     closeLimitTime();
-    heart_ = GameScene::showHeart("love.png", getBlock(1)->getPosition() + eng::Vec2(0, 30), this, kHeartZ,
-                                  0.8333334f, 3.0f,
-                                  {eng::ScaleTo::create(0.8f, 0.0f), eng::ScaleTo::create(0.8f, 1.0f),
-                                   eng::DelayTime::create(2.0f)},
-                                  [this] { gameWin(heart_, "Level_12,win_text_1"); });
+    heart_ = GameScene::showHeart({.frame = "love.png",
+                                   .position = getBlock(1)->getPosition() + eng::Vec2(0, 30),
+                                   .z = kHeartZ,
+                                   .fillSeconds = 3.0f,
+                                   .thenSteps = shrinkAndGrow(0.8f, 1.0f, 2.0f),
+                                   .done = [this] { gameWin(heart_, "Level_12,win_text_1"); }});
 }
 
-void Level_12::gameWinAnimation() { gameWinAfter(1.5f, "Level_12,win_Text_1"); }
+void Level_12::gameWinAnimation() {
+    gameWinAfter(1.5f, "Level_12,win_Text_1");
+}
 
-void Level_12::gameOverAnimation() { gameOverAfter(0.2f, "Level_12,over_Text_1"); }
+void Level_12::gameOverAnimation() {
+    gameOverAfter(0.2f, "Level_12,over_Text_1");
+}

@@ -7,7 +7,6 @@
 
 class Level_12 : public GameScene {
 public:
-    static Level_12* create();
     bool init() override;
     void initScene() override;
     void onEnter() override;

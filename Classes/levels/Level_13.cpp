@@ -8,12 +8,8 @@ constexpr const char* kSection = "Level_13";
 constexpr int kHeartZ = 2;
 }  // namespace
 
-Level_13* Level_13::create() { return eng::makeAutoreleased<Level_13>(); }
-
 bool Level_13::init() {
-    if (!initWithTextureName("apple")) return false;
-    setLevelTag(17);
-    setIsTouchAvailable(true);
+    if (!GameScene::init()) return false;
     appleHome_ = center() + eng::Vec2(-8, -101);
     return true;
 }
@@ -21,10 +17,6 @@ bool Level_13::init() {
 // ---- set-up -------------------------------------------------------------------
 
 void Level_13::initScene() {
-    VoiceUtil::playBackgroundMusic("level_13_BG.mp3", true);
-    VoiceUtil::setBackgroundMusicVolume(2.0f);
-    setupLevel(kSection);
-
     const eng::Vec2 c = center();
     addActor("NO.13_apple.png", c);
     boy_ = addActor("boy.png", c + eng::Vec2(-56, 129));
@@ -85,10 +77,12 @@ void Level_13::onTouchEnded(eng::Touch* touch) {
 
 void Level_13::showHeart() {
     VoiceUtil::playEffect("common_cheer.mp3");
-    heartFill_ = GameScene::showHeart(
-        "heart_1.png", appleHome_ + eng::Vec2(0, -21), this, kHeartZ, 0.8333334f, 3.0f,
-        {eng::ScaleTo::create(0.8f, 0.0f), eng::ScaleTo::create(0.8f, 1.0f), eng::DelayTime::create(1.7f)},
-        [this] { gameWin(heartFill_, "Level_13,win_text_1"); });
+    heartFill_ = GameScene::showHeart({.frame = "heart_1.png",
+                                       .position = appleHome_ + eng::Vec2(0, -21),
+                                       .z = kHeartZ,
+                                       .fillSeconds = 3.0f,
+                                       .thenSteps = shrinkAndGrow(0.8f, 1.0f, 1.7f),
+                                       .done = [this] { gameWin(heartFill_, "Level_13,win_text_1"); }});
     heart_ = heartFill_->getSprite();
 }
 
@@ -124,6 +118,10 @@ void Level_13::labelAppear() {
     line->runAction(eng::FadeIn::create(0.3f));
 }
 
-void Level_13::gameWinAnimation() { gameWinAfter(0.8f, "Level_13,win_Text_1"); }
+void Level_13::gameWinAnimation() {
+    gameWinAfter(0.8f, "Level_13,win_Text_1");
+}
 
-void Level_13::gameOverAnimation() { gameOverAfter(0.2f, "Level_13,over_Text_1"); }
+void Level_13::gameOverAnimation() {
+    gameOverAfter(0.2f, "Level_13,over_Text_1");
+}

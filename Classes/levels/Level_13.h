@@ -5,7 +5,6 @@
 
 class Level_13 : public GameScene {
 public:
-    static Level_13* create();
     bool init() override;
     void initScene() override;
     void onEnter() override;

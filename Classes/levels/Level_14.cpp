@@ -1,11 +1,9 @@
 #include "Level_14.h"
 
-
 #include "Utils.h"
 #include "VoiceUtil.h"
 
 namespace {
-constexpr const char* kSection = "Level_14";
 constexpr const char* kUprightSand = "sand_%d.png";
 constexpr const char* kTurnedSand = "sand_%d_14.png";
 constexpr int kSandFrames = 5;
@@ -15,13 +13,9 @@ constexpr float kHeartTilt = -10.0f;
 
 }  // namespace
 
-Level_14* Level_14::create() { return eng::makeAutoreleased<Level_14>(); }
-
 bool Level_14::init() {
-    if (!initWithTextureName("Level_14")) return false;
-    setLevelTag(1);
+    if (!GameScene::init()) return false;
     finished_ = false;
-    setIsTouchAvailable(true);
     setAccelerometerEnabled(true);
     scheduleUpdate();
     return true;
@@ -30,10 +24,6 @@ bool Level_14::init() {
 // ---- set-up -------------------------------------------------------------------
 
 void Level_14::initScene() {
-    VoiceUtil::playBackgroundMusic("level_14_BG.mp3", true);
-    VoiceUtil::setBackgroundMusicVolume(2.0f);
-    setupLevel(kSection);
-
     const eng::Vec2 c = center();
     const eng::Vec2 glassAt = c + eng::Vec2(8, -41);
     addActor("bg_14.png", c);
@@ -79,7 +69,8 @@ eng::Action* Level_14::sandRunInto(const char* fromPattern, const char* toPatter
     // Frame k of one orientation holds as much sand as frame 6 - k of the other;
     // an unknown frame runs the whole way.
     std::vector<std::string> frames;
-    for (int j = std::max(1, kSandFrames + 1 - k); j <= kSandFrames; ++j) frames.push_back(Utils::frameName(toPattern, j));
+    for (int j = std::max(1, kSandFrames + 1 - k); j <= kSandFrames; ++j)
+        frames.push_back(Utils::frameName(toPattern, j));
     return Utils::createFramesAnimate(frames, kSandFrameUnits, kSandUnitTime, 1);
 }
 
@@ -152,11 +143,12 @@ void Level_14::breakGlass() {
     } else {
         glass->setPosition(glass->getPosition() + eng::Vec2(10, -43));
     }
-    glass->runAction(Utils::createFramesAnimate(kSandFrameUnits, kSandUnitTime, 1,
-                                                {"boom14_3.png", "boom14_4.png", "boom14_5.png", "boom14_6.png"}));
+    glass->runAction(Utils::createFramesAnimate(
+        kSandFrameUnits, kSandUnitTime, 1, {"boom14_3.png", "boom14_4.png", "boom14_5.png", "boom14_6.png"}));
 
     const eng::Vec2 c = center();
-    eng::Sprite* spilled = addActor("boom14_5.png", upright_ ? c + eng::Vec2(20, -80) : c + eng::Vec2(20, 0), kSandZ);
+    eng::Sprite* spilled =
+        addActor("boom14_5.png", upright_ ? c + eng::Vec2(20, -80) : c + eng::Vec2(20, 0), kSandZ);
     spilled->setFlipY(!upright_);
     spilled->runAction(eng::Sequence::create(
         Utils::createFramesAnimate(kSandFrameUnits, kSandUnitTime, 1, {"sand_7.png", "sand_8.png"}),
@@ -170,14 +162,20 @@ void Level_14::breakGlass() {
 
 void Level_14::showHeart() {
     VoiceUtil::playEffect("common_cheer.mp3");
-    eng::ProgressTimer* fill = GameScene::showHeart(
-        "heart14_1.png", heart_->getPosition(), this, kHeartFillZ, 0.8333334f, 1.5f,
-        {eng::ScaleTo::create(0.5f, 0.0f), eng::ScaleTo::create(0.5f, 1.0f)}, [this] { gameWinAnimation(); });
+    eng::ProgressTimer* fill = GameScene::showHeart({.frame = "heart14_1.png",
+                                                     .position = heart_->getPosition(),
+                                                     .z = kHeartFillZ,
+                                                     .thenSteps = shrinkAndGrow(0.5f, 1.0f),
+                                                     .done = [this] { gameWinAnimation(); }});
     fill->getSprite()->setFlipY(true);
     fill->setRotation(kHeartTilt);
     fill->setTag(kHeartFillTag);
 }
 
-void Level_14::gameWinAnimation() { gameWinAfter(1.5f, "Level_14,win_Text_1"); }
+void Level_14::gameWinAnimation() {
+    gameWinAfter(1.5f, "Level_14,win_Text_1");
+}
 
-void Level_14::gameOverAnimation() { gameOverAfter(0.2f, "Level_14,over_Text_1"); }
+void Level_14::gameOverAnimation() {
+    gameOverAfter(0.2f, "Level_14,over_Text_1");
+}

@@ -5,7 +5,6 @@
 
 class Level_14 : public GameScene {
 public:
-    static Level_14* create();
     bool init() override;
     void initScene() override;
     void onEnter() override;

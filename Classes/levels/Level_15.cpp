@@ -4,7 +4,6 @@
 #include "VoiceUtil.h"
 
 namespace {
-constexpr const char* kSection = "Level_15";
 constexpr float kHeartBelowCentre = 84;
 constexpr float kSwapSeconds = 0.148f;
 constexpr float kHopSeconds = 0.074f;
@@ -18,11 +17,8 @@ int drawCup() {
 }
 }  // namespace
 
-Level_15* Level_15::create() { return eng::makeAutoreleased<Level_15>(); }
-
 bool Level_15::init() {
-    if (!initWithTextureName("Level_15_cup")) return false;
-    setLevelTag(4);
+    if (!GameScene::init()) return false;
     // Touch stays off until the shuffle is over.
     setIsTouchAvailable(false);
     return true;
@@ -31,10 +27,6 @@ bool Level_15::init() {
 // ---- set-up -------------------------------------------------------------------
 
 void Level_15::initScene() {
-    VoiceUtil::playBackgroundMusic("level_15_BG.mp3", true);
-    VoiceUtil::setBackgroundMusicVolume(2.0f);
-    setupLevel(kSection);
-
     const eng::Vec2 c = center();
     slots_[0] = c + eng::Vec2(-250, -30);
     slots_[1] = c + eng::Vec2(0, -30);
@@ -59,8 +51,8 @@ void Level_15::onEnter() {
 }
 
 void Level_15::starAnimation() {
-    addActor("heart_15.png", eng::Vec2(cups_[kWinningCup]->getPosition().x, center().y - kHeartBelowCentre), 0,
-             kShownHeartTag);
+    addActor("heart_15.png", eng::Vec2(cups_[kWinningCup]->getPosition().x, center().y - kHeartBelowCentre),
+             0, kShownHeartTag);
     cups_[kWinningCup]->runAction(eng::Sequence::create(eng::FadeOut::create(0.5f), eng::FadeIn::create(0.5f),
                                                         eng::DelayTime::create(0.8f),
                                                         eng::CallFunc::create([this] { starGame(); })));
@@ -75,7 +67,8 @@ void Level_15::starGame() {
 
 void Level_15::update(float) {
     if (swaps_ == kSwaps) {
-        scheduleOnce(kOpenTouchKey, [this](float) { openTouch(); }, 0.5f);
+        scheduleOnce(
+            kOpenTouchKey, [this](float) { openTouch(); }, 0.5f);
         unscheduleUpdate();
         return;
     }
@@ -97,7 +90,8 @@ std::tuple<bool, int, int> Level_15::getRandNum() {
 }
 
 eng::BezierConfig Level_15::bezierByAnimation(eng::Node* a, eng::Node* b, bool forward) const {
-    const float d = forward ? b->getPosition().x - a->getPosition().x : a->getPosition().x - b->getPosition().x;
+    const float d =
+        forward ? b->getPosition().x - a->getPosition().x : a->getPosition().x - b->getPosition().x;
     const float h = forward ? kArc : -kArc;
     return eng::BezierConfig{eng::Vec2(d, 0), eng::Vec2(0, h), eng::Vec2(d, h)};
 }
@@ -147,12 +141,14 @@ bool Level_15::onTouchBegan(eng::Touch* touch) {
 void Level_15::liftCup(eng::Sprite* cup, bool win) {
     if (win) {
         VoiceUtil::playEffect("common_cheer.mp3");
-        eng::Sprite* heart = addActor("heart_15.png", eng::Vec2(cup->getPosition().x, center().y - kHeartBelowCentre));
+        eng::Sprite* heart =
+            addActor("heart_15.png", eng::Vec2(cup->getPosition().x, center().y - kHeartBelowCentre));
         heart->runAction(eng::RepeatForever::create(
             eng::Sequence::create(eng::ScaleTo::create(0.5f, 0.8f), eng::ScaleTo::create(0.5f, 1.0f))));
         cup->runAction(eng::Sequence::create(
             eng::Spawn::create(eng::CallFunc::create([this] { closeLimitTime(); }),
-                               eng::MoveBy::create(0.3f, eng::Vec2(50, 100)), eng::RotateTo::create(0.3f, 50)),
+                               eng::MoveBy::create(0.3f, eng::Vec2(50, 100)),
+                               eng::RotateTo::create(0.3f, 50)),
             eng::DelayTime::create(0.8f), eng::CallFunc::create([this] { gameWinAnimation(); })));
         return;
     }
@@ -165,7 +161,9 @@ void Level_15::liftCup(eng::Sprite* cup, bool win) {
         eng::CallFunc::create([this] { gameOverAnimation(); })));
 }
 
-void Level_15::gameWinAnimation() { gameWinAfter(1.5f, "Level_15,win_Text_1"); }
+void Level_15::gameWinAnimation() {
+    gameWinAfter(1.5f, "Level_15,win_Text_1");
+}
 
 void Level_15::gameOverAnimation() {
     unscheduleUpdate();

@@ -10,7 +10,6 @@
 
 class Level_15 : public GameScene {
 public:
-    static Level_15* create();
     bool init() override;
     void initScene() override;
     void onEnter() override;

@@ -1,27 +1,21 @@
-#include "Utils.h"
 #include "Level_16.h"
 
 #include <cmath>
 
+#include "Utils.h"
 #include "VoiceUtil.h"
 
 namespace {
-constexpr const char* kSection = "Level_16";
 constexpr int kTileZ = 1, kLiftedZ = 2, kHeartZ = 2;
 // The play area around the board, open at its borders.
 constexpr float kAreaLeft = 208, kAreaRight = 248, kAreaHalfHeight = 225;
 }  // namespace
 
-Level_16* Level_16::create() { return eng::makeAutoreleased<Level_16>(); }
-
 bool Level_16::init() {
-    if (!initWithTextureName("Level_16")) return false;
-    setLevelTag(9);
-    setIsTouchAvailable(true);
+    if (!GameScene::init()) return false;
     tiles_.clear();
     for (auto& row : board_)
         for (bool& cell : row) cell = false;
-    openLimitTime();
     return true;
 }
 
@@ -32,10 +26,6 @@ eng::Vec2 Level_16::getRelativePoint(int row, int column) const {
 // ---- set-up -------------------------------------------------------------------
 
 void Level_16::initScene() {
-    VoiceUtil::playBackgroundMusic("level_16_BG.mp3", true);
-    VoiceUtil::setBackgroundMusicVolume(2.0f);
-    setupLevel(kSection);
-
     eng::Sprite* background = eng::Sprite::createWithSpriteFrameName("bg_puzzle.png");
     background->setPosition(center());
     addChild(background);
@@ -112,7 +102,8 @@ void Level_16::touchEndResult() {
         for (int column = 0; column < kSize; ++column) {
             const eng::Vec2 cell = getRelativePoint(row, column);
             const eng::Vec2 at = heldTile_->getPosition();
-            if (std::fabs(cell.x - at.x) <= kSnapX && std::fabs(cell.y - at.y) <= kSnapY && !board_[row][column]) {
+            if (std::fabs(cell.x - at.x) <= kSnapX && std::fabs(cell.y - at.y) <= kSnapY &&
+                !board_[row][column]) {
                 heldTile_->setPosition(cell);
                 heldTile_->setTag(row * kSize + column);
                 board_[row][column] = true;
@@ -146,12 +137,17 @@ void Level_16::touchEndResult() {
 
 void Level_16::showHeart() {
     VoiceUtil::playBackgroundMusic("common_cheer.mp3", false);
-    GameScene::showHeart("heart16.png", center() + eng::Vec2(14, 0), this, kHeartZ, 0.8333334f, 1.5f,
-                         {eng::ScaleTo::create(0.5f, 0.0f), eng::ScaleTo::create(0.5f, 1.0f),
-                          eng::DelayTime::create(0.6f)},
-                         [this] { gameWinAnimation(); });
+    GameScene::showHeart({.frame = "heart16.png",
+                          .position = center() + eng::Vec2(14, 0),
+                          .z = kHeartZ,
+                          .thenSteps = shrinkAndGrow(0.5f, 1.0f, 0.6f),
+                          .done = [this] { gameWinAnimation(); }});
 }
 
-void Level_16::gameWinAnimation() { gameWinAfter(0.2f, "Level_16,win_Text_1"); }
+void Level_16::gameWinAnimation() {
+    gameWinAfter(0.2f, "Level_16,win_Text_1");
+}
 
-void Level_16::gameOverAnimation() { gameOverAfter(0.2f, "Level_16,over_Text_1"); }
+void Level_16::gameOverAnimation() {
+    gameOverAfter(0.2f, "Level_16,over_Text_1");
+}

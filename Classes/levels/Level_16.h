@@ -7,7 +7,6 @@
 
 class Level_16 : public GameScene {
 public:
-    static Level_16* create();
     bool init() override;
     void initScene() override;
     void onEnter() override;

@@ -6,7 +6,6 @@
 #include "VoiceUtil.h"
 
 namespace {
-constexpr const char* kSection = "Level_17";
 constexpr const char* kFont = "fzktjt.ttf";
 constexpr float kTalkUnits = 0.5f, kTalkUnitTime = 0.5f;    // 0.25 s a frame
 constexpr float kMouthUnits = 0.3f, kMouthUnitTime = 0.3f;  // 0.09 s a frame
@@ -15,39 +14,29 @@ constexpr int kLidOpenZ = 9, kBentoOpenZ = 10, kHeartZ = 2;
 constexpr float kLabelLift = 70;
 
 // Room-space positions that follow the window width (the kitchen end).
-eng::Vec2 bentoHome(const eng::Vec2& c) { return c + eng::Vec2(805, 135); }
-eng::Vec2 fridgeAt(const eng::Vec2& c) { return c + eng::Vec2(850, 110); }
+eng::Vec2 bentoHome(const eng::Vec2& c) {
+    return c + eng::Vec2(805, 135);
+}
+eng::Vec2 fridgeAt(const eng::Vec2& c) {
+    return c + eng::Vec2(850, 110);
+}
 }  // namespace
 
 const char* const Level_17::kFirstLine = "男：脑婆!!!";
 const char* const Level_17::kLines[8] = {
-    "女：嗯哼，肿么了？",
-    "男：你听，什么在叫？",
-    "(咕噜咕噜~~~)",
-    "女：听不到...→__→",
-    "男：不要酱紫嘛～QAQ",
-    "男：为了给马桶提供夜宵，我得补充能量!",
-    "男: ( ╥ω╥` )",
-    "男: 哇!爱心便当耶!\\(*∩_∩*)/",
+    "女：嗯哼，肿么了？", "男：你听，什么在叫？",         "(咕噜咕噜~~~)",
+    "女：听不到...→__→",  "男：不要酱紫嘛～QAQ",          "男：为了给马桶提供夜宵，我得补充能量!",
+    "男: ( ╥ω╥` )",       "男: 哇!爱心便当耶!\\(*∩_∩*)/",
 };
 
-Level_17* Level_17::create() { return eng::makeAutoreleased<Level_17>(); }
-
 bool Level_17::init() {
-    if (!initWithTextureName("Level_17")) return false;
-    setLevelTag(18);
-    setIsTouchAvailable(true);
-    closeLimitTime();
+    if (!GameScene::init()) return false;
     return true;
 }
 
 // ---- set-up -------------------------------------------------------------------
 
 void Level_17::initScene() {
-    VoiceUtil::playBackgroundMusic("level_17_BG.mp3", true);
-    VoiceUtil::setBackgroundMusicVolume(2.0f);
-    setupLevel(kSection);
-
     const eng::Vec2 c = center();
     const eng::Vec2 r = reference();
     room_ = addActor("bg_17.png", c + eng::Vec2(kRoomHome, 0));
@@ -59,14 +48,16 @@ void Level_17::initScene() {
     };
 
     speaker_ = place("speak17_1.png", r + eng::Vec2(-155, 163));
-    eng::Action* talking = Utils::createFramesAnimate(kTalkUnits, kTalkUnitTime, 14, {"speak17_1.png", "speak17_2.png"});
+    eng::Action* talking =
+        Utils::createFramesAnimate(kTalkUnits, kTalkUnitTime, 14, {"speak17_1.png", "speak17_2.png"});
     talking->setTag(kDialogueTag);
     speaker_->runAction(talking);
 
     mouth_ = place("mouth17_0.png", r + eng::Vec2(300, 95));
     mouth_->runAction(eng::Sequence::create(
         eng::DelayTime::create(1.0f),
-        Utils::createFramesAnimate(kMouthUnits, kMouthUnitTime, 3, {"mouth17_1.png", "mouth17_2.png", "mouth17_0.png"})));
+        Utils::createFramesAnimate(kMouthUnits, kMouthUnitTime, 3,
+                                   {"mouth17_1.png", "mouth17_2.png", "mouth17_0.png"})));
 
     fridge_ = place("iceBox17_0.png", fridgeAt(c));
     wine_ = place("wine.png", r + eng::Vec2(-140, -62));
@@ -141,7 +132,8 @@ bool Level_17::onTouchBegan(eng::Touch* touch) {
 
 void Level_17::startDrag(eng::Touch* touch) {
     const eng::Vec2 p = room_->convertTouchToNodeSpace(touch);
-    if (bento_->boundingBox().containsPoint(p) && bento_->numberOfRunningActions() == 0 && bento_->isVisible())
+    if (bento_->boundingBox().containsPoint(p) && bento_->numberOfRunningActions() == 0 &&
+        bento_->isVisible())
         dragged_ = bento_.get();
     else if (checkTouch(touch, room_, 0, 0))
         dragged_ = room_.get();
@@ -188,7 +180,8 @@ void Level_17::dropBento() {
     const eng::Vec2 spot = tableSpot();
     const eng::Vec2 at = bento_->getPosition();
     const eng::Size& size = bento_->getContentSize();
-    const bool lands = std::fabs(at.x - spot.x) <= size.width / 2 && std::fabs(at.y - spot.y) <= size.height / 2;
+    const bool lands =
+        std::fabs(at.x - spot.x) <= size.width / 2 && std::fabs(at.y - spot.y) <= size.height / 2;
     if (!lands) {
         bento_->runAction(eng::EaseBackIn::create(eng::MoveTo::create(0.4f, bentoHome(center()))));
         return;
@@ -261,14 +254,18 @@ void Level_17::cryAnimation() {
 
 void Level_17::showHeart() {
     VoiceUtil::playEffect("common_cheer.mp3");
-    eng::ProgressTimer* heart =
-        GameScene::showHeart("heart17.png", center() + eng::Vec2(25, 25), this, kHeartZ, 0.8333f, 1.5f,
-                             {eng::ScaleTo::create(0.5f, 0.0f), eng::ScaleTo::create(0.5f, 3.0f),
-                              eng::DelayTime::create(0.6f)},
-                             [this] { gameWinAnimation(); });
+    eng::ProgressTimer* heart = GameScene::showHeart({.frame = "heart17.png",
+                                                      .position = center() + eng::Vec2(25, 25),
+                                                      .z = kHeartZ,
+                                                      .thenSteps = shrinkAndGrow(0.5f, 3.0f, 0.6f),
+                                                      .done = [this] { gameWinAnimation(); }});
     heart->setScale(3.0f);
 }
 
-void Level_17::gameWinAnimation() { gameWinAfter(1.5f, "Level_17,win_Text_1"); }
+void Level_17::gameWinAnimation() {
+    gameWinAfter(1.5f, "Level_17,win_Text_1");
+}
 
-void Level_17::gameOverAnimation() { gameOverAfter(0.2f, "Level_17,over_Text_1"); }
+void Level_17::gameOverAnimation() {
+    gameOverAfter(0.2f, "Level_17,over_Text_1");
+}

@@ -7,7 +7,6 @@
 
 class Level_17 : public GameScene {
 public:
-    static Level_17* create();
     bool init() override;
     void initScene() override;
     void onEnter() override;

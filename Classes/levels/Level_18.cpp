@@ -4,18 +4,13 @@
 #include "VoiceUtil.h"
 
 namespace {
-constexpr const char* kSection = "Level_18";
 const eng::Vec2 kTargetOffsets[8] = {{-35, 87}, {-128, 138}, {64, 130}, {-178, 54},
                                      {114, 52}, {-126, -41}, {43, -57}, {-46, -119}};
 const eng::Vec2 kPictureOffset{-16, -28};
 }  // namespace
 
-Level_18* Level_18::create() { return eng::makeAutoreleased<Level_18>(); }
-
 bool Level_18::init() {
-    if (!initWithTextureName("Level_18")) return false;
-    setLevelTag(24);
-    setIsTouchAvailable(true);
+    if (!GameScene::init()) return false;
     wipeStart_ = eng::Vec2();
     const eng::Vec2 c = center();
     for (size_t i = 0; i < targets_.size(); ++i) targets_[i] = c + kTargetOffsets[i];
@@ -25,11 +20,6 @@ bool Level_18::init() {
 // ---- set-up -------------------------------------------------------------------
 
 void Level_18::initScene() {
-    VoiceUtil::playBackgroundMusic("level_18_BG.mp3", true);
-    VoiceUtil::setBackgroundMusicVolume(2.0f);
-    openLimitTime();
-    setupLevel(kSection);
-
     const eng::Vec2 c = center();
     addActor("bg_18.png", c);
 
@@ -98,7 +88,8 @@ bool Level_18::onTouchBegan(eng::Touch* touch) {
     if (!GameScene::onTouchBegan(touch)) return false;
     if (checkTouch(touch, bell_, 0, 0) && bell_->numberOfRunningActions() == 0) {
         VoiceUtil::playEffect("xue_ling.mp3");
-        Utils::playAnimation(bell_, 0.4f, 0.4f, 2, {"bell18_2.png", "bell18_3.png", "bell18_4.png", "bell18_1.png"});
+        Utils::playAnimation(bell_, 0.4f, 0.4f, 2,
+                             {"bell18_2.png", "bell18_3.png", "bell18_4.png", "bell18_1.png"});
     }
     if (!tracked_) {
         tracked_ = touch;
@@ -160,12 +151,17 @@ void Level_18::showHeart() {
     addChild(whole, kRevealZ);
     whole->runAction(eng::FadeIn::create(1.3f));
 
-    GameScene::showHeart("heart_18.png", c + eng::Vec2(-56, -28), this, kRevealZ, 0.8333334f, 1.5f,
-                         {eng::ScaleTo::create(0.5f, 0.0f), eng::ScaleTo::create(0.5f, 1.0f),
-                          eng::DelayTime::create(0.6f)},
-                         [this] { gameWinAnimation(); });
+    GameScene::showHeart({.frame = "heart_18.png",
+                          .position = c + eng::Vec2(-56, -28),
+                          .z = kRevealZ,
+                          .thenSteps = shrinkAndGrow(0.5f, 1.0f, 0.6f),
+                          .done = [this] { gameWinAnimation(); }});
 }
 
-void Level_18::gameWinAnimation() { gameWinAfter(0.7f, "Level_18,win_Text_1"); }
+void Level_18::gameWinAnimation() {
+    gameWinAfter(0.7f, "Level_18,win_Text_1");
+}
 
-void Level_18::gameOverAnimation() { gameOverAfter(0.2f, "Level_18,over_Text_1"); }
+void Level_18::gameOverAnimation() {
+    gameOverAfter(0.2f, "Level_18,over_Text_1");
+}

@@ -8,7 +8,6 @@
 
 class Level_18 : public GameScene {
 public:
-    static Level_18* create();
     bool init() override;
     void initScene() override;
     void onEnter() override;

@@ -6,11 +6,12 @@
 #include "VoiceUtil.h"
 
 namespace {
-constexpr const char* kSection = "Level_19";
 constexpr int kShipZ = 10, kSnowZ = 10, kHeartFillZ = 2;
 constexpr float kLoseDelay = 0.8f;
 
-eng::Vec2 B(float dx, float dy) { return {Level_19::kAnchorX + dx, Level_19::kAnchorY + dy}; }
+eng::Vec2 B(float dx, float dy) {
+    return {Level_19::kAnchorX + dx, Level_19::kAnchorY + dy};
+}
 
 float distance(const eng::Touch* a, const eng::Touch* b) {
     eng::Vec2 d = a->getLocation() - b->getLocation();
@@ -24,12 +25,8 @@ eng::Action* sailing(float y, float seconds) {
 }
 }  // namespace
 
-Level_19* Level_19::create() { return eng::makeAutoreleased<Level_19>(); }
-
 bool Level_19::init() {
-    if (!initWithTextureName("Level_19_1")) return false;
-    setLevelTag(11);
-    setIsTouchAvailable(true);
+    if (!GameScene::init()) return false;
     // The figures' atlas stays in the cache after the level: the extra batch
     // only holds its texture.
     eng::SpriteFrameCache::shared().addSpriteFramesWithFile("Level_19.plist");
@@ -46,10 +43,6 @@ void Level_19::onEnter() {
 // ---- set-up -------------------------------------------------------------------
 
 void Level_19::initScene() {
-    VoiceUtil::playBackgroundMusic("level_19_BG.mp3", true);
-    VoiceUtil::setBackgroundMusicVolume(2.0f);
-    setupLevel(kSection);
-
     // Every figure is a child of the picture, so scaling it zooms the scene.
     background_ = eng::Sprite::createWithSpriteFrameName("bg_27.png");
     background_->setPosition(center());
@@ -65,10 +58,11 @@ void Level_19::initScene() {
     person_ = figure("person27_1.png", B(177, 0));
     guideBoard_ = figure("guideBoard_1.png", B(-380, -30));
     heartSign_ = figure("love27_1.png", B(-124, -205));
-    Utils::playAnimation(figure("bird27_1.png", B(580, 260)), 0.65f, 0.65f, -1, {"bird27_1.png", "bird27_2.png"});
+    Utils::playAnimation(figure("bird27_1.png", B(580, 260)), 0.65f, 0.65f, -1,
+                         {"bird27_1.png", "bird27_2.png"});
     figure("bottle27.png", B(260, -296))
-        ->runAction(eng::RepeatForever::create(eng::Sequence::create(eng::MoveBy::create(1.0f, eng::Vec2(10, 0)),
-                                                                     eng::MoveBy::create(1.0f, eng::Vec2(-10, 0)))));
+        ->runAction(eng::RepeatForever::create(eng::Sequence::create(
+            eng::MoveBy::create(1.0f, eng::Vec2(10, 0)), eng::MoveBy::create(1.0f, eng::Vec2(-10, 0)))));
     figure("ship.png", B(552, 180), kShipZ)->runAction(sailing(180, 6.0f));
     figure("ship_1.png", B(850, 145), kShipZ)->runAction(sailing(145, 9.0f));
     showSnow();
@@ -100,12 +94,14 @@ void Level_19::onTouchesBegan(const eng::TouchSet& touches) {
         setTouchEnabled(false);
         showFrame(guideBoard_, "guideBoard_2.png");
         guideBoard_->setPosition(B(-349, -137));
-        scheduleOnce("gameOverAnimation", [this](float) { gameOverAnimation(); }, kLoseDelay);
+        scheduleOnce(
+            "gameOverAnimation", [this](float) { gameOverAnimation(); }, kLoseDelay);
     } else if (heartSign_->boundingBox().containsPoint(p)) {
         VoiceUtil::playEffect("common_biu.mp3");
         setTouchEnabled(false);
         showFrame(heartSign_, "love27_2.png");
-        scheduleOnce("gameOverAnimation", [this](float) { gameOverAnimation(); }, kLoseDelay);
+        scheduleOnce(
+            "gameOverAnimation", [this](float) { gameOverAnimation(); }, kLoseDelay);
     }
 }
 
@@ -134,10 +130,13 @@ void Level_19::touchEnd(const eng::TouchSet&) {
 void Level_19::showHeart() {
     VoiceUtil::playEffect("common_cheer.mp3");
     showFrame(person_, "person27_2_1.png");
-    GameScene::showHeart("heart27.png", B(0, -139), background_, kHeartFillZ, 0.8333334f, 1.5f,
-                         {eng::CallFunc::create([this] { drawHear(); }), eng::ScaleTo::create(0.5f, 0.0f),
-                          eng::ScaleTo::create(0.5f, 1.0f)},
-                         [this] { gameWinAnimation(); });
+    GameScene::showHeart({.frame = "heart27.png",
+                          .position = B(0, -139),
+                          .parent = background_,
+                          .z = kHeartFillZ,
+                          .thenSteps = {eng::CallFunc::create([this] { drawHear(); }),
+                                        eng::ScaleTo::create(0.5f, 0.0f), eng::ScaleTo::create(0.5f, 1.0f)},
+                          .done = [this] { gameWinAnimation(); }});
 }
 
 void Level_19::drawHear() {
@@ -148,6 +147,10 @@ void Level_19::drawHear() {
     heart->runAction(eng::FadeIn::create(0.5f));
 }
 
-void Level_19::gameWinAnimation() { gameWinAfter(0.2f, "Level_19,win_Text_1"); }
+void Level_19::gameWinAnimation() {
+    gameWinAfter(0.2f, "Level_19,win_Text_1");
+}
 
-void Level_19::gameOverAnimation() { gameOverAfter(0.2f, "Level_19,over_Text_1"); }
+void Level_19::gameOverAnimation() {
+    gameOverAfter(0.2f, "Level_19,over_Text_1");
+}

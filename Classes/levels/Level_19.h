@@ -6,7 +6,6 @@
 
 class Level_19 : public GameScene {
 public:
-    static Level_19* create();
     bool init() override;
     void initScene() override;
     void onEnter() override;

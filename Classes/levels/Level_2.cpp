@@ -4,7 +4,6 @@
 #include "VoiceUtil.h"
 
 namespace {
-constexpr const char* kSection = "Level_2";
 constexpr float kFrameUnits = 0.3f, kUnitTime = 0.3f;  // 0.09 s a frame
 constexpr int kHeartZ = 2;
 
@@ -27,13 +26,8 @@ void show(eng::Sprite* sprite, const char* frame) {
 }
 }  // namespace
 
-Level_2* Level_2::create() { return eng::makeAutoreleased<Level_2>(); }
-
 bool Level_2::init() {
-    if (!initWithTextureName("type")) return false;
-    setLevelTag(19);
-    setIsTouchAvailable(true);
-    openLimitTime();
+    if (!GameScene::init()) return false;
     typed_ = word_ = 0;
     return true;
 }
@@ -41,10 +35,6 @@ bool Level_2::init() {
 // ---- set-up -------------------------------------------------------------------
 
 void Level_2::initScene() {
-    VoiceUtil::playBackgroundMusic("level_2_BG.mp3", true);
-    VoiceUtil::setBackgroundMusicVolume(2.0f);
-    setupLevel(kSection);
-
     const eng::Vec2 c = center();
     addActor("bg_type.png", c);
     keyI_ = addActor("I_1.png", c + eng::Vec2(-171, -240));
@@ -150,10 +140,12 @@ void Level_2::startWin() {
     unscheduleAllSelectors();
     closeLimitTime();
     show(keyYou_, "you_1.png");
-    heart_ = GameScene::showHeart("loving_heart.png", center() + eng::Vec2(-14, 54), this, kHeartZ, 0.8333334f, 3.0f,
-                                  {eng::ScaleTo::create(0.8f, 0.0f), eng::ScaleTo::create(0.8f, 1.0f),
-                                   eng::DelayTime::create(2.0f)},
-                                  [this] { gameWin(heart_, "Level_2,win_text_1"); });
+    heart_ = GameScene::showHeart({.frame = "loving_heart.png",
+                                   .position = center() + eng::Vec2(-14, 54),
+                                   .z = kHeartZ,
+                                   .fillSeconds = 3.0f,
+                                   .thenSteps = shrinkAndGrow(0.8f, 1.0f, 2.0f),
+                                   .done = [this] { gameWin(heart_, "Level_2,win_text_1"); }});
 }
 
 void Level_2::switchOff() {
@@ -162,19 +154,24 @@ void Level_2::switchOff() {
     closeLimitTime();
 }
 
-void Level_2::broken() { VoiceUtil::playEffect("box_light.mp3"); }
+void Level_2::broken() {
+    VoiceUtil::playEffect("box_light.mp3");
+}
 
 void Level_2::computerClose() {
     VoiceUtil::playEffect("type_PC_close.mp3");
     const eng::Vec2 c = center();
     addActor("black.png", c + eng::Vec2(-13, 63));
     screenLine_ = addActor("white_line.png", c + eng::Vec2(-11, 76));
-    screenLine_->runAction(eng::Sequence::create(eng::DelayTime::create(0.2f), eng::FadeOut::create(0.2f),
-                                                 eng::DelayTime::create(0.5f), eng::CallFunc::create([this] {
-                                                     gameOver(screenLine_, "Level_2,over_Text_1");
-                                                 })));
+    screenLine_->runAction(eng::Sequence::create(
+        eng::DelayTime::create(0.2f), eng::FadeOut::create(0.2f), eng::DelayTime::create(0.5f),
+        eng::CallFunc::create([this] { gameOver(screenLine_, "Level_2,over_Text_1"); })));
 }
 
-void Level_2::gameWinAnimation() { gameWinAfter(1.0f, "Level_2,win_Text_1"); }
+void Level_2::gameWinAnimation() {
+    gameWinAfter(1.0f, "Level_2,win_Text_1");
+}
 
-void Level_2::gameOverAnimation() { gameOverAfter(0.2f, "Level_2,over_Text_1"); }
+void Level_2::gameOverAnimation() {
+    gameOverAfter(0.2f, "Level_2,over_Text_1");
+}

@@ -8,7 +8,6 @@
 
 class Level_2 : public GameScene {
 public:
-    static Level_2* create();
     bool init() override;
     void initScene() override;
     void onEnter() override;

@@ -4,26 +4,17 @@
 #include "VoiceUtil.h"
 
 namespace {
-constexpr const char* kSection = "Level_20";
 constexpr float kFrameUnits = 0.5f, kUnitTime = 0.5f;  // 0.25 s a frame
 }  // namespace
 
-Level_20* Level_20::create() { return eng::makeAutoreleased<Level_20>(); }
-
 bool Level_20::init() {
-    if (!initWithTextureName("Level_20")) return false;
-    setLevelTag(15);
-    setIsTouchAvailable(true);
+    if (!GameScene::init()) return false;
     return true;
 }
 
 // ---- set-up -------------------------------------------------------------------
 
 void Level_20::initScene() {
-    VoiceUtil::playBackgroundMusic("level_20_BG.mp3", true);
-    VoiceUtil::setBackgroundMusicVolume(2.0f);
-    setupLevel(kSection);
-
     const eng::Vec2 c = center();
     addActor("bg_20.png", c);
     correctCan_ = addActor("can20_1.png", c + correctCanHome());
@@ -119,7 +110,8 @@ void Level_20::pour(eng::Sprite* can, bool correct) {
 }
 
 void Level_20::canAnimation(bool correct) {
-    eng::Sprite* water = addActor(correct ? "water20_1.png" : "water20_3.png", center() + eng::Vec2(57, -138));
+    eng::Sprite* water =
+        addActor(correct ? "water20_1.png" : "water20_3.png", center() + eng::Vec2(57, -138));
     std::vector<std::string> frames = correct ? std::vector<std::string>{"water20_1.png", "water20_2.png"}
                                               : std::vector<std::string>{"water20_3.png", "water20_4.png"};
     water->runAction(eng::Sequence::create(
@@ -184,7 +176,9 @@ void Level_20::grow() {
     struct Heart {
         eng::Vec2 offset;
         float scale, rise;
-    } const hearts[] = {{{-100, -100}, 0.8f, 0.9f}, {{0, -60}, 1.0f, 1.0f}, {{75, -180}, 0.7f, 1.02f},
+    } const hearts[] = {{{-100, -100}, 0.8f, 0.9f},
+                        {{0, -60}, 1.0f, 1.0f},
+                        {{75, -180}, 0.7f, 1.02f},
                         {{96, -80}, 1.0f, 1.2f}};
     for (const Heart& h : hearts) {
         eng::Sprite* heart = addActor("heart20.png", c + h.offset);
@@ -198,6 +192,10 @@ void Level_20::grow() {
     VoiceUtil::playEffect("common_cheer.mp3");
 }
 
-void Level_20::gameWinAnimation() { gameWinAfter(1.2f, "Level_20,win_Text_1"); }
+void Level_20::gameWinAnimation() {
+    gameWinAfter(1.2f, "Level_20,win_Text_1");
+}
 
-void Level_20::gameOverAnimation() { gameOverAfter(0.2f, "Level_20,over_Text_1"); }
+void Level_20::gameOverAnimation() {
+    gameOverAfter(0.2f, "Level_20,over_Text_1");
+}

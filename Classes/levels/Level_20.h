@@ -6,7 +6,6 @@
 
 class Level_20 : public GameScene {
 public:
-    static Level_20* create();
     bool init() override;
     void initScene() override;
     void onEnter() override;

@@ -7,7 +7,6 @@
 #include "VoiceUtil.h"
 
 namespace {
-constexpr const char* kSection = "Level_21";
 constexpr const char* kFont = "fzktjt.ttf";
 constexpr const char* kCaption = "猜猜哪封信封是给你的!";
 constexpr int kLetterZ = 1, kDimZ = 2, kOpenedZ = 3, kCoupleZ = 3, kCoupleFrontZ = 4, kHeartZ = 5;
@@ -16,13 +15,8 @@ const char* const kEnvelopes[] = {"letter_1_wrong.png", "letter_2_wrong.png", "l
 const char* const kOpened[] = {"spreadout_1_wrong.png", "spreadout_2_wrong.png", "spreadout_3_right.png"};
 }  // namespace
 
-Level_21* Level_21::create() { return eng::makeAutoreleased<Level_21>(); }
-
 bool Level_21::init() {
-    if (!initWithTextureName("Level_21")) return false;
-    setLevelTag(12);
-    // The caption's time counts against the clock.
-    openLimitTime();
+    if (!GameScene::init()) return false;
     dragStart_ = center();
     letters_ = eng::Array::create();
     setIsTouchAvailable(false);
@@ -52,10 +46,6 @@ eng::Sprite* Level_21::getLetter(int tag) const {
 // ---- set-up -------------------------------------------------------------------
 
 void Level_21::initScene() {
-    VoiceUtil::playBackgroundMusic("level_21_BG.mp3", true);
-    VoiceUtil::setBackgroundMusicVolume(2.0f);
-    setupLevel(kSection);
-
     const eng::Vec2 c = center();
     addActor("bg_21.png", c);
 
@@ -99,8 +89,8 @@ bool Level_21::onTouchBegan(eng::Touch* touch) {
         }
     }
     if (dragging_) return true;
-    if (chosen_ &&
-        Utils::shrinkRect(openedLetter_->boundingBox(), kSwipeMargin, 0).containsPoint(convertTouchToNodeSpace(touch))) {
+    if (chosen_ && Utils::shrinkRect(openedLetter_->boundingBox(), kSwipeMargin, 0)
+                       .containsPoint(convertTouchToNodeSpace(touch))) {
         dragging_ = true;
         dragTouch_ = touch;
         dragStart_ = convertTouchToNodeSpace(touch);
@@ -135,9 +125,13 @@ void Level_21::touchEnd(eng::Touch* touch) {
     dragStart_ = center();
 }
 
-void Level_21::moveRightChangFrame(eng::Touch* touch) { countSwipe(touch, "right", &Level_21::showHeart); }
+void Level_21::moveRightChangFrame(eng::Touch* touch) {
+    countSwipe(touch, "right", &Level_21::showHeart);
+}
 
-void Level_21::moveWoringChangFrame(eng::Touch* touch) { countSwipe(touch, "wrong", &Level_21::showWoring); }
+void Level_21::moveWoringChangFrame(eng::Touch* touch) {
+    countSwipe(touch, "wrong", &Level_21::showWoring);
+}
 
 void Level_21::countSwipe(eng::Touch* touch, const char* kind, void (Level_21::*ending)()) {
     eng::Vec2 p = convertTouchToNodeSpace(touch);
@@ -146,7 +140,8 @@ void Level_21::countSwipe(eng::Touch* touch, const char* kind, void (Level_21::*
     if (unfoldStage_ > kLastStage) return;
     const bool right = std::string(kind) == "right";
     eng::Sprite* letter = right ? getLetter(kRightTag) : getLetter(chosenTag_);
-    showFrame(letter, Utils::frameName(right ? "spreadout_right_%d.png" : "spreadout_wrong_%d.png", unfoldStage_));
+    showFrame(letter,
+              Utils::frameName(right ? "spreadout_right_%d.png" : "spreadout_wrong_%d.png", unfoldStage_));
     if (unfoldStage_++ == kLastStage) (this->*ending)();
 }
 
@@ -166,7 +161,8 @@ void Level_21::showWoring() {
     add("couple21_2.png", kCoupleZ)->runAction(eng::Blink::create(2.0f, 4));
     add("couple21_3.png", kCoupleFrontZ);
     VoiceUtil::playEffect("beaten.mp3");
-    scheduleOnce("gameOverAnimation", [this](float) { gameOverAnimation(); }, 2.0f);
+    scheduleOnce(
+        "gameOverAnimation", [this](float) { gameOverAnimation(); }, 2.0f);
 }
 
 void Level_21::showHeart() {
@@ -183,12 +179,17 @@ void Level_21::showHeart() {
     add("couple21_1.png", kCoupleZ);
     add("couple21_2.png", kCoupleZ)->runAction(eng::Blink::create(2.0f, 4));
     add("couple21_4.png", kCoupleFrontZ);
-    GameScene::showHeart("heart21.png", c, this, kHeartZ, 0.8333334f, 1.5f,
-                         {eng::ScaleTo::create(0.5f, 0.0f), eng::ScaleTo::create(0.5f, 1.0f),
-                          eng::DelayTime::create(0.6f)},
-                         [this] { gameWinAnimation(); });
+    GameScene::showHeart({.frame = "heart21.png",
+                          .position = c,
+                          .z = kHeartZ,
+                          .thenSteps = shrinkAndGrow(0.5f, 1.0f, 0.6f),
+                          .done = [this] { gameWinAnimation(); }});
 }
 
-void Level_21::gameWinAnimation() { gameWinAfter(0.8f, "Level_21,win_Text_1"); }
+void Level_21::gameWinAnimation() {
+    gameWinAfter(0.8f, "Level_21,win_Text_1");
+}
 
-void Level_21::gameOverAnimation() { gameOverAfter(0.2f, "Level_21,over_Text_1"); }
+void Level_21::gameOverAnimation() {
+    gameOverAfter(0.2f, "Level_21,over_Text_1");
+}

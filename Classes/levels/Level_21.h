@@ -6,7 +6,6 @@
 
 class Level_21 : public GameScene {
 public:
-    static Level_21* create();
     bool init() override;
     void initScene() override;
     void onEnter() override;
@@ -34,8 +33,8 @@ public:
 
     static constexpr int kRightTag = 2;
     static constexpr int kLastStage = 5;
-    static constexpr float kSwipe = 45;             // points in either direction
-    static constexpr float kSwipeMargin = 0.21f;    // of the letter's width, each side
+    static constexpr float kSwipe = 45;           // points in either direction
+    static constexpr float kSwipeMargin = 0.21f;  // of the letter's width, each side
     static constexpr float kCaptionSeconds = 1.8f;
 
 private:

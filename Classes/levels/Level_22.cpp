@@ -1,11 +1,9 @@
 #include "Level_22.h"
 
-
 #include "Utils.h"
 #include "VoiceUtil.h"
 
 namespace {
-constexpr const char* kSection = "Level_22";
 constexpr int kCoverZ = 10, kClawZ = 4, kHandZ = 6, kDollZ = 5, kShineZ = 2;
 constexpr float kFrameUnits = 0.6f, kUnitTime = 0.6f;  // 0.36 s a frame
 
@@ -15,22 +13,20 @@ struct ClawPose {
     eng::Vec2 offset;
 };
 const ClawPose kPoses[] = {
-    {"normal22.png", "normal22a.png", {4, -78}},    {"open22_1.png", "open22_1a.png", {6, -80.5f}},
-    {"open22_2.png", "open22_2a.png", {8, -215}},   {"got22_1.png", "got22_1a.png", {6, -214}},
+    {"normal22.png", "normal22a.png", {4, -78}},   {"open22_1.png", "open22_1a.png", {6, -80.5f}},
+    {"open22_2.png", "open22_2a.png", {8, -215}},  {"got22_1.png", "got22_1a.png", {6, -214}},
     {"got22_2.png", "got22_2a.png", {7.5f, -145}}, {"got22_3.png", "got22_3a.png", {5, -82}},
 };
 const float kDollX[] = {-31, 20, 66, 110, 160, 209};
 
-float randomTilt() { return (2.0f * static_cast<float>(eng::lrand48Next()) / 2147483648.0f - 1.0f) * 30.0f; }
+float randomTilt() {
+    return (2.0f * static_cast<float>(eng::lrand48Next()) / 2147483648.0f - 1.0f) * 30.0f;
+}
 }  // namespace
 
-Level_22* Level_22::create() { return eng::makeAutoreleased<Level_22>(); }
-
 bool Level_22::init() {
-    if (!initWithTextureName("Level_22")) return false;
-    setLevelTag(14);
+    if (!GameScene::init()) return false;
     endGame_ = false;
-    setIsTouchAvailable(true);
     dolls_ = eng::Array::create();
     return true;
 }
@@ -40,7 +36,9 @@ void Level_22::onEnter() {
     listenForTouches();
 }
 
-eng::Vec2 Level_22::clawHome() const { return center() + eng::Vec2(-172, 170); }
+eng::Vec2 Level_22::clawHome() const {
+    return center() + eng::Vec2(-172, 170);
+}
 
 eng::Sprite* Level_22::getDoll(int k) const {
     return static_cast<eng::Sprite*>(dolls_->objectAtIndex(static_cast<std::size_t>(k - 1)));
@@ -49,11 +47,6 @@ eng::Sprite* Level_22::getDoll(int k) const {
 // ---- set-up -------------------------------------------------------------------
 
 void Level_22::initScene() {
-    VoiceUtil::playBackgroundMusic("level_25_BG.mp3", true);
-    VoiceUtil::setBackgroundMusicVolume(2.0f);
-    openLimitTime();
-    setupLevel(kSection);
-
     const eng::Vec2 c = center();
     addActor("bg_22.png", c);
     addActor("cover22.png", c + eng::Vec2(-189, -217), kCoverZ);
@@ -68,7 +61,8 @@ void Level_22::initScene() {
     hand_->setAnchorPoint(eng::Vec2(0.0f, 1.0f));
     addActor("heart22.png", c + eng::Vec2(130, -128));
 
-    eng::MenuItemImage* go = eng::MenuItemImage::create("sure22_1.png", "sure22_2.png", [this](eng::Ref* s) { clickItem(s); });
+    eng::MenuItemImage* go =
+        eng::MenuItemImage::create("sure22_1.png", "sure22_2.png", [this](eng::Ref* s) { clickItem(s); });
     go->setPosition(c + eng::Vec2(-220, -270));
     eng::Menu* menu = eng::Menu::create(go);
     menu->setPosition(0, 0);
@@ -82,7 +76,8 @@ void Level_22::initScene() {
 void Level_22::createBaby() {
     const eng::Vec2 c = center();
     for (int k = 1; k <= 6; ++k) {
-        dolls_->addObject(addActor(Utils::frameName("doll22_%d.png", k), c + eng::Vec2(kDollX[k - 1], -109), kDollZ));
+        dolls_->addObject(
+            addActor(Utils::frameName("doll22_%d.png", k), c + eng::Vec2(kDollX[k - 1], -109), kDollZ));
     }
 }
 
@@ -158,13 +153,16 @@ void Level_22::clampMoveBack() {
         return;
     }
     float wait = 0.3f;
-    if (first_ == getDoll(1) || first_ == getDoll(2)) wait = 0;
-    else if (first_ == getDoll(3) || first_ == getDoll(4)) wait = 0.5f;
-    else if (first_) wait = 1.2f;
+    if (first_ == getDoll(1) || first_ == getDoll(2))
+        wait = 0;
+    else if (first_ == getDoll(3) || first_ == getDoll(4))
+        wait = 0.5f;
+    else if (first_)
+        wait = 1.2f;
     claw_->runAction(back);
-    claw_->runAction(eng::Sequence::create(eng::DelayTime::create(wait),
-                                           eng::CallFunc::create([this] { clampBackCallBack(); }),
-                                           eng::DelayTime::create(1.0f), eng::CallFunc::create([this] { showLayer(); })));
+    claw_->runAction(eng::Sequence::create(
+        eng::DelayTime::create(wait), eng::CallFunc::create([this] { clampBackCallBack(); }),
+        eng::DelayTime::create(1.0f), eng::CallFunc::create([this] { showLayer(); })));
 }
 
 void Level_22::clampBackCallBack() {
@@ -197,10 +195,11 @@ void Level_22::showHeart() {
     closeLimitTime();
     VoiceUtil::playEffect("common_cheer.mp3");
     showFrame(claw_, "normal22.png");
-    GameScene::showHeart("heart_shine22.png", center() + eng::Vec2(130, -128), this, kShineZ, 0.8333f, 1.5f,
-                         {eng::ScaleTo::create(0.5f, 0.0f), eng::ScaleTo::create(0.5f, 1.0f),
-                          eng::DelayTime::create(0.6f)},
-                         [this] { gameWinAnimation(); });
+    GameScene::showHeart({.frame = "heart_shine22.png",
+                          .position = center() + eng::Vec2(130, -128),
+                          .z = kShineZ,
+                          .thenSteps = shrinkAndGrow(0.5f, 1.0f, 0.6f),
+                          .done = [this] { gameWinAnimation(); }});
 }
 
 void Level_22::failure() {
@@ -211,9 +210,13 @@ void Level_22::failure() {
     gameOverAnimation();
 }
 
-bool Level_22::isSameWithClampFrame(const std::string& name) const { return claw_->isFrameDisplayed(name); }
+bool Level_22::isSameWithClampFrame(const std::string& name) const {
+    return claw_->isFrameDisplayed(name);
+}
 
-void Level_22::changeClampHandFrame(const std::string& name) { showFrame(hand_, name); }
+void Level_22::changeClampHandFrame(const std::string& name) {
+    showFrame(hand_, name);
+}
 
 void Level_22::updateFrame() {
     for (const ClawPose& pose : kPoses) {
@@ -229,13 +232,18 @@ void Level_22::update(float) {
     if (released_) return;
     const float lift = endGame_ ? 60 : 80;
     auto hang = [this, lift](eng::Sprite* doll, float offset) {
-        doll->setPosition(claw_->getPositionX() + offset, claw_->getPositionY() - claw_->getContentSize().height -
+        doll->setPosition(claw_->getPositionX() + offset, claw_->getPositionY() -
+                                                              claw_->getContentSize().height -
                                                               doll->getContentSize().height / 2 + lift);
     };
     if (first_) hang(first_, firstOffset_);
     if (first_ && second_) hang(second_, secondOffset_);
 }
 
-void Level_22::gameWinAnimation() { gameWinAfter(0.6f, "Level_22,win_Text_1"); }
+void Level_22::gameWinAnimation() {
+    gameWinAfter(0.6f, "Level_22,win_Text_1");
+}
 
-void Level_22::gameOverAnimation() { gameOverAfter(1.7f, "Level_22,over_Text_1"); }
+void Level_22::gameOverAnimation() {
+    gameOverAfter(1.7f, "Level_22,over_Text_1");
+}

@@ -6,7 +6,6 @@
 
 class Level_22 : public GameScene {
 public:
-    static Level_22* create();
     bool init() override;
     void initScene() override;
     void onEnter() override;

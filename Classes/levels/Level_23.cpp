@@ -1,11 +1,9 @@
 #include "Level_23.h"
 
-
 #include "Utils.h"
 #include "VoiceUtil.h"
 
 namespace {
-constexpr const char* kSection = "Level_23";
 constexpr int kRopeZ = 2, kDeskZ = 3, kHeartZ = 2;
 
 struct Photo {
@@ -14,19 +12,15 @@ struct Photo {
     float swing[4];
 };
 const Photo kPhotos[] = {
-    {{-224, 214}, {1, 1}, {-5, 0, 4, 0}},  {{-167, 69}, {0.5f, 0.5f}, {5, 0, -4, 0}},
+    {{-224, 214}, {1, 1}, {-5, 0, 4, 0}},     {{-167, 69}, {0.5f, 0.5f}, {5, 0, -4, 0}},
     {{30, 109}, {0.5f, 0.5f}, {1, 0, -1, 0}}, {{168, 214}, {0.5f, 0.5f}, {-4, 0, -3, 0}},
     {{310, 191}, {0.5f, 1}, {2, 0, -4, 0}},
 };
 }  // namespace
 
-Level_23* Level_23::create() { return eng::makeAutoreleased<Level_23>(); }
-
 bool Level_23::init() {
-    if (!initWithTextureName("Level_23")) return false;
-    setLevelTag(16);
+    if (!GameScene::init()) return false;
     won_ = false;
-    setIsTouchAvailable(true);
     photos_ = eng::Array::create();
     return true;
 }
@@ -34,10 +28,6 @@ bool Level_23::init() {
 // ---- set-up -------------------------------------------------------------------
 
 void Level_23::initScene() {
-    VoiceUtil::playBackgroundMusic("level_23_BG.mp3", true);
-    VoiceUtil::setBackgroundMusicVolume(2.0f);
-    setupLevel(kSection);
-
     const eng::Vec2 c = center();
     addActor("bg_23.png", c);
     addActor("desk23.png", c + eng::Vec2(0, -202), kDeskZ);
@@ -106,7 +96,8 @@ void Level_23::onTouchesMoved(const eng::TouchSet& touches) {
 void Level_23::pull(eng::Touch* touch) {
     const float moved1 = convertTouchToNodeSpace(firstTouch_).x - firstPoint_.x;
     const float moved2 = convertTouchToNodeSpace(secondTouch_).x - secondPoint_.x;
-    const bool counts = firstIsLeft_ ? (moved1 <= kPull && moved2 >= kPull) : (moved1 >= kPull && moved2 <= kPull);
+    const bool counts =
+        firstIsLeft_ ? (moved1 <= kPull && moved2 >= kPull) : (moved1 >= kPull && moved2 <= kPull);
     if (!counts) return;
 
     if (touch == firstTouch_) firstPoint_ = convertTouchToNodeSpace(touch);
@@ -153,12 +144,17 @@ void Level_23::dropPhoto(eng::Sprite* photo) {
 
 void Level_23::showHeart() {
     VoiceUtil::playEffect("common_cheer.mp3");
-    GameScene::showHeart("heart23.png", center() + eng::Vec2(0, -157), this, kHeartZ, 0.8333334f, 1.5f,
-                         {eng::ScaleTo::create(0.5f, 0.0f), eng::ScaleTo::create(0.5f, 1.0f),
-                          eng::DelayTime::create(0.6f)},
-                         [this] { gameWinAnimation(); });
+    GameScene::showHeart({.frame = "heart23.png",
+                          .position = center() + eng::Vec2(0, -157),
+                          .z = kHeartZ,
+                          .thenSteps = shrinkAndGrow(0.5f, 1.0f, 0.6f),
+                          .done = [this] { gameWinAnimation(); }});
 }
 
-void Level_23::gameWinAnimation() { gameWinAfter(0.2f, "Level_23,win_Text_1"); }
+void Level_23::gameWinAnimation() {
+    gameWinAfter(0.2f, "Level_23,win_Text_1");
+}
 
-void Level_23::gameOverAnimation() { gameOverAfter(0.2f, "Level_23,over_Text_1"); }
+void Level_23::gameOverAnimation() {
+    gameOverAfter(0.2f, "Level_23,over_Text_1");
+}

@@ -5,7 +5,6 @@
 
 class Level_23 : public GameScene {
 public:
-    static Level_23* create();
     bool init() override;
     void initScene() override;
     void onEnter() override;

@@ -4,13 +4,12 @@
 #include "VoiceUtil.h"
 
 namespace {
-constexpr const char* kSection = "Level_24";
 constexpr const char* kFont = "fzktjt.ttf";
 constexpr int kFigureZ = 1;
-constexpr float kPoseUnits = 0.8f, kPoseUnitTime = 0.8f;      // 0.64 s a frame
-constexpr float kRunUnits = 0.5f, kRunUnitTime = 0.5f;        // 0.25 s a frame
-constexpr float kBurstUnits = 0.4f, kBurstUnitTime = 0.4f;    // 0.16 s a frame
-constexpr float kRunSpeed = 400;                               // points a second
+constexpr float kPoseUnits = 0.8f, kPoseUnitTime = 0.8f;    // 0.64 s a frame
+constexpr float kRunUnits = 0.5f, kRunUnitTime = 0.5f;      // 0.25 s a frame
+constexpr float kBurstUnits = 0.4f, kBurstUnitTime = 0.4f;  // 0.16 s a frame
+constexpr float kRunSpeed = 400;                            // points a second
 }  // namespace
 
 const char* const Level_24::kInitialLine = "男：亲爱的,今天我有个很特别的礼物要给你～～^_^";
@@ -21,13 +20,9 @@ const char* const Level_24::kLines[4] = {
     "男: T____T",
 };
 
-Level_24* Level_24::create() { return eng::makeAutoreleased<Level_24>(); }
-
 bool Level_24::init() {
-    if (!initWithTextureName("Level_24")) return false;
-    setLevelTag(22);
+    if (!GameScene::init()) return false;
     finished_ = false;
-    setIsTouchAvailable(true);
     swipeStart_ = eng::Vec2();
     return true;
 }
@@ -35,10 +30,6 @@ bool Level_24::init() {
 // ---- set-up -------------------------------------------------------------------
 
 void Level_24::initScene() {
-    VoiceUtil::playBackgroundMusic("level_24_BG.mp3", true);
-    VoiceUtil::setBackgroundMusicVolume(2.0f);
-    setupLevel(kSection);
-
     const eng::Vec2 c = center();
     addActor("bg_24.png", c);
     girl_ = addActor("girl24_1.png", c + eng::Vec2(-75, -104), kFigureZ);
@@ -53,11 +44,11 @@ void Level_24::initScene() {
     setIsTouchAvailable(false);
 
     // The player may act only once she has asked about the present.
-    eng::Action* dialogue = eng::Sequence::create(
-        eng::DelayTime::create(1.0f), eng::CallFunc::create([this] { textChange(0); }),
-        eng::DelayTime::create(0.6f), eng::CallFunc::create([this] { openTouch(); }),
-        eng::DelayTime::create(0.5f), eng::CallFunc::create([this] { textChange(1); }),
-        eng::DelayTime::create(1.2f), eng::CallFunc::create([this] { textChange(2); }));
+    eng::Action* dialogue =
+        eng::Sequence::create(eng::DelayTime::create(1.0f), eng::CallFunc::create([this] { textChange(0); }),
+                              eng::DelayTime::create(0.6f), eng::CallFunc::create([this] { openTouch(); }),
+                              eng::DelayTime::create(0.5f), eng::CallFunc::create([this] { textChange(1); }),
+                              eng::DelayTime::create(1.2f), eng::CallFunc::create([this] { textChange(2); }));
     dialogue->setTag(kDialogueTag);
     runAction(dialogue);
 }
@@ -102,7 +93,8 @@ bool Level_24::onTouchBegan(eng::Touch* touch) {
         girl_->runAction(eng::Sequence::create(
             eng::DelayTime::create(0.1f),
             Utils::createFramesAnimate(kPoseUnits, kPoseUnitTime, 1, {"girl24_3.png", "girl24_4.png"}),
-            eng::CallFunc::create([this] { showHeartBefore(); }), eng::CallFunc::create([this] { showHeart(); })));
+            eng::CallFunc::create([this] { showHeartBefore(); }),
+            eng::CallFunc::create([this] { showHeart(); })));
         finished_ = true;
     }
 
@@ -148,9 +140,10 @@ void Level_24::showHeartBefore() {
     const eng::Vec2 c = center();
     eng::Sprite* rocket = addActor("firework24_up.png", c);
     rocket->setScale(0.3f);
-    rocket->runAction(eng::Sequence::create(
-        eng::Spawn::create(eng::ScaleTo::create(0.5f, 2.0f), eng::MoveTo::create(0.5f, c + eng::Vec2(0, 109))),
-        eng::FadeOut::create(0.2f)));
+    rocket->runAction(
+        eng::Sequence::create(eng::Spawn::create(eng::ScaleTo::create(0.5f, 2.0f),
+                                                 eng::MoveTo::create(0.5f, c + eng::Vec2(0, 109))),
+                              eng::FadeOut::create(0.2f)));
 }
 
 void Level_24::showHeart() {
@@ -159,11 +152,15 @@ void Level_24::showHeart() {
     burst->runAction(eng::Sequence::create(
         eng::DelayTime::create(1.2f), eng::Show::create(),
         Utils::createFramesAnimate(kBurstUnits, kBurstUnitTime, 3,
-                                   {"firework24_1.png", "firework24_2.png", "firework24_3.png", "firework24_4.png",
-                                    "firework24_5.png", "firework24_6.png"}),
+                                   {"firework24_1.png", "firework24_2.png", "firework24_3.png",
+                                    "firework24_4.png", "firework24_5.png", "firework24_6.png"}),
         eng::CallFunc::create([this] { gameWinAnimation(); })));
 }
 
-void Level_24::gameWinAnimation() { gameWinAfter(0.2f, "Level_24,win_Text_1"); }
+void Level_24::gameWinAnimation() {
+    gameWinAfter(0.2f, "Level_24,win_Text_1");
+}
 
-void Level_24::gameOverAnimation() { gameOverAfter(0.2f, "Level_24,over_Text_1"); }
+void Level_24::gameOverAnimation() {
+    gameOverAfter(0.2f, "Level_24,over_Text_1");
+}

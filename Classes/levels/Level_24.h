@@ -6,7 +6,6 @@
 
 class Level_24 : public GameScene {
 public:
-    static Level_24* create();
     bool init() override;
     void initScene() override;
     void onEnter() override;

@@ -6,7 +6,6 @@
 #include "VoiceUtil.h"
 
 namespace {
-constexpr const char* kSection = "Level_3";
 constexpr int kDarkZ = 2, kLampZ = 3, kDeadLampZ = 4, kShineZ = 7;
 constexpr int kShakeMoves = 12;
 constexpr float kShakeStep = 0.2f, kShakeDistance = 50;
@@ -16,12 +15,8 @@ constexpr float kLampFrameUnits = 0.3f, kLampUnitTime = 0.3f;
 constexpr intptr_t kMarked = 1;
 }  // namespace
 
-Level_3* Level_3::create() { return eng::makeAutoreleased<Level_3>(); }
-
 bool Level_3::init() {
-    if (!initWithTextureName("box")) return false;
-    setLevelTag(7);
-    setIsTouchAvailable(true);
+    if (!GameScene::init()) return false;
     setAccelerometerEnabled(true);
     heartFallen_ = false;
     return true;
@@ -30,10 +25,6 @@ bool Level_3::init() {
 // ---- set-up -------------------------------------------------------------------
 
 void Level_3::initScene() {
-    VoiceUtil::playBackgroundMusic("level_3_BG.mp3", true);
-    VoiceUtil::setBackgroundMusicVolume(2.0f);
-    setupLevel(kSection);
-
     const eng::Size win = eng::Director::getInstance()->getWinSize();
     const eng::Vec2 c = center();
     world_ = eng::LayerColor::create(eng::Color4B(155, 155, 155, 155), win.width, win.height + kBelow);
@@ -85,17 +76,19 @@ void Level_3::didAccelerate(const eng::Acceleration& a) {
 
     std::vector<eng::FiniteTimeAction*> shake;
     for (int i = 0; i < kShakeMoves; ++i)
-        shake.push_back(eng::MoveBy::create(kShakeStep, eng::Vec2(0, i % 2 == 0 ? -kShakeDistance : kShakeDistance)));
+        shake.push_back(
+            eng::MoveBy::create(kShakeStep, eng::Vec2(0, i % 2 == 0 ? -kShakeDistance : kShakeDistance)));
     shake.push_back(eng::MoveBy::create(kShakeStep, eng::Vec2(0, 0)));
     world_->runAction(eng::Sequence::createWithVector(shake));
 
     const eng::Vec2 floor = center() + eng::Vec2(197, -3);
     box_->runAction(eng::Sequence::create(
         eng::DelayTime::create(1.0f),
-        eng::Spawn::create(eng::EaseBounceOut::create(eng::MoveTo::create(2.0f, floor)),
-                           eng::Sequence::create(eng::DelayTime::create(0.2f),
-                                                 Utils::createFramesAnimate(kBoxFrameUnits, kBoxUnitTime, 1,
-                                                                            {"box_2.png", "box_3.png", "box_4.png"}))),
+        eng::Spawn::create(
+            eng::EaseBounceOut::create(eng::MoveTo::create(2.0f, floor)),
+            eng::Sequence::create(eng::DelayTime::create(0.2f),
+                                  Utils::createFramesAnimate(kBoxFrameUnits, kBoxUnitTime, 1,
+                                                             {"box_2.png", "box_3.png", "box_4.png"}))),
         Utils::createFramesAnimate(kBoxFrameUnits, kBoxUnitTime, 1, {"box_5.png"}),
         eng::CallFunc::create([this] { hadFall(); })));
 }
@@ -124,8 +117,8 @@ bool Level_3::onTouchBegan(eng::Touch* touch) {
         runAction(eng::CallFunc::create([this] { broken(); }));
     }
 
-    if (heartFallen_ && heart_ && heart_->boundingBox().containsPoint(p) && box_->numberOfRunningActions() == 0 &&
-        !decided_) {
+    if (heartFallen_ && heart_ && heart_->boundingBox().containsPoint(p) &&
+        box_->numberOfRunningActions() == 0 && !decided_) {
         setIsTouchAvailable(false);
         decided_ = true;
         world_->setPositionY(0);
@@ -151,10 +144,10 @@ void Level_3::broken() {
     dark_->setOpacity(150);
     lamp_->runAction(eng::RepeatForever::create(
         Utils::createFramesAnimate(kLampFrameUnits, kLampUnitTime, 1, {"light_1.png", "light_2.png"})));
-    dark_->runAction(eng::Sequence::create(eng::Blink::create(0.5f, 5), eng::CallFunc::create([this] { turnBack(); }),
-                                           eng::DelayTime::create(0.7f), eng::CallFunc::create([this] {
-                                               gameOver(dark_, "Level_3,over_Text_1");
-                                           })));
+    dark_->runAction(
+        eng::Sequence::create(eng::Blink::create(0.5f, 5), eng::CallFunc::create([this] { turnBack(); }),
+                              eng::DelayTime::create(0.7f),
+                              eng::CallFunc::create([this] { gameOver(dark_, "Level_3,over_Text_1"); })));
 }
 
 void Level_3::turnBack() {
@@ -168,14 +161,26 @@ void Level_3::turnBack() {
 void Level_3::showHeart() {
     VoiceUtil::playEffect("common_cheer.mp3");
     closeLimitTime();
-    heartBar_ = GameScene::showHeart("shine.png", center() + eng::Vec2(-30, -168), world_, kShineZ, 0.625f, 5.0f,
-                                     {eng::ScaleTo::create(0.3f, 1.2f), eng::ScaleTo::create(0.3f, 0.8f),
-                                      eng::CallFunc::create([this] { moveToCenter(); })},
-                                     [this] { gameWin(heartBar_, "Level_3,win_Text_1"); });
+    heartBar_ = GameScene::showHeart(
+        {.frame = "shine.png",
+         .position = center() + eng::Vec2(-30, -168),
+         .parent = world_,
+         .z = kShineZ,
+         .delay = 0.625f,
+         .fillSeconds = 5.0f,
+         .thenSteps = {eng::ScaleTo::create(0.3f, 1.2f), eng::ScaleTo::create(0.3f, 0.8f),
+                       eng::CallFunc::create([this] { moveToCenter(); })},
+         .done = [this] { gameWin(heartBar_, "Level_3,win_Text_1"); }});
 }
 
-void Level_3::moveToCenter() { setPosition(0, 0); }
+void Level_3::moveToCenter() {
+    setPosition(0, 0);
+}
 
-void Level_3::gameWinAnimation() { gameWinAfter(1.5f, "Level_3,win_Text_1"); }
+void Level_3::gameWinAnimation() {
+    gameWinAfter(1.5f, "Level_3,win_Text_1");
+}
 
-void Level_3::gameOverAnimation() { gameOverAfter(0.2f, "Level_3,over_Text_1"); }
+void Level_3::gameOverAnimation() {
+    gameOverAfter(0.2f, "Level_3,over_Text_1");
+}

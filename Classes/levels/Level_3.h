@@ -6,7 +6,6 @@
 
 class Level_3 : public GameScene {
 public:
-    static Level_3* create();
     bool init() override;
     void initScene() override;
     void onEnter() override;

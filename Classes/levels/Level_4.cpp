@@ -4,28 +4,19 @@
 #include "VoiceUtil.h"
 
 namespace {
-constexpr const char* kSection = "Level_4";
 constexpr float kEnlarge = -0.8f;  // 0.8 of the size added on every side
 constexpr int kHeartZ = 2;
 }  // namespace
 
-Level_4* Level_4::create() { return eng::makeAutoreleased<Level_4>(); }
-
 bool Level_4::init() {
-    if (!initWithTextureName("dvd")) return false;
-    setLevelTag(5);
+    if (!GameScene::init()) return false;
     photoIndex_ = 0;
-    setIsTouchAvailable(true);
     return true;
 }
 
 // ---- set-up -------------------------------------------------------------------
 
 void Level_4::initScene() {
-    VoiceUtil::playBackgroundMusic("level_4_BG.mp3", true);
-    VoiceUtil::setBackgroundMusicVolume(2.0f);
-    setupLevel(kSection);
-
     const eng::Vec2 c = center();
     addActor("NO.4_bg.png", c);
     photo_ = addActor(photoFrames_[photoIndex_], c + eng::Vec2(176, 140));
@@ -111,9 +102,9 @@ void Level_4::pressSwitch() {
 void Level_4::turnPage() {
     VoiceUtil::playEffect("dvd_turn_page.mp3");
     ++photoIndex_;
-    photo_->runAction(eng::Sequence::create(eng::FadeOut::create(0.4f),
-                                            Utils::createFramesAnimate(0.5f, 0.5f, 1, {photoFrames_[photoIndex_]}),
-                                            eng::FadeIn::create(0.4f)));
+    photo_->runAction(eng::Sequence::create(
+        eng::FadeOut::create(0.4f), Utils::createFramesAnimate(0.5f, 0.5f, 1, {photoFrames_[photoIndex_]}),
+        eng::FadeIn::create(0.4f)));
     if (photoIndex_ == kBlankPhoto) runOutOfBattery();
 }
 
@@ -128,7 +119,9 @@ void Level_4::runOutOfBattery() {
         eng::CallFunc::create([this] { closeComputer(); })));
 }
 
-void Level_4::blinkComputer() { VoiceUtil::playEffect("dvd_no_energy.mp3"); }
+void Level_4::blinkComputer() {
+    VoiceUtil::playEffect("dvd_no_energy.mp3");
+}
 
 void Level_4::closeComputer() {
     VoiceUtil::playEffect("type_PC_close.mp3");
@@ -147,13 +140,20 @@ void Level_4::showHeart() {
     closeLimitTime();
     // Every page turned keeps the player waiting a little longer.
     const float delay = static_cast<float>(photoIndex_) / 3 + 0.5f;
-    eng::ProgressTimer* bar = GameScene::showHeart("heart_no4.png", drive_->getPosition() + eng::Vec2(0, 15), this, kHeartZ, delay, 3.0f,
-                                                   {eng::ScaleTo::create(0.8f, 0.0f), eng::ScaleTo::create(0.8f, 1.0f),
-                                                    eng::DelayTime::create(2.0f)},
-                                                   [this] { gameWin(this, "Level_4,win_Text_1"); });
+    eng::ProgressTimer* bar = GameScene::showHeart({.frame = "heart_no4.png",
+                                                    .position = drive_->getPosition() + eng::Vec2(0, 15),
+                                                    .z = kHeartZ,
+                                                    .delay = delay,
+                                                    .fillSeconds = 3.0f,
+                                                    .thenSteps = shrinkAndGrow(0.8f, 1.0f, 2.0f),
+                                                    .done = [this] { gameWin(this, "Level_4,win_Text_1"); }});
     heart_ = bar->getSprite();
 }
 
-void Level_4::gameWinAnimation() { gameWinAfter(1.5f, "Level_4,win_Text_1"); }
+void Level_4::gameWinAnimation() {
+    gameWinAfter(1.5f, "Level_4,win_Text_1");
+}
 
-void Level_4::gameOverAnimation() { gameOverAfter(0.2f, "Level_4,over_Text_1"); }
+void Level_4::gameOverAnimation() {
+    gameOverAfter(0.2f, "Level_4,over_Text_1");
+}

@@ -10,7 +10,6 @@
 
 class Level_4 : public GameScene {
 public:
-    static Level_4* create();
     bool init() override;
     void initScene() override;
     void onEnter() override;

@@ -8,17 +8,12 @@
 #include "VoiceUtil.h"
 
 namespace {
-constexpr const char* kSection = "Level_5";
 constexpr float kPush = 70;  // the clump left in place is pushed outward
 }  // namespace
 
-Level_5* Level_5::create() { return eng::makeAutoreleased<Level_5>(); }
-
 bool Level_5::init() {
-    if (!initWithTextureName("grass")) return false;
-    setLevelTag(23);
+    if (!GameScene::init()) return false;
     spreading_ = false;
-    setIsTouchAvailable(true);
     setTouchEnabled(true);  // the multi-touch receiver, at priority 0
     return true;
 }
@@ -26,10 +21,6 @@ bool Level_5::init() {
 // ---- set-up -------------------------------------------------------------------
 
 void Level_5::initScene() {
-    VoiceUtil::playBackgroundMusic("level_5_BG.mp3", true);
-    VoiceUtil::setBackgroundMusicVolume(2.0f);
-    setupLevel(kSection);
-
     const eng::Vec2 c = center();
     addActor("sky_bg.png", c);
     couple_ = addActor("lovers_2.png", c + eng::Vec2(-17, -89));
@@ -102,8 +93,9 @@ void Level_5::lose() {
     std::vector<std::string> waving;
     for (int i = 0; i < 9; ++i) waving.insert(waving.end(), {"lovers_hand1.png", "lovers_hand2.png"});
     hand_->stopAllActions();
-    hand_->runAction(eng::Sequence::create(Utils::createFramesAnimate(waving, 0.4f, 0.4f, 1),
-                                           eng::CallFunc::create([this] { gameOver(this, "Level_5,over_Text_1"); })));
+    hand_->runAction(
+        eng::Sequence::create(Utils::createFramesAnimate(waving, 0.4f, 0.4f, 1),
+                              eng::CallFunc::create([this] { gameOver(this, "Level_5,over_Text_1"); })));
 }
 
 // ---- two fingers ----------------------------------------------------------------------
@@ -160,7 +152,8 @@ void Level_5::partGrass() {
     couple_->runAction(eng::Sequence::create(eng::DelayTime::create(0.7f),
                                              Utils::createFramesAnimate(0.3f, 0.3f, 1, {"lovers_1.png"})));
     VoiceUtil::playEffect("grass_open.mp3");
-    for (eng::Sprite* s : {hand_.get(), head_.get(), leftClump_.get(), rightClump_.get()}) s->setVisible(false);
+    for (eng::Sprite* s : {hand_.get(), head_.get(), leftClump_.get(), rightClump_.get()})
+        s->setVisible(false);
 
     eng::Sprite* star = addActor("star.png", center() + eng::Vec2(100, 175));
     star->runAction(eng::Spawn::create(
@@ -172,11 +165,19 @@ void Level_5::partGrass() {
 
 void Level_5::showHeart() {
     VoiceUtil::playEffect("common_cheer.mp3");
-    GameScene::showHeart("love.png", center() + eng::Vec2(100, 185), this, kHeartZ, 0.625f, 5.0f,
-                         {eng::ScaleTo::create(0.3f, 1.2f), eng::ScaleTo::create(0.3f, 0.8f)},
-                         [this] { gameWin(this, "Level_5,win_Text_1"); });
+    GameScene::showHeart({.frame = "love.png",
+                          .position = center() + eng::Vec2(100, 185),
+                          .z = kHeartZ,
+                          .delay = 0.625f,
+                          .fillSeconds = 5.0f,
+                          .thenSteps = heartbeat(),
+                          .done = [this] { gameWin(this, "Level_5,win_Text_1"); }});
 }
 
-void Level_5::gameWinAnimation() { gameWinAfter(0.2f, "Level_5,win_Text_1"); }
+void Level_5::gameWinAnimation() {
+    gameWinAfter(0.2f, "Level_5,win_Text_1");
+}
 
-void Level_5::gameOverAnimation() { gameOverAfter(0.2f, "Level_5,over_Text_1"); }
+void Level_5::gameOverAnimation() {
+    gameOverAfter(0.2f, "Level_5,over_Text_1");
+}

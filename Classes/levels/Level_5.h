@@ -6,7 +6,6 @@
 
 class Level_5 : public GameScene {
 public:
-    static Level_5* create();
     bool init() override;
     void initScene() override;
     void onEnter() override;

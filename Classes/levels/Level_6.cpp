@@ -4,17 +4,12 @@
 #include "VoiceUtil.h"
 
 namespace {
-constexpr const char* kSection = "Level_6";
 constexpr float kEnlarge = -0.8f;  // 0.8 of the size added on every side
 constexpr int kGrayZ = 2, kHeartZ = 7;
 }  // namespace
 
-Level_6* Level_6::create() { return eng::makeAutoreleased<Level_6>(); }
-
 bool Level_6::init() {
-    if (!initWithTextureName("moon")) return false;
-    setLevelTag(6);
-    setIsTouchAvailable(true);
+    if (!GameScene::init()) return false;
     scheduleUpdate();
     return true;
 }
@@ -22,10 +17,6 @@ bool Level_6::init() {
 // ---- set-up -------------------------------------------------------------------
 
 void Level_6::initScene() {
-    VoiceUtil::playBackgroundMusic("level_6_BG.mp3", true);
-    VoiceUtil::setBackgroundMusicVolume(2.0f);
-    setupLevel(kSection);
-
     const eng::Vec2 c = center();
     addActor("N0.6_bg.png", c);
     house_ = addActor("house_1.png", c + eng::Vec2(55, -40));
@@ -115,10 +106,11 @@ void Level_6::houseLoss() {
     house_->setUserData(kMarked);
     smoke_->stopAllActions();
     smoke_->runAction(eng::Sequence::create(
-        eng::Spawn::create(Utils::createFramesAnimate(0.3f, 0.3f, 1,
-                                                      {"smoke_1.png", "smoke_2.png", "smoke_3.png", "smoke_4.png",
-                                                       "smoke_5.png", "smoke_6.png", "smoke_7.png"}),
-                           eng::CallFunc::create([this] { gray(); })),
+        eng::Spawn::create(
+            Utils::createFramesAnimate(0.3f, 0.3f, 1,
+                                       {"smoke_1.png", "smoke_2.png", "smoke_3.png", "smoke_4.png",
+                                        "smoke_5.png", "smoke_6.png", "smoke_7.png"}),
+            eng::CallFunc::create([this] { gray(); })),
         eng::CallFunc::create([this] { moonDisappear(); }), eng::DelayTime::create(1.0f),
         eng::CallFunc::create([this] { gameOver(smoke_, "Level_6,over_Text_1"); })));
 }
@@ -133,10 +125,9 @@ void Level_6::birdLoss() {
     eng::Sprite* dropping = addActor("shit.png", c + eng::Vec2(82, 123), 0, kDroppingTag);
     std::vector<std::string> splat;
     for (int i = 0; i < 4; ++i) splat.insert(splat.end(), {"shit_1.png", "shit_2.png"});
-    dropping->runAction(eng::Sequence::create(eng::MoveTo::create(0.5f, c + eng::Vec2(82, 14)),
-                                              eng::DelayTime::create(0.2f),
-                                              Utils::createFramesAnimate(splat, 0.3f, 0.3f, 1),
-                                              eng::CallFunc::create([this] { houseShake(); })));
+    dropping->runAction(eng::Sequence::create(
+        eng::MoveTo::create(0.5f, c + eng::Vec2(82, 14)), eng::DelayTime::create(0.2f),
+        Utils::createFramesAnimate(splat, 0.3f, 0.3f, 1), eng::CallFunc::create([this] { houseShake(); })));
 }
 
 void Level_6::houseShake() {
@@ -174,19 +165,31 @@ void Level_6::gray() {
     shade->runAction(eng::FadeTo::create(1.0f, 150));
 }
 
-void Level_6::moonDisappear() { lakeMoon_->setOpacity(0); }
+void Level_6::moonDisappear() {
+    lakeMoon_->setOpacity(0);
+}
 
-void Level_6::boom() { VoiceUtil::playEffect("boom.mp3"); }
+void Level_6::boom() {
+    VoiceUtil::playEffect("boom.mp3");
+}
 
 // ---- the win ------------------------------------------------------------------------
 
 void Level_6::showHeart() {
     VoiceUtil::playEffect("common_cheer.mp3");
-    GameScene::showHeart("heart_0.png", center() + eng::Vec2(96, -260), this, kHeartZ, 0.625f, 5.0f,
-                         {eng::ScaleTo::create(0.3f, 1.2f), eng::ScaleTo::create(0.3f, 0.8f)},
-                         [this] { gameWin(this, "Level_6,win_Text_1"); });
+    GameScene::showHeart({.frame = "heart_0.png",
+                          .position = center() + eng::Vec2(96, -260),
+                          .z = kHeartZ,
+                          .delay = 0.625f,
+                          .fillSeconds = 5.0f,
+                          .thenSteps = heartbeat(),
+                          .done = [this] { gameWin(this, "Level_6,win_Text_1"); }});
 }
 
-void Level_6::gameWinAnimation() { gameWinAfter(1.5f, "Level_6,win_Text_1"); }
+void Level_6::gameWinAnimation() {
+    gameWinAfter(1.5f, "Level_6,win_Text_1");
+}
 
-void Level_6::gameOverAnimation() { gameOverAfter(0.2f, "Level_6,over_Text_1"); }
+void Level_6::gameOverAnimation() {
+    gameOverAfter(0.2f, "Level_6,over_Text_1");
+}

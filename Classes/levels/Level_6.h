@@ -8,7 +8,6 @@
 
 class Level_6 : public GameScene {
 public:
-    static Level_6* create();
     bool init() override;
     void initScene() override;
     void onEnter() override;

@@ -4,7 +4,6 @@
 #include "VoiceUtil.h"
 
 namespace {
-constexpr const char* kSection = "Level_7";
 const std::array<const char*, 3> kBoyFrames{"boy_1.png", "boy_2.png", "boy_3.png"};
 const std::array<const char*, 3> kGirlFrames{"girl_1.png", "girl_2.png", "girl_3.png"};
 constexpr int kHeartZ = 7;
@@ -15,24 +14,16 @@ void show(eng::Sprite* sprite, const char* frame) {
 }
 }  // namespace
 
-Level_7* Level_7::create() { return eng::makeAutoreleased<Level_7>(); }
-
 bool Level_7::init() {
-    if (!initWithTextureName("Beach")) return false;
-    setLevelTag(3);
+    if (!GameScene::init()) return false;
     boyPose_ = 0;
     girlPose_ = 0;
-    setIsTouchAvailable(true);
     return true;
 }
 
 // ---- set-up -------------------------------------------------------------------
 
 void Level_7::initScene() {
-    VoiceUtil::playBackgroundMusic("level_7_BG.mp3", true);
-    VoiceUtil::setBackgroundMusicVolume(2.0f);
-    setupLevel(kSection);
-
     const eng::Vec2 c = center();
     addActor("seabeach_bg.png", c);
     boy_ = addActor(kBoyFrames[boyPose_], c + eng::Vec2(-5, -101));
@@ -63,7 +54,8 @@ bool Level_7::onTouchBegan(eng::Touch* touch) {
 
     eng::Rect coconutBox = Utils::shrinkRect(coconut_->boundingBox(), kCoconutBoxGrowth, kCoconutBoxGrowth);
     if (coconutBox.containsPoint(touch->getLocation())) {
-        if (coconut_->numberOfRunningActions() == 0 && coconut_->getUserData() != kCoconutFallen) dropCoconut();
+        if (coconut_->numberOfRunningActions() == 0 && coconut_->getUserData() != kCoconutFallen)
+            dropCoconut();
         return true;
     }
     if (isInside(touch, c + kBoyHand, kHandReach, kHandReach) && boyPose_ == 0) {
@@ -117,7 +109,8 @@ void Level_7::dropCoconut() {
     const float below = 0.4f * girl_->getContentSize().height;
     const eng::Vec2 girlAt = girl_->getPosition();
     coconut_->runAction(eng::Sequence::create(
-        eng::EaseOut::create(eng::MoveTo::create(1.0f, eng::Vec2(coconut_->getPosition().x, girlAt.y - below)), 0.2f),
+        eng::EaseOut::create(
+            eng::MoveTo::create(1.0f, eng::Vec2(coconut_->getPosition().x, girlAt.y - below)), 0.2f),
         eng::Spawn::create(eng::JumpTo::create(0.8f, girlAt + eng::Vec2(0, -below), 50, 2),
                            eng::RotateTo::create(0.8f, 400)),
         eng::CallFunc::create([this] { touchGirl(); })));
@@ -144,15 +137,19 @@ void Level_7::update(float) {
 
 void Level_7::showHeart() {
     VoiceUtil::playEffect("common_cheer.mp3");
-    std::vector<eng::FiniteTimeAction*> pulses;
-    for (int i = 0; i < 3; ++i) {
-        pulses.push_back(eng::ScaleTo::create(0.3f, 1.2f));
-        pulses.push_back(eng::ScaleTo::create(0.3f, 0.8f));
-    }
-    GameScene::showHeart("love.png", center() + eng::Vec2(72, 0), this, kHeartZ, 0.1f, 3.0f, pulses,
-                         [this] { gameWin(this, "Level_7,win_Text_1"); });
+    GameScene::showHeart({.frame = "love.png",
+                          .position = center() + eng::Vec2(72, 0),
+                          .z = kHeartZ,
+                          .delay = 0.1f,
+                          .fillSeconds = 3.0f,
+                          .thenSteps = heartbeat(3),
+                          .done = [this] { gameWin(this, "Level_7,win_Text_1"); }});
 }
 
-void Level_7::gameWinAnimation() { gameWinAfter(1.5f, "Level_7,win_Text_1"); }
+void Level_7::gameWinAnimation() {
+    gameWinAfter(1.5f, "Level_7,win_Text_1");
+}
 
-void Level_7::gameOverAnimation() { gameOverAfter(0.2f, "Level_7,over_Text_1"); }
+void Level_7::gameOverAnimation() {
+    gameOverAfter(0.2f, "Level_7,over_Text_1");
+}

@@ -9,7 +9,6 @@
 
 class Level_7 : public GameScene {
 public:
-    static Level_7* create();
     bool init() override;
     void initScene() override;
     void onEnter() override;

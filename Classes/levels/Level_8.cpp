@@ -6,18 +6,15 @@
 #include "VoiceUtil.h"
 
 namespace {
-constexpr const char* kSection = "Level_8";
 constexpr int kHeartZ = 7;
 
-std::string pictureFrame(int picture) { return Utils::frameName("p_%d.png", picture); }
+std::string pictureFrame(int picture) {
+    return Utils::frameName("p_%d.png", picture);
+}
 }  // namespace
 
-Level_8* Level_8::create() { return eng::makeAutoreleased<Level_8>(); }
-
 bool Level_8::init() {
-    if (!initWithTextureName("magic_girl")) return false;
-    setLevelTag(20);
-    setIsTouchAvailable(true);
+    if (!GameScene::init()) return false;
     limitTimeExtra = 8;
     tiles_ = eng::Array::create();
     return true;
@@ -34,10 +31,6 @@ eng::Vec2 Level_8::getRelativePoint(int row, int column) const {
 // ---- set-up -------------------------------------------------------------------
 
 void Level_8::initScene() {
-    VoiceUtil::playBackgroundMusic("level_8_BG.mp3", true);
-    VoiceUtil::setBackgroundMusicVolume(2.0f);
-    openLimitTime();
-    setupLevel(kSection);
     addActor("bg.png", center());
 
     targets_ = kTargets;
@@ -70,14 +63,16 @@ bool Level_8::onTouchBegan(eng::Touch* touch) {
         VoiceUtil::playEffect("pic_arrive.mp3");
         if (isFixed(tile->getTag())) continue;
         pictures_[index] = (pictures_[index] + 1) % kPictures;
-        tile->setDisplayFrame(eng::SpriteFrameCache::shared().spriteFrameByName(pictureFrame(pictures_[index])));
+        tile->setDisplayFrame(
+            eng::SpriteFrameCache::shared().spriteFrameByName(pictureFrame(pictures_[index])));
     }
     return true;
 }
 
 int Level_8::matching() const {
     int n = 0;
-    for (int index = 0; index < kTiles; ++index) n += targets_[index] != -1 && pictures_[index] == targets_[index];
+    for (int index = 0; index < kTiles; ++index)
+        n += targets_[index] != -1 && pictures_[index] == targets_[index];
     return n;
 }
 
@@ -93,11 +88,19 @@ void Level_8::onTouchEnded(eng::Touch*) {
 // ---- endings ----------------------------------------------------------------------
 
 void Level_8::showHeart() {
-    heart_ = GameScene::showHeart("heart.png", center() + eng::Vec2(-10, -10), this, kHeartZ, 0.625f, 3.0f,
-                                  {eng::ScaleTo::create(0.3f, 1.2f), eng::ScaleTo::create(0.3f, 0.8f)},
-                                  [this] { gameWin(heart_, "Level_8,win_Text_1"); });
+    heart_ = GameScene::showHeart({.frame = "heart.png",
+                                   .position = center() + eng::Vec2(-10, -10),
+                                   .z = kHeartZ,
+                                   .delay = 0.625f,
+                                   .fillSeconds = 3.0f,
+                                   .thenSteps = heartbeat(),
+                                   .done = [this] { gameWin(heart_, "Level_8,win_Text_1"); }});
 }
 
-void Level_8::gameWinAnimation() { gameWinAfter(1.5f, "Level_8,win_Text_1"); }
+void Level_8::gameWinAnimation() {
+    gameWinAfter(1.5f, "Level_8,win_Text_1");
+}
 
-void Level_8::gameOverAnimation() { gameOverAfter(0.2f, "Level_8,over_Text_1"); }
+void Level_8::gameOverAnimation() {
+    gameOverAfter(0.2f, "Level_8,over_Text_1");
+}

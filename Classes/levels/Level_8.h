@@ -8,7 +8,6 @@
 
 class Level_8 : public GameScene {
 public:
-    static Level_8* create();
     bool init() override;
     void initScene() override;
     void onEnter() override;
@@ -28,8 +27,8 @@ public:
     eng::ProgressTimer* getHeart() const { return heart_; }
 
     static constexpr int kTiles = 25, kColumns = 5, kPictures = 9, kLoose = 10;
-    static constexpr std::array<int, kTiles> kTargets = {-1, 1,  -1, 1, -1, 2,  -1, 3,  -1, 4, 5,  -1, -1,
-                                                         -1, 6,  -1, 7, -1, 8,  -1, -1, -1, 3, -1, -1};
+    static constexpr std::array<int, kTiles> kTargets = {-1, 1, -1, 1, -1, 2, -1, 3,  -1, 4, 5,  -1, -1,
+                                                         -1, 6, -1, 7, -1, 8, -1, -1, -1, 3, -1, -1};
     static constexpr std::array<int, 15> kFixed = {0, 2, 4, 6, 8, 11, 12, 13, 15, 17, 19, 20, 21, 23, 24};
     static constexpr std::array<int, kLoose> kLooseTiles = {1, 3, 5, 7, 9, 10, 14, 16, 18, 22};
 

@@ -4,22 +4,17 @@
 #include "VoiceUtil.h"
 
 namespace {
-constexpr const char* kSection = "Level_9";
 // Sprite marks (user data).
-constexpr intptr_t kFree = 0, kHeld = 1;        // mirror
-constexpr intptr_t kKnockedOver = 1;            // chair
-constexpr intptr_t kPushed = 1;                 // shoes, until the touch ends
-constexpr intptr_t kHidden = 0, kShown = 1;     // heart
-constexpr float kHitMargin = -0.8f;             // enlarges a box by 0.8 of its size on each side
+constexpr intptr_t kFree = 0, kHeld = 1;     // mirror
+constexpr intptr_t kKnockedOver = 1;         // chair
+constexpr intptr_t kPushed = 1;              // shoes, until the touch ends
+constexpr intptr_t kHidden = 0, kShown = 1;  // heart
+constexpr float kHitMargin = -0.8f;          // enlarges a box by 0.8 of its size on each side
 const eng::Vec2 kHeartBesideMirror{-17, 0};
 }  // namespace
 
-Level_9* Level_9::create() { return eng::makeAutoreleased<Level_9>(); }
-
 bool Level_9::init() {
-    if (!initWithTextureName("heart")) return false;
-    setLevelTag(13);
-    setIsTouchAvailable(true);
+    if (!GameScene::init()) return false;
     heartShown_ = false;
     return true;
 }
@@ -29,7 +24,9 @@ void Level_9::onEnter() {
     listenForTouches();
 }
 
-eng::Vec2 Level_9::getTarget() const { return center() + eng::Vec2(-100, 0); }
+eng::Vec2 Level_9::getTarget() const {
+    return center() + eng::Vec2(-100, 0);
+}
 
 bool Level_9::isInside(eng::Node* sprite, const eng::Vec2& point, float dx, float dy) {
     const eng::Vec2& p = sprite->getPosition();
@@ -39,10 +36,6 @@ bool Level_9::isInside(eng::Node* sprite, const eng::Vec2& point, float dx, floa
 // ---- set-up -------------------------------------------------------------------
 
 void Level_9::initScene() {
-    VoiceUtil::playBackgroundMusic("level_9_BG.mp3", true);
-    VoiceUtil::setBackgroundMusicVolume(2.0f);
-    setupLevel(kSection);
-
     const eng::Vec2 c = center();
     mirrorHome_ = c + eng::Vec2(200, 83);
     shoesHome_ = c + eng::Vec2(43, -150);
@@ -56,7 +49,8 @@ void Level_9::initScene() {
     heart_->setOpacity(0);
     crying_ = addActor("cry_1.png", c + eng::Vec2(-122, 54));
     crying_->setOpacity(0);
-    for (eng::Sprite* s : {chair_.get(), flower_.get(), doll_.get(), shoes_.get(), mirror_.get()}) s->setUserData(0);
+    for (eng::Sprite* s : {chair_.get(), flower_.get(), doll_.get(), shoes_.get(), mirror_.get()})
+        s->setUserData(0);
     scheduleUpdate();
 }
 
@@ -102,8 +96,8 @@ bool Level_9::onTouchBegan(eng::Touch* touch) {
         setIsTouchAvailable(false);
         closeLimitTime();
         chair_->setUserData(kKnockedOver);
-        chair_->runAction(
-            eng::Spawn::create(eng::RotateBy::create(0.2f, 90), eng::MoveBy::create(0.2f, eng::Vec2(0, -30))));
+        chair_->runAction(eng::Spawn::create(eng::RotateBy::create(0.2f, 90),
+                                             eng::MoveBy::create(0.2f, eng::Vec2(0, -30))));
         loseWithTears();
     } else if (checkTouch(touch, shoes_, 0, 0) && shoes_->getUserData() != kPushed) {
         shoes_->setUserData(kPushed);
@@ -142,7 +136,8 @@ void Level_9::win() {
     unscheduleAllSelectors();
     setIsTouchAvailable(false);
     heart_->runAction(eng::Sequence::create(
-        eng::Repeat::create(eng::Sequence::create(eng::ScaleTo::create(0.3f, 1.1f), eng::ScaleTo::create(0.3f, 0.8f)), 6),
+        eng::Repeat::create(
+            eng::Sequence::create(eng::ScaleTo::create(0.3f, 1.1f), eng::ScaleTo::create(0.3f, 0.8f)), 6),
         eng::CallFunc::create([this] { gameWin(heart_, "Level_9,win_text_1"); })));
 }
 
@@ -156,8 +151,14 @@ void Level_9::loseWithTears() {
         eng::CallFunc::create([this] { gameOver(crying_, "Level_9,over_text_1"); })));
 }
 
-void Level_9::cry() { VoiceUtil::playEffect("heart_cry.mp3"); }
+void Level_9::cry() {
+    VoiceUtil::playEffect("heart_cry.mp3");
+}
 
-void Level_9::gameWinAnimation() { gameWinAfter(0.8f, "Level_9,win_Text_1"); }
+void Level_9::gameWinAnimation() {
+    gameWinAfter(0.8f, "Level_9,win_Text_1");
+}
 
-void Level_9::gameOverAnimation() { gameOverAfter(0.2f, "Level_9,over_Text_1"); }
+void Level_9::gameOverAnimation() {
+    gameOverAfter(0.2f, "Level_9,over_Text_1");
+}

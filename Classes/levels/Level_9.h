@@ -6,7 +6,6 @@
 
 class Level_9 : public GameScene {
 public:
-    static Level_9* create();
     bool init() override;
     void initScene() override;
     void onEnter() override;

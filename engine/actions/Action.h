@@ -31,6 +31,11 @@ public:
     int getTag() const { return tag_; }
     void setTag(int tag) { tag_ = tag; }
     bool isStopped() const { return stopped_; }
+    // The target is being destroyed: stopped, without touching it.
+    virtual void forgetTarget() {
+        target_ = originalTarget_ = nullptr;
+        stopped_ = true;
+    }
 
 protected:
     Node* target_ = nullptr;

@@ -4,58 +4,59 @@
 
 namespace eng {
 
-Place* Place::create(const Vec2& position) { return makeAutoreleased<Place>(position); }
+Place* Place::create(const Vec2& position) {
+    return makeAutoreleased<Place>(position);
+}
 void Place::update(float) {
     if (target_) target_->setPosition(position_);
 }
 
-Show* Show::create() { return makeAutoreleased<Show>(); }
+Show* Show::create() {
+    return makeAutoreleased<Show>();
+}
 void Show::update(float) {
     if (target_) target_->setVisible(true);
 }
-ActionInstant* Show::reverse() const { return Hide::create(); }
+ActionInstant* Show::reverse() const {
+    return Hide::create();
+}
 
-Hide* Hide::create() { return makeAutoreleased<Hide>(); }
+Hide* Hide::create() {
+    return makeAutoreleased<Hide>();
+}
 void Hide::update(float) {
     if (target_) target_->setVisible(false);
 }
-ActionInstant* Hide::reverse() const { return Show::create(); }
+ActionInstant* Hide::reverse() const {
+    return Show::create();
+}
 
-RemoveSelf* RemoveSelf::create() { return makeAutoreleased<RemoveSelf>(); }
+RemoveSelf* RemoveSelf::create() {
+    return makeAutoreleased<RemoveSelf>();
+}
 void RemoveSelf::update(float) {
     if (target_) target_->removeFromParent(true);
 }
 
-CallFunc* CallFunc::create(std::function<void()> fn) { return makeAutoreleased<CallFunc>(std::move(fn)); }
+CallFunc* CallFunc::create(std::function<void()> fn) {
+    return makeAutoreleased<CallFunc>(std::move(fn));
+}
 void CallFunc::update(float) {
-    if (fn_ && target_) {
-        // The call-back may remove the target and with it this action.
-        RefPtr<Ref> keep(this);
-        auto fn = fn_;
-        fn();
-    }
+    if (fn_ && target_) fn_();
 }
 
-CallFuncN* CallFuncN::create(std::function<void(Node*)> fn) { return makeAutoreleased<CallFuncN>(std::move(fn)); }
+CallFuncN* CallFuncN::create(std::function<void(Node*)> fn) {
+    return makeAutoreleased<CallFuncN>(std::move(fn));
+}
 void CallFuncN::update(float) {
-    if (fn_ && target_) {
-        RefPtr<Ref> keep(this);
-        RefPtr<Node> node(target_);
-        auto fn = fn_;
-        fn(node);
-    }
+    if (fn_ && target_) fn_(target_);
 }
 
 CallFuncND* CallFuncND::create(std::function<void(Node*, void*)> fn, void* data) {
     return makeAutoreleased<CallFuncND>(std::move(fn), data);
 }
 void CallFuncND::update(float) {
-    if (fn_ && target_) {
-        RefPtr<Ref> keep(this);
-        RefPtr<Node> node(target_);
-        auto fn = fn_;
-        fn(node, data_);
-    }
+    if (fn_ && target_) fn_(target_, data_);
 }
 
 }  // namespace eng

@@ -8,7 +8,7 @@ namespace eng {
 
 ActionManager::Element* ActionManager::find(const Node* target) const {
     for (auto& e : elements_)
-        if (e->target.get() == target) return e.get();
+        if (e->target == target) return e.get();
     return nullptr;
 }
 
@@ -38,7 +38,8 @@ void ActionManager::removeAllActionsFromTarget(Node* target) {
 void ActionManager::removeAction(Action* action) {
     if (!action) return;
     for (auto& e : elements_) {
-        auto it = std::find_if(e->actions.begin(), e->actions.end(), [&](auto& a) { return a.get() == action; });
+        auto it =
+            std::find_if(e->actions.begin(), e->actions.end(), [&](auto& a) { return a.get() == action; });
         if (it != e->actions.end()) {
             RefPtr<Action> keep = *it;
             e->actions.erase(it);
@@ -81,20 +82,24 @@ void ActionManager::removeAllActions() {
             if (!a->isStopped()) a->stop();
 }
 
+void ActionManager::forgetTarget(Node* target) {
+    Element* e = find(target);
+    if (!e) return;
+    for (auto& a : e->actions) a->forgetTarget();
+    e->actions.clear();
+    purgeEmpty();
+}
+
 void ActionManager::purgeEmpty() {
     if (updating_) return;
-    // Dropping an element may release its target, whose destructor can call
-    // back into us; detach the elements first.
-    std::vector<std::unique_ptr<Element>> dead;
-    for (auto& e : elements_)
-        if (e->actions.empty()) dead.push_back(std::move(e));
-    std::erase_if(elements_, [](auto& e) { return !e; });
-    dead.clear();
+    std::erase_if(elements_, [](auto& e) { return e->actions.empty(); });
 }
 
 void ActionManager::update(float dt) {
     updating_ = true;
     // Snapshot: actions may start or stop other actions, or remove targets.
+    // The targets are held until the pass ends: a call-back may drop the last
+    // owner of its own node.
     std::vector<std::pair<RefPtr<Node>, std::vector<RefPtr<Action>>>> work;
     work.reserve(elements_.size());
     for (auto& e : elements_)
@@ -117,8 +122,7 @@ void ActionManager::update(float dt) {
         }
     }
     updating_ = false;
-    for (auto& e : elements_)
-        std::erase_if(e->actions, [](auto& a) { return a->isStopped(); });
+    for (auto& e : elements_) std::erase_if(e->actions, [](auto& a) { return a->isStopped(); });
     purgeEmpty();
 }
 

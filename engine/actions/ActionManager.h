@@ -9,6 +9,9 @@ namespace eng {
 
 class Node;
 
+// Runs the actions of every target. It does not own the targets: a node that
+// dies forgets its actions (forgetTarget), and each target is kept alive
+// while its actions are stepped.
 class ActionManager {
 public:
     void addAction(Action* action, Node* target, bool paused);
@@ -20,12 +23,15 @@ public:
     void pauseTarget(Node* target);
     void resumeTarget(Node* target);
     void removeAllActions();
+    // For a target being destroyed: its actions are dropped without being
+    // stopped, since stopping may touch the target.
+    void forgetTarget(Node* target);
 
     void update(float dt);
 
 private:
     struct Element {
-        RefPtr<Node> target;  // kept alive while it has actions
+        Node* target = nullptr;
         std::vector<RefPtr<Action>> actions;
         bool paused = false;
     };

@@ -4,6 +4,7 @@
 
 #include "engine/base/Ref.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/TextureCache.h"
 #include "engine/scene/Scene.h"
 
 namespace eng {
@@ -57,7 +58,50 @@ void Director::runWithScene(Scene* scene) {
 }
 
 void Director::replaceScene(Scene* scene) {
-    if (scene) next_ = scene;
+    if (!scene) return;
+    next_ = scene;
+    makeWaiting_ = nullptr;
+    waitingFor_.clear();
+}
+
+void Director::replaceSceneWhenLoaded(Scene* scene, std::vector<std::string> pictures) {
+    if (!scene) return;
+    replaceSceneWhenLoaded(std::move(pictures), [kept = RefPtr<Scene>(scene)] { return kept.get(); });
+}
+
+void Director::replaceSceneWhenLoaded(std::vector<std::string> pictures, std::function<Scene*()> makeScene) {
+    if (!makeScene) return;
+    TextureCache& cache = TextureCache::shared();
+    for (const std::string& picture : pictures) cache.prefetch(picture);
+    makeWaiting_ = std::move(makeScene);
+    waitingFor_ = std::move(pictures);
+    if (cache.waitsForDecodes()) cache.waitFor(waitingFor_);
+    replaceSceneIfLoaded();
+}
+
+void Director::runWithSceneWhenLoaded(Scene* placeholder, std::vector<std::string> pictures,
+                                      std::function<Scene*()> makeScene) {
+    TextureCache& cache = TextureCache::shared();
+    if (cache.waitsForDecodes() || !placeholder) {
+        for (const std::string& picture : pictures) cache.prefetch(picture);
+        cache.waitFor(pictures);
+        runWithScene(makeScene());
+        return;
+    }
+    runWithScene(placeholder);
+    replaceSceneWhenLoaded(std::move(pictures), std::move(makeScene));
+}
+
+void Director::replaceSceneIfLoaded() {
+    TextureCache& cache = TextureCache::shared();
+    for (const std::string& picture : waitingFor_)
+        if (!cache.isSettled(picture)) return;
+    for (const std::string& picture : waitingFor_)
+        if (Texture2D* texture = cache.textureForKey(picture)) arriving_.push_back(texture);
+    std::function<Scene*()> make = std::move(makeWaiting_);
+    makeWaiting_ = nullptr;
+    waitingFor_.clear();
+    if (Scene* scene = make()) next_ = scene;
 }
 
 void Director::pause() {
@@ -120,9 +164,14 @@ void Director::drainEngineThreadQueue() {
 void Director::step(float dt) {
     drainEngineThreadQueue();
     if (!animating_) return;
+    TextureCache::shared().collectDecoded();
+    if (makeWaiting_) replaceSceneIfLoaded();
     if (!paused_) scheduler_.update(dt);
     totalTime_ += dt;
-    if (next_) setNextScene();
+    if (next_) {
+        setNextScene();
+        arriving_.clear();
+    }
     drawScene();
     ++frames_;
     AutoreleasePool::shared().drain();
@@ -147,6 +196,9 @@ void Director::reset() {
         old->cleanup();
     }
     next_ = nullptr;
+    makeWaiting_ = nullptr;
+    waitingFor_.clear();
+    arriving_.clear();
     paused_ = false;
     animating_ = true;
     actionManager_.removeAllActions();

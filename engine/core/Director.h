@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "engine/actions/ActionManager.h"
@@ -14,6 +15,7 @@
 #include "engine/core/Scheduler.h"
 #include "engine/core/ViewFit.h"
 #include "engine/input/TouchDispatcher.h"
+#include "engine/render/Texture2D.h"
 
 namespace eng {
 
@@ -56,6 +58,18 @@ public:
     void runWithScene(Scene* scene);
     // Takes effect at the start of the next step.
     void replaceScene(Scene* scene);
+    // Replaces the running scene once these pictures are decoded off the
+    // engine thread (TextureCache::prefetch), the running scene going on
+    // meanwhile. They are held until the new scene has entered, so that the
+    // old scene's leaving cannot drop them. A later change of scene wins.
+    void replaceSceneWhenLoaded(Scene* scene, std::vector<std::string> pictures);
+    // The same with a scene made only when its pictures are in.
+    void replaceSceneWhenLoaded(std::vector<std::string> pictures, std::function<Scene*()> makeScene);
+    // The first scene, made once its pictures are decoded; `placeholder`
+    // shows meanwhile. Where decodes are waited for, the scene enters at once.
+    void runWithSceneWhenLoaded(Scene* placeholder, std::vector<std::string> pictures,
+                                std::function<Scene*()> makeScene);
+    bool isWaitingForPictures() const { return makeWaiting_ != nullptr; }
     Scene* getRunningScene() const { return running_; }
     Scene* getNextScene() const { return next_; }
 
@@ -101,6 +115,7 @@ public:
 private:
     Director();
     void setNextScene();
+    void replaceSceneIfLoaded();
 
     Size frameSize_{1340, 640};
     Size designSize_{1340, 640};
@@ -113,6 +128,10 @@ private:
 
     RefPtr<Scene> running_;
     RefPtr<Scene> next_;
+    std::function<Scene*()>
+        makeWaiting_;  // makes the scene that replaces the running one when its pictures are in
+    std::vector<std::string> waitingFor_;
+    std::vector<RefPtr<Texture2D>> arriving_;  // the next scene's pictures, until it has entered
     bool paused_ = false;
     bool animating_ = true;
     uint64_t frames_ = 0;

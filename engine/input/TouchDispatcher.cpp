@@ -4,7 +4,20 @@
 
 namespace eng {
 
-Touch* Touch::create(int id, const Vec2& location) { return makeAutoreleased<Touch>(id, location); }
+namespace {
+// The object behind a registered delegate, held for the length of one call:
+// a handler that removes its own layer (the last owner) finishes on a live one.
+// Registered delegates are alive (they unregister when they die), so the cast
+// is safe here.
+template <class Delegate>
+RefPtr<Ref> keepAlive(Delegate* d) {
+    return RefPtr<Ref>(dynamic_cast<Ref*>(d));
+}
+}  // namespace
+
+Touch* Touch::create(int id, const Vec2& location) {
+    return makeAutoreleased<Touch>(id, location);
+}
 
 void TouchDispatcher::insert(std::shared_ptr<Handler> h) {
     if (depth_ > 0) {
@@ -108,6 +121,7 @@ void TouchDispatcher::dispatch(TouchPhase phase, const TouchSet& touches) {
     for (Touch* touch : touches) {
         for (auto& h : handlers) {
             if (!h->targeted || h->removed) continue;
+            RefPtr<Ref> alive = keepAlive(h->targeted);
             bool claimed = false;
             if (phase == TouchPhase::Began) {
                 claimed = h->targeted->onTouchBegan(touch);
@@ -115,10 +129,17 @@ void TouchDispatcher::dispatch(TouchPhase phase, const TouchSet& touches) {
             } else if (h->claimed.count(touch)) {
                 claimed = true;
                 switch (phase) {
-                    case TouchPhase::Moved: h->targeted->onTouchMoved(touch); break;
-                    case TouchPhase::Ended: h->targeted->onTouchEnded(touch); break;
-                    case TouchPhase::Cancelled: h->targeted->onTouchCancelled(touch); break;
-                    default: break;
+                    case TouchPhase::Moved:
+                        h->targeted->onTouchMoved(touch);
+                        break;
+                    case TouchPhase::Ended:
+                        h->targeted->onTouchEnded(touch);
+                        break;
+                    case TouchPhase::Cancelled:
+                        h->targeted->onTouchCancelled(touch);
+                        break;
+                    default:
+                        break;
                 }
                 if (phase == TouchPhase::Ended || phase == TouchPhase::Cancelled) h->claimed.erase(touch);
             }
@@ -132,11 +153,20 @@ void TouchDispatcher::dispatch(TouchPhase phase, const TouchSet& touches) {
     if (!remaining.empty()) {
         for (auto& h : handlers) {
             if (!h->standard || h->removed) continue;
+            RefPtr<Ref> alive = keepAlive(h->standard);
             switch (phase) {
-                case TouchPhase::Began: h->standard->onTouchesBegan(remaining); break;
-                case TouchPhase::Moved: h->standard->onTouchesMoved(remaining); break;
-                case TouchPhase::Ended: h->standard->onTouchesEnded(remaining); break;
-                case TouchPhase::Cancelled: h->standard->onTouchesCancelled(remaining); break;
+                case TouchPhase::Began:
+                    h->standard->onTouchesBegan(remaining);
+                    break;
+                case TouchPhase::Moved:
+                    h->standard->onTouchesMoved(remaining);
+                    break;
+                case TouchPhase::Ended:
+                    h->standard->onTouchesEnded(remaining);
+                    break;
+                case TouchPhase::Cancelled:
+                    h->standard->onTouchesCancelled(remaining);
+                    break;
             }
         }
     }
@@ -147,31 +177,44 @@ void TouchDispatcher::dispatch(TouchPhase phase, const TouchSet& touches) {
 void InputBroadcaster::addAccelerometerDelegate(AccelerometerDelegate* d) {
     if (d && !hasAccelerometerDelegate(d)) accel_.push_back(d);
 }
-void InputBroadcaster::removeAccelerometerDelegate(AccelerometerDelegate* d) { std::erase(accel_, d); }
+void InputBroadcaster::removeAccelerometerDelegate(AccelerometerDelegate* d) {
+    std::erase(accel_, d);
+}
 bool InputBroadcaster::hasAccelerometerDelegate(AccelerometerDelegate* d) const {
     return std::find(accel_.begin(), accel_.end(), d) != accel_.end();
 }
 void InputBroadcaster::addKeypadDelegate(KeypadDelegate* d) {
     if (d && std::find(keys_.begin(), keys_.end(), d) == keys_.end()) keys_.push_back(d);
 }
-void InputBroadcaster::removeKeypadDelegate(KeypadDelegate* d) { std::erase(keys_, d); }
+void InputBroadcaster::removeKeypadDelegate(KeypadDelegate* d) {
+    std::erase(keys_, d);
+}
 
 void InputBroadcaster::accelerate(const Acceleration& a) {
     auto delegates = accel_;
-    for (auto* d : delegates)
-        if (hasAccelerometerDelegate(d)) d->didAccelerate(a);
+    for (auto* d : delegates) {
+        if (!hasAccelerometerDelegate(d)) continue;
+        RefPtr<Ref> alive = keepAlive(d);
+        d->didAccelerate(a);
+    }
 }
 
 void InputBroadcaster::backKey() {
     auto delegates = keys_;
-    for (auto* d : delegates)
-        if (std::find(keys_.begin(), keys_.end(), d) != keys_.end()) d->keyBackClicked();
+    for (auto* d : delegates) {
+        if (std::find(keys_.begin(), keys_.end(), d) == keys_.end()) continue;
+        RefPtr<Ref> alive = keepAlive(d);
+        d->keyBackClicked();
+    }
 }
 
 void InputBroadcaster::menuKey() {
     auto delegates = keys_;
-    for (auto* d : delegates)
-        if (std::find(keys_.begin(), keys_.end(), d) != keys_.end()) d->keyMenuClicked();
+    for (auto* d : delegates) {
+        if (std::find(keys_.begin(), keys_.end(), d) == keys_.end()) continue;
+        RefPtr<Ref> alive = keepAlive(d);
+        d->keyMenuClicked();
+    }
 }
 
 }  // namespace eng

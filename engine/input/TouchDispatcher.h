@@ -5,7 +5,9 @@
 // swallowing handler keeps claimed touches from every handler after it.
 // Standard (multi-touch) handlers then get the touches nobody swallowed.
 // Handlers added or removed while a touch is being dispatched take effect
-// after it (a removed one gets nothing more at once).
+// after it (a removed one gets nothing more at once). Registrations do not own
+// their objects (a layer unregisters itself when it dies); the object called
+// is kept alive until its call returns.
 #include <map>
 #include <memory>
 #include <set>
@@ -45,9 +47,7 @@ private:
         unsigned long long order = 0;
         std::set<Touch*> claimed;
         bool removed = false;
-        void* key() const {
-            return targeted ? static_cast<void*>(targeted) : static_cast<void*>(standard);
-        }
+        void* key() const { return targeted ? static_cast<void*>(targeted) : static_cast<void*>(standard); }
     };
 
     void dispatch(TouchPhase phase, const TouchSet& touches);

@@ -16,7 +16,7 @@ namespace eng {
 namespace {
 
 bool isRegularFile(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
@@ -41,6 +41,18 @@ std::string directoryOf(const std::string& path) {
     if (slash == std::string::npos) return ".";
     if (slash == 0) return "/";
     return path.substr(0, slash);
+}
+
+// Nothing there, or a regular file (a link to one counts as the file it names).
+bool isRegularOrAbsent(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return errno == ENOENT && ::lstat(path.c_str(), &st) != 0;
+    return S_ISREG(st.st_mode);
+}
+
+bool notRegular(const std::string& path, std::string* error) {
+    if (error) *error = "'" + path + "' exists and is not a regular file; it is left as it is";
+    return false;
 }
 
 bool writeAll(int fd, const uint8_t* data, std::size_t size) {
@@ -84,7 +96,19 @@ void FileUtils::addSearchPath(std::string path) {
     searchPaths_.push_back(std::move(path));
 }
 
-const std::vector<std::string>& FileUtils::getSearchPaths() const { return searchPaths_; }
+const std::vector<std::string>& FileUtils::getSearchPaths() const {
+    return searchPaths_;
+}
+
+void FileUtils::setVariantFolder(std::string folder) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    variantFolder_ = std::move(folder);
+}
+
+std::string FileUtils::getVariantFolder() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return variantFolder_;
+}
 
 std::string FileUtils::fullPathForFilename(const std::string& name) const {
     if (name.empty()) return "";
@@ -98,7 +122,15 @@ std::string FileUtils::fullPathForFilename(const std::string& name) const {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         for (const std::string& root : searchPaths_) {
-            std::string candidate = root.empty() ? name : withTrailingSlash(root) + name;
+            std::string base = root.empty() ? std::string() : withTrailingSlash(root);
+            if (!variantFolder_.empty()) {
+                std::string variant = base + withTrailingSlash(variantFolder_) + name;
+                if (isRegularFile(variant)) {
+                    found = std::move(variant);
+                    break;
+                }
+            }
+            std::string candidate = base + name;
             if (isRegularFile(candidate)) {
                 found = std::move(candidate);
                 break;
@@ -116,7 +148,9 @@ void FileUtils::setRequestListener(std::function<void(const std::string&, bool)>
     listener_ = std::move(fn);
 }
 
-bool FileUtils::isFileExist(const std::string& name) const { return !fullPathForFilename(name).empty(); }
+bool FileUtils::isFileExist(const std::string& name) const {
+    return !fullPathForFilename(name).empty();
+}
 
 std::optional<std::vector<uint8_t>> FileUtils::readFile(const std::string& nameOrPath) const {
     std::string path = fullPathForFilename(nameOrPath);
@@ -124,9 +158,11 @@ std::optional<std::vector<uint8_t>> FileUtils::readFile(const std::string& nameO
         std::string roots;
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            for (const std::string& root : searchPaths_) roots += (roots.empty() ? "" : ", ") + ("'" + root + "'");
+            for (const std::string& root : searchPaths_)
+                roots += (roots.empty() ? "" : ", ") + ("'" + root + "'");
         }
-        ENG_LOGE("file '%s' not found (searched: %s)", nameOrPath.c_str(), roots.empty() ? "no folders" : roots.c_str());
+        ENG_LOGE("file '%s' not found (searched: %s)", nameOrPath.c_str(),
+                 roots.empty() ? "no folders" : roots.c_str());
         return std::nullopt;
     }
     FILE* f = std::fopen(path.c_str(), "rb");
@@ -154,23 +190,36 @@ std::string FileUtils::getWritablePath() const {
         // host that sets its own never leaves an empty one behind.
         std::error_code ec;
         std::filesystem::create_directories(writablePath_, ec);
-        if (ec) ENG_LOGE("cannot create the writable folder '%s': %s", writablePath_.c_str(), ec.message().c_str());
+        if (ec || !std::filesystem::is_directory(writablePath_, ec)) {
+            ENG_LOGE("cannot create the writable folder '%s': %s; nothing will be written",
+                     writablePath_.c_str(), ec ? ec.message().c_str() : "not a folder");
+            writablePath_.clear();
+        }
         writableReady_ = true;
     }
     return writablePath_;
 }
 
 bool FileUtils::setWritablePath(std::string dir) {
-    if (dir.empty()) dir.push_back('.');  // (assigning a literal trips a false -Wrestrict in GCC 12)
+    // A folder that cannot be had leaves none: falling back to another one
+    // (the user's own) would read and write a save that is not this run's.
+    bool usable = !dir.empty();
     std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    if (ec || !std::filesystem::is_directory(dir)) {
-        ENG_LOGE("cannot create the writable folder '%s': %s", dir.c_str(), ec ? ec.message().c_str() : "not a folder");
-        return false;
+    if (usable) {
+        std::filesystem::create_directories(dir, ec);
+        usable = !ec && std::filesystem::is_directory(dir, ec);
     }
     std::lock_guard<std::mutex> lock(mutex_);
-    writablePath_ = withTrailingSlash(std::move(dir));
     writableReady_ = true;
+    if (!usable) {
+        ENG_LOGE("cannot create the writable folder '%s': %s; nothing will be written", dir.c_str(),
+                 dir.empty() ? "no folder given"
+                 : ec        ? ec.message().c_str()
+                             : "not a folder");
+        writablePath_.clear();
+        return false;
+    }
+    writablePath_ = withTrailingSlash(std::move(dir));
     return true;
 }
 
@@ -180,8 +229,12 @@ bool replaceFileAtomically(const std::string& path, const void* data, std::size_
         return false;
     };
     if (path.empty()) return fail(path, "write", ENOENT);
+    // Only regular files are replaced: the rename would turn a device, a folder
+    // or a socket at path into a plain file.
+    if (!isRegularOrAbsent(path)) return notRegular(path, error);
     const std::string tmp = path + ".tmp";
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (!isRegularOrAbsent(tmp)) return notRegular(tmp, error);
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (fd < 0) return fail(tmp, "create", errno);
     bool ok = writeAll(fd, static_cast<const uint8_t*>(data), size) && ::fsync(fd) == 0;
     int savedErrno = errno;
@@ -200,7 +253,8 @@ bool replaceFileAtomically(const std::string& path, const void* data, std::size_
     // The rename lives in the directory; without this a power loss may bring the old file back.
     int dirFd = ::open(directoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd >= 0) {
-        if (::fsync(dirFd) != 0) ENG_LOGW("cannot sync the folder of '%s': %s", path.c_str(), std::strerror(errno));
+        if (::fsync(dirFd) != 0)
+            ENG_LOGW("cannot sync the folder of '%s': %s", path.c_str(), std::strerror(errno));
         ::close(dirFd);
     }
     return true;

@@ -20,6 +20,10 @@ public:
     void setSearchPaths(std::vector<std::string> paths);
     void addSearchPath(std::string path);
     const std::vector<std::string>& getSearchPaths() const;
+    // A folder looked in first inside every root ("en": root/en/name, then
+    // root/name), for files that come in variants; "" for none.
+    void setVariantFolder(std::string folder);
+    std::string getVariantFolder() const;
 
     // The first searchPath/name that is an existing regular file; an absolute
     // name is taken as it is when it exists. "" when nothing matches, and for
@@ -30,15 +34,18 @@ public:
     // searched roots) when it cannot be found or read.
     std::optional<std::vector<uint8_t>> readFile(const std::string& nameOrPath) const;
 
-    // Always ends with '/'. Defaults to $HP_WRITABLE_PATH, else the user's data
-    // directory (XDG), else the current directory.
+    // Ends with '/'. Defaults to $HP_WRITABLE_PATH, else the user's data
+    // directory (XDG), else the current directory. "" (and an error line)
+    // when there is no usable folder: nothing may be written then.
     std::string getWritablePath() const;
-    // Creates the directory (and its parents) if needed; false when that fails.
+    // Creates the directory (and its parents) if needed. False when that fails
+    // or dir is "", and then there is no writable folder at all (not the old one).
     bool setWritablePath(std::string dir);
 
     // Replaces the file at path so that readers (and the next start after a
     // crash or power loss) see either the old or the new contents, never a mix:
-    // write path.tmp, fsync it, rename over path, fsync the directory.
+    // write path.tmp, fsync it, rename over path, fsync the directory. Refuses a
+    // path (or path.tmp) that exists and is not a regular file.
     // Serialised against other writers through this object; failures are logged.
     bool writeFileAtomically(const std::string& path, const void* data, std::size_t size);
 
@@ -52,7 +59,8 @@ private:
 
     mutable std::mutex mutex_;
     std::vector<std::string> searchPaths_;
-    std::string writablePath_;
+    std::string variantFolder_;
+    mutable std::string writablePath_;  // "" when there is no usable folder
     std::function<void(const std::string&, bool)> listener_;
     mutable bool writableReady_ = false;
     std::mutex writeMutex_;  // two writers of one path must not share its .tmp

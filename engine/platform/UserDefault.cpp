@@ -1,10 +1,13 @@
 #include "engine/platform/UserDefault.h"
 
+#include <unistd.h>
+
 #include <array>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -88,7 +91,8 @@ std::vector<std::string_view> splitSpaces(std::string_view line) {
     std::size_t start = 0;
     while (true) {
         std::size_t sp = line.find(' ', start);
-        parts.push_back(line.substr(start, sp == std::string_view::npos ? std::string_view::npos : sp - start));
+        parts.push_back(
+            line.substr(start, sp == std::string_view::npos ? std::string_view::npos : sp - start));
         if (sp == std::string_view::npos) break;
         start = sp + 1;
     }
@@ -128,7 +132,8 @@ bool UserDefault::deserialize(const std::string& text, Values& values, std::stri
     if (all.empty() || all.back() != '\n') return fail("truncated (no end line)");
 
     std::size_t lastStart = all.rfind('\n', all.size() - 2);
-    if (lastStart == std::string_view::npos || lastStart + 1 < kHeader.size()) return fail("truncated (no end line)");
+    if (lastStart == std::string_view::npos || lastStart + 1 < kHeader.size())
+        return fail("truncated (no end line)");
     ++lastStart;
     std::string_view body = all.substr(0, lastStart);
     std::vector<std::string_view> trailer = splitSpaces(all.substr(lastStart, all.size() - lastStart - 1));
@@ -169,7 +174,17 @@ bool UserDefault::deserialize(const std::string& text, Values& values, std::stri
 }
 
 void UserDefault::resolvePathLocked() const {
-    if (path_.empty()) path_ = FileUtils::shared().getWritablePath() + "UserDefault.xml";
+    if (path_.empty() && !memoryOnly_) {
+        std::string dir = FileUtils::shared().getWritablePath();
+        if (dir.empty()) {
+            memoryOnly_ = true;
+            ENG_LOGE(
+                "settings: there is no writable folder; this run keeps its settings in memory and saves "
+                "nothing");
+        } else {
+            path_ = dir + "UserDefault.xml";
+        }
+    }
 }
 
 void UserDefault::ensureLoadedLocked() const {
@@ -179,29 +194,126 @@ void UserDefault::ensureLoadedLocked() const {
     loaded_ = true;
 }
 
-void UserDefault::loadLocked() const {
-    values_.clear();
-    FILE* f = std::fopen(path_.c_str(), "rb");
+namespace {
+
+enum class ReadOutcome { Missing, Unreadable, Read };
+
+ReadOutcome readWholeFile(const std::string& path, std::string& text, std::string& why) {
+    text.clear();
+    FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) {
-        if (errno != ENOENT) ENG_LOGE("settings '%s' unreadable; using defaults", path_.c_str());
-        return;  // a first start: no file yet
+        if (errno == ENOENT) return ReadOutcome::Missing;
+        why = std::strerror(errno);
+        return ReadOutcome::Unreadable;
     }
-    std::string text;
     char chunk[8192];
     std::size_t n;
     while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) text.append(chunk, n);
     bool readError = std::ferror(f) != 0;
+    int err = errno;
     std::fclose(f);
-
-    std::string problem = "read error";
-    if (readError || !deserialize(text, values_, &problem)) {
-        values_.clear();
-        // Keep the damaged file aside for diagnosis; the next flush writes a good one.
-        std::string aside = path_ + ".corrupt";
-        std::rename(path_.c_str(), aside.c_str());
-        ENG_LOGE("settings '%s' are damaged (%s); using defaults, the old file is kept as '%s'", path_.c_str(),
-                 problem.c_str(), aside.c_str());
+    if (readError) {
+        why = std::strerror(err);
+        return ReadOutcome::Unreadable;
     }
+    return ReadOutcome::Read;
+}
+
+}  // namespace
+
+std::string UserDefault::previousPathLocked() const {
+    return path_ + ".prev";
+}
+
+bool UserDefault::loadPreviousLocked() const {
+    const std::string prev = previousPathLocked();
+    std::string text, why;
+    ReadOutcome outcome = readWholeFile(prev, text, why);
+    if (outcome == ReadOutcome::Missing) return false;
+    if (outcome == ReadOutcome::Unreadable) {
+        ENG_LOGE("settings: the previous copy '%s' cannot be read (%s)", prev.c_str(), why.c_str());
+        return false;
+    }
+    if (!deserialize(text, values_, &why)) {
+        values_.clear();
+        ENG_LOGE("settings: the previous copy '%s' is damaged too (%s)", prev.c_str(), why.c_str());
+        return false;
+    }
+    return true;
+}
+
+void UserDefault::loadLocked() const {
+    values_.clear();
+    savedText_.clear();
+    mainIsGood_ = false;
+    savingRefused_ = memoryOnly_;
+    if (memoryOnly_) return;
+
+    std::string text, why;
+    switch (readWholeFile(path_, text, why)) {
+        case ReadOutcome::Missing:
+            // A first start, or a file lost between two saves: the previous copy, when there is one.
+            if (loadPreviousLocked())
+                ENG_LOGW("settings '%s' are missing; using the previous copy '%s'", path_.c_str(),
+                         previousPathLocked().c_str());
+            return;
+        case ReadOutcome::Unreadable:
+            // The file may well hold the player's progress: never write over it.
+            // Playing on defaults beats refusing to start, and the progress is
+            // back as soon as the file can be read again.
+            savingRefused_ = true;
+            ENG_LOGE(
+                "settings '%s' exist but cannot be read (%s); playing on defaults without saving, the file "
+                "is left "
+                "untouched",
+                path_.c_str(), why.c_str());
+            return;
+        case ReadOutcome::Read:
+            break;
+    }
+    if (deserialize(text, values_, &why)) {
+        mainIsGood_ = true;
+        savedText_ = std::move(text);
+        return;
+    }
+    values_.clear();
+    setDamagedFileAsideLocked(why);
+    if (loadPreviousLocked()) {
+        ENG_LOGW("settings: using the previous copy '%s'", previousPathLocked().c_str());
+    } else {
+        ENG_LOGE("settings: no good copy of '%s' is left; using defaults", path_.c_str());
+    }
+}
+
+void UserDefault::setDamagedFileAsideLocked(const std::string& problem) const {
+    // Kept for diagnosis; the next flush writes a good file in its place.
+    const std::string aside = path_ + ".corrupt";
+    if (std::rename(path_.c_str(), aside.c_str()) == 0) {
+        ENG_LOGE("settings '%s' are damaged (%s); the file is kept as '%s'", path_.c_str(), problem.c_str(),
+                 aside.c_str());
+        return;
+    }
+    // A file that could not be set aside is never written over.
+    const char* why = std::strerror(errno);
+    savingRefused_ = true;
+    ENG_LOGE("settings '%s' are damaged (%s) and cannot be set aside as '%s' (%s); this run saves nothing",
+             path_.c_str(), problem.c_str(), aside.c_str(), why);
+}
+
+bool UserDefault::keepMainAsPreviousLocked() const {
+    // A hard link makes the previous copy without rewriting it; where links are
+    // not possible the known contents are written instead.
+    const std::string prev = previousPathLocked();
+    const std::string staged = prev + ".tmp";
+    ::unlink(staged.c_str());
+    if (::link(path_.c_str(), staged.c_str()) == 0) {
+        if (std::rename(staged.c_str(), prev.c_str()) == 0) return true;
+        ::unlink(staged.c_str());
+    }
+    std::string error;
+    if (replaceFileAtomically(prev, savedText_.data(), savedText_.size(), &error)) return true;
+    ENG_LOGW("settings: cannot keep the previous copy: %s", error.c_str());
+    return false;
 }
 
 bool UserDefault::getBoolForKey(const std::string& key, bool defaultValue) {
@@ -249,14 +361,24 @@ bool UserDefault::flush() {
     // their snapshots and no change slips between snapshot and file.
     std::lock_guard<std::mutex> lock(mutex_);
     ensureLoadedLocked();
+    if (savingRefused_) return false;  // said once, when the file was read
     std::string text = serialize(values_);
-    return FileUtils::shared().writeFileAtomically(path_, text.data(), text.size());
+    // The file being replaced becomes the previous copy, unless it already
+    // holds these very values: then the older copy stays the fallback.
+    if (mainIsGood_ && text != savedText_) keepMainAsPreviousLocked();
+    if (!FileUtils::shared().writeFileAtomically(path_, text.data(), text.size())) return false;
+    mainIsGood_ = true;
+    savedText_ = std::move(text);
+    return true;
 }
 
 void UserDefault::setFilePath(std::string path) {
     std::lock_guard<std::mutex> lock(mutex_);
+    memoryOnly_ = path.empty();
     path_ = std::move(path);
-    resolvePathLocked();
+    if (memoryOnly_)
+        ENG_LOGE(
+            "settings: no file to keep them in; this run keeps its settings in memory and saves nothing");
     loadLocked();
     loaded_ = true;
 }

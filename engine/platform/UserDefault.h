@@ -7,7 +7,11 @@
 // everything before it, so a truncated or damaged file is recognised and read
 // as empty (the callers' defaults apply) instead of yielding half-right values.
 // A flush replaces the file atomically, so a crash or power loss during it
-// leaves the previous file in place.
+// leaves the previous file in place, and keeps the file it replaces as
+// "<file>.prev": a file damaged later falls back to that copy and loses at
+// most its last change. A damaged file is renamed to "<file>.corrupt"; one
+// that exists but cannot be read, or cannot be set aside, is never written
+// over: that run keeps its settings in memory only.
 //
 // Every method may be called from any thread; the host's callbacks write from
 // their own thread while the engine thread reads and flushes.
@@ -31,11 +35,13 @@ public:
     bool hasKey(const std::string& key) const;
 
     // Writes a snapshot of all values; false (and an error line) when the file
-    // could not be replaced, in which case the old file is still intact.
+    // could not be replaced, in which case the old file is still intact. Also
+    // false, quietly, while saving is refused (see above; logged at reading).
     bool flush();
 
     // Switches to another file and reads it. The default is the writable folder
-    // + "UserDefault.xml", resolved on first use.
+    // + "UserDefault.xml", resolved on first use. "" keeps the settings in
+    // memory only (no writable folder): flush() then saves nothing.
     void setFilePath(std::string path);
     // Not to be called while another thread changes the path.
     const std::string& getFilePath() const;
@@ -62,11 +68,19 @@ private:
     void ensureLoadedLocked() const;
     void resolvePathLocked() const;
     void loadLocked() const;
+    std::string previousPathLocked() const;
+    bool loadPreviousLocked() const;
+    void setDamagedFileAsideLocked(const std::string& problem) const;
+    bool keepMainAsPreviousLocked() const;
 
     mutable std::mutex mutex_;
     mutable std::string path_;
     mutable Values values_;
     mutable bool loaded_ = false;
+    mutable bool memoryOnly_ = false;     // no file at all
+    mutable bool savingRefused_ = false;  // memory only, or a file that must not be written over
+    mutable bool mainIsGood_ = false;     // the file holds savedText_, an intact save
+    mutable std::string savedText_;
 };
 
 }  // namespace eng

@@ -12,11 +12,13 @@ namespace eng {
 
 class LabelAtlas : public Node {
 public:
+    using Node::init;
     // imageName is an image file or a sprite frame. A missing image or a
     // non-positive item size is logged and gives a label that draws nothing.
     static LabelAtlas* create(const std::string& text, const std::string& imageName, int itemWidth,
                               int itemHeight, char startChar);
-    bool init(const std::string& text, const std::string& imageName, int itemWidth, int itemHeight, char startChar);
+    bool init(const std::string& text, const std::string& imageName, int itemWidth, int itemHeight,
+              char startChar);
 
     // Content size becomes length x itemWidth by itemHeight; characters the
     // atlas does not hold leave their cell empty.

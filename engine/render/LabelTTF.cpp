@@ -7,6 +7,23 @@
 
 namespace eng {
 
+namespace {
+
+LabelTTF::TextMapper& textMapper() {
+    static LabelTTF::TextMapper mapper;
+    return mapper;
+}
+
+std::string mapped(const std::string& text) {
+    return textMapper() ? textMapper()(text) : text;
+}
+
+}  // namespace
+
+void LabelTTF::setTextMapper(TextMapper mapper) {
+    textMapper() = std::move(mapper);
+}
+
 LabelTTF* LabelTTF::create(const std::string& text, const std::string& fontName, float fontSize) {
     return create(text, fontName, fontSize, Size(), TextHAlign::Center, TextVAlign::Top);
 }
@@ -22,7 +39,7 @@ LabelTTF* LabelTTF::create(const std::string& text, const std::string& fontName,
 bool LabelTTF::initWithText(const std::string& text, const std::string& fontName, float fontSize, const Size& box,
                             TextHAlign hAlign, TextVAlign vAlign) {
     Sprite::init();
-    text_ = text;
+    text_ = mapped(text);
     fontName_ = fontName;
     fontSize_ = fontSize;
     box_ = box;
@@ -33,8 +50,9 @@ bool LabelTTF::initWithText(const std::string& text, const std::string& fontName
 }
 
 void LabelTTF::setString(const std::string& text) {
-    if (text == text_) return;
-    text_ = text;
+    std::string shown = mapped(text);
+    if (shown == text_) return;
+    text_ = std::move(shown);
     rebuild();
 }
 

@@ -783,7 +783,7 @@ void PixmanRenderer::keepStencil(std::shared_ptr<StencilMask> made, ClipLayer& l
     made->lastUse = ++stencilUses_;
     if (stencils_.size() == kMostKept)
         stencils_.erase(std::min_element(stencils_.begin(), stencils_.end(),
-                                         [](const auto& a, const auto& b) { return a->lastUse < b->lastUse; }));
+                                         [](const auto& x, const auto& y) { return x->lastUse < y->lastUse; }));
     stencils_.push_back(made);
     layer.mask = std::move(made);
 }

@@ -11,6 +11,7 @@ namespace eng {
 
 class ProgressTimer : public Node, public PercentageTarget {
 public:
+    using Node::init;
     enum class Type { Radial, Bar };
     // A null sprite gives a node that draws nothing.
     static ProgressTimer* create(Sprite* sprite);

@@ -113,7 +113,12 @@ bool RenderTexture::saveToFile(const std::string& name) {
         ENG_LOGE("render texture: \"%s\" is not a plain file name; nothing saved", name.c_str());
         return false;
     }
-    const std::string path = FileUtils::shared().getWritablePath() + name;
+    const std::string dir = FileUtils::shared().getWritablePath();
+    if (dir.empty()) {
+        ENG_LOGE("render texture: no writable folder; %s not saved", name.c_str());
+        return false;
+    }
+    const std::string path = dir + name;
     std::string error;
     if (!savePngAtomically(getImage(), path, &error)) {
         ENG_LOGE("render texture: saving %s failed: %s", path.c_str(), error.c_str());

@@ -16,7 +16,7 @@ Sprite* Sprite::create(const std::string& name) {
         s->imageName_ = name;
         return s;
     }
-    ENG_LOGE("sprite \"%s\": no such frame or image; it will draw nothing", name.c_str());
+    // The texture cache has named the image (once); the sprite draws nothing.
     return createEmpty();
 }
 

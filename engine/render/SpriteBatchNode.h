@@ -8,6 +8,7 @@ namespace eng {
 
 class SpriteBatchNode : public Node {
 public:
+    using Node::init;
     static SpriteBatchNode* create(const std::string& imageName, unsigned capacity = 29);
     static SpriteBatchNode* createWithTexture(Texture2D* texture, unsigned capacity = 29);
     bool init(Texture2D* texture, unsigned capacity);

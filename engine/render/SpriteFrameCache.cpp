@@ -17,7 +17,19 @@ std::string withPngExtension(const std::string& plist) {
     auto dot = plist.rfind('.');
     return (dot == std::string::npos ? plist : plist.substr(0, dot)) + ".png";
 }
+// The atlas's picture: named in its metadata, else the plist's name as .png.
+std::string imageNamed(const std::string& plist, Dictionary* root) {
+    if (Dictionary* meta = root ? root->dictionaryForKey("metadata") : nullptr)
+        if (const String* image = meta->stringForKey("image"); image && !image->getString().empty())
+            return image->getString();
+    return withPngExtension(plist);
+}
 }  // namespace
+
+std::string SpriteFrameCache::imageOfAtlas(const std::string& plist) const {
+    std::string error;
+    return imageNamed(plist, readPlistDictionary(plist, &error));
+}
 
 bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
     if (framesOfFile_.count(plist)) return true;
@@ -32,10 +44,7 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
         ENG_LOGE("atlas \"%s\" has no frames dictionary", plist.c_str());
         return false;
     }
-    std::string imageName = withPngExtension(plist);
-    if (Dictionary* meta = root->dictionaryForKey("metadata"))
-        if (const String* image = meta->stringForKey("image"); image && !image->getString().empty())
-            imageName = image->getString();
+    std::string imageName = imageNamed(plist, root);
     Texture2D* texture = TextureCache::shared().addImage(imageName);
     if (!texture) {
         ENG_LOGE("atlas \"%s\": its image \"%s\" could not be loaded", plist.c_str(), imageName.c_str());
@@ -91,7 +100,7 @@ SpriteFrame* SpriteFrameCache::findFrame(const std::string& name) const {
 SpriteFrame* SpriteFrameCache::spriteFrameByName(const std::string& name) {
     SpriteFrame* frame = findFrame(name);
     if (listener_) listener_(name, frame != nullptr);
-    if (!frame) {
+    if (!frame && reportedMissing_.insert(name).second) {
         std::string atlases;
         for (auto& [file, names] : framesOfFile_) atlases += (atlases.empty() ? "" : ", ") + file;
         ENG_LOGE("sprite frame \"%s\" not found (atlases loaded: %s)", name.c_str(),
@@ -103,6 +112,7 @@ SpriteFrame* SpriteFrameCache::spriteFrameByName(const std::string& name) {
 void SpriteFrameCache::removeAll() {
     frames_.clear();
     framesOfFile_.clear();
+    reportedMissing_.clear();
 }
 
 std::string SpriteFrameCache::nameOfFrame(const SpriteFrame* frame) const {

@@ -2,6 +2,7 @@
 // Sprite frames by name, from property-list atlases.
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 
 #include "engine/render/SpriteFrame.h"
@@ -17,6 +18,9 @@ public:
     // lie outside the image are refused with a log line naming them.
     bool addSpriteFramesWithFile(const std::string& plist);
     void removeSpriteFramesFromFile(const std::string& plist);
+    // The picture an atlas index names, without loading it, so that it can be
+    // decoded ahead (TextureCache::prefetch).
+    std::string imageOfAtlas(const std::string& plist) const;
     void addSpriteFrame(SpriteFrame* frame, const std::string& name);
     // The frame of that name, or null with a log line naming the frame and the
     // atlases loaded.
@@ -36,6 +40,7 @@ public:
 private:
     std::map<std::string, RefPtr<SpriteFrame>> frames_;
     std::map<std::string, std::vector<std::string>> framesOfFile_;
+    std::set<std::string> reportedMissing_;  // logged once each
     std::function<void(const std::string&, bool)> listener_;
 };
 

@@ -6,17 +6,29 @@
 namespace eng {
 
 namespace {
-TouchDispatcher* touches() { return Director::getInstance()->getTouchDispatcher(); }
-InputBroadcaster* inputs() { return Director::getInstance()->getInputBroadcaster(); }
+TouchDispatcher* touches() {
+    return Director::getInstance()->getTouchDispatcher();
+}
+InputBroadcaster* inputs() {
+    return Director::getInstance()->getInputBroadcaster();
+}
 }  // namespace
 
-Layer* Layer::create() { return makeAutoreleased<Layer>(); }
+Layer* Layer::create() {
+    return makeAutoreleased<Layer>();
+}
 
 bool Layer::init() {
     setIgnoreAnchorPointForPosition(true);
     setAnchorPoint(Vec2(0.5f, 0.5f));
     setContentSize(Director::getInstance()->getWinSize());
     return true;
+}
+
+Layer::~Layer() {
+    removeTouchHandler();
+    inputs()->removeAccelerometerDelegate(this);
+    inputs()->removeKeypadDelegate(this);
 }
 
 void Layer::onEnter() {
@@ -33,7 +45,9 @@ void Layer::onExit() {
     Node::onExit();
 }
 
-void Layer::registerWithTouchDispatcher() { addStandardTouchHandler(0); }
+void Layer::registerWithTouchDispatcher() {
+    addStandardTouchHandler(0);
+}
 
 void Layer::setTouchEnabled(bool enabled) {
     if (touchEnabled_ == enabled) return;

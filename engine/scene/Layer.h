@@ -7,11 +7,16 @@
 
 namespace eng {
 
-class Layer : public Node, public TargetedTouchDelegate, public StandardTouchDelegate,
-              public AccelerometerDelegate, public KeypadDelegate {
+class Layer : public Node,
+              public TargetedTouchDelegate,
+              public StandardTouchDelegate,
+              public AccelerometerDelegate,
+              public KeypadDelegate {
 public:
     static Layer* create();
     bool init() override;
+    // Drops every input registration, wherever it was made (on the stage or off it).
+    ~Layer() override;
 
     void onEnter() override;
     void onExit() override;

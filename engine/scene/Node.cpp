@@ -1,7 +1,8 @@
 #include "engine/scene/Node.h"
 
-#include <algorithm>
 #include <cxxabi.h>
+
+#include <algorithm>
 #include <typeinfo>
 
 #include "engine/actions/Action.h"
@@ -13,17 +14,25 @@ namespace eng {
 
 namespace {
 unsigned long long gArrival = 0;
-Scheduler* scheduler() { return Director::getInstance()->getScheduler(); }
-ActionManager* actions() { return Director::getInstance()->getActionManager(); }
+Scheduler* scheduler() {
+    return Director::getInstance()->getScheduler();
+}
+ActionManager* actions() {
+    return Director::getInstance()->getActionManager();
+}
 }  // namespace
 
 Node::Node() = default;
 
-Node* Node::create() { return makeAutoreleased<Node>(); }
+Node* Node::create() {
+    return makeAutoreleased<Node>();
+}
 
 Node::~Node() {
     for (auto& c : children_) c->parent_ = nullptr;
+    // Nothing may call a dead node: its timers and actions go with it.
     scheduler()->forgetTarget(this);
+    actions()->forgetTarget(this);
 }
 
 std::string Node::getClassName() const {
@@ -139,8 +148,12 @@ AffineTransform Node::nodeToWorldTransform() const {
     return t;
 }
 
-Vec2 Node::convertTouchToNodeSpace(const Touch* touch) const { return convertToNodeSpace(touch->getLocation()); }
-Vec2 Node::convertTouchToNodeSpaceAR(const Touch* touch) const { return convertToNodeSpaceAR(touch->getLocation()); }
+Vec2 Node::convertTouchToNodeSpace(const Touch* touch) const {
+    return convertToNodeSpace(touch->getLocation());
+}
+Vec2 Node::convertTouchToNodeSpaceAR(const Touch* touch) const {
+    return convertToNodeSpaceAR(touch->getLocation());
+}
 
 Rect Node::boundingBox() const {
     return nodeToParentTransform().applyToRect(Rect(0, 0, contentSize_.width, contentSize_.height));
@@ -192,19 +205,32 @@ Action* Node::runAction(Action* action) {
     return action;
 }
 
-void Node::stopAllActions() { actions()->removeAllActionsFromTarget(this); }
-void Node::stopAction(Action* action) { actions()->removeAction(action); }
-void Node::stopActionByTag(int tag) { actions()->removeActionByTag(tag, this); }
-Action* Node::getActionByTag(int tag) const { return actions()->getActionByTag(tag, const_cast<Node*>(this)); }
-unsigned Node::numberOfRunningActions() const { return actions()->numberOfRunningActionsInTarget(this); }
+void Node::stopAllActions() {
+    actions()->removeAllActionsFromTarget(this);
+}
+void Node::stopAction(Action* action) {
+    actions()->removeAction(action);
+}
+void Node::stopActionByTag(int tag) {
+    actions()->removeActionByTag(tag, this);
+}
+Action* Node::getActionByTag(int tag) const {
+    return actions()->getActionByTag(tag, const_cast<Node*>(this));
+}
+unsigned Node::numberOfRunningActions() const {
+    return actions()->numberOfRunningActionsInTarget(this);
+}
 
 // ---- timers ------------------------------------------------------------------
 
 void Node::scheduleUpdate(int priority) {
-    scheduler()->scheduleUpdate(this, [this](float dt) { update(dt); }, priority, !running_);
+    scheduler()->scheduleUpdate(
+        this, [this](float dt) { update(dt); }, priority, !running_);
 }
 
-void Node::unscheduleUpdate() { scheduler()->unscheduleUpdate(this); }
+void Node::unscheduleUpdate() {
+    scheduler()->unscheduleUpdate(this);
+}
 
 void Node::schedule(const std::string& key, SchedulerFunc fn, float interval, unsigned repeat, float delay) {
     scheduler()->schedule(this, key, std::move(fn), interval, repeat, delay, !running_);
@@ -214,9 +240,15 @@ void Node::scheduleOnce(const std::string& key, SchedulerFunc fn, float delay) {
     scheduler()->scheduleOnce(this, key, std::move(fn), delay, !running_);
 }
 
-void Node::unschedule(const std::string& key) { scheduler()->unschedule(this, key); }
-bool Node::isScheduled(const std::string& key) const { return scheduler()->isScheduled(const_cast<Node*>(this), key); }
-void Node::unscheduleAllSelectors() { scheduler()->unscheduleAllForTarget(this); }
+void Node::unschedule(const std::string& key) {
+    scheduler()->unschedule(this, key);
+}
+bool Node::isScheduled(const std::string& key) const {
+    return scheduler()->isScheduled(const_cast<Node*>(this), key);
+}
+void Node::unscheduleAllSelectors() {
+    scheduler()->unscheduleAllForTarget(this);
+}
 
 void Node::pauseSchedulerAndActions() {
     scheduler()->pauseTarget(this);

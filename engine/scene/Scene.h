@@ -14,6 +14,7 @@ public:
 // A scene that slides a new scene in over the running one, then hands over.
 class TransitionScene : public Scene {
 public:
+    using Scene::init;
     enum class From { Top, Bottom };
     static TransitionScene* createSlideIn(float duration, Scene* in, From from);
     bool init(float duration, Scene* in, From from);
@@ -28,8 +29,8 @@ public:
 
 private:
     void finish();
-    static void visitMovedByPixels(RenderContext& ctx, Scene& scene, const AffineTransform& parent, float opacity,
-                                   int right, int up);
+    static void visitMovedByPixels(RenderContext& ctx, Scene& scene, const AffineTransform& parent,
+                                   float opacity, int right, int up);
 
     RefPtr<Scene> in_, out_;
     bool finished_ = false;  // the slide ended and handed the stage to in_

@@ -15,9 +15,7 @@ bool MenuItem::init() {
 
 void MenuItem::activate() {
     if (!enabled_ || !callback_) return;
-    // The call-back may remove this item (or its whole scene).
-    RefPtr<MenuItem> keep(this);
-    auto cb = callback_;
+    auto cb = callback_;  // the call-back may replace itself
     cb(this);
 }
 
@@ -162,7 +160,6 @@ void MenuItemToggle::setSelectedIndex(unsigned index) {
 
 void MenuItemToggle::activate() {
     if (!enabled_) return;
-    RefPtr<MenuItem> keep(this);
     if (!items_.empty()) setSelectedIndex((index_ + 1) % static_cast<unsigned>(items_.size()));
     MenuItem::activate();
 }
@@ -255,7 +252,6 @@ void Menu::onTouchMoved(Touch* touch) {
 
 void Menu::onTouchEnded(Touch* touch) {
     if (!tracking_) return;
-    RefPtr<Menu> keep(this);
     tracking_ = false;
     // The touch's last location decides, even when no move reported it.
     RefPtr<MenuItem> target = itemForTouch(touch);

@@ -17,6 +17,7 @@
 #include "GameApplication.h"
 #include "HostToast.h"
 #include "JniUtil.h"
+#include "Language.h"
 #include "engine/Engine.h"
 #include "engine/audio/RecordingAudioEngine.h"
 #include "engine/render/ImageIO.h"
@@ -91,7 +92,7 @@ struct Caption {
 };
 
 struct Options {
-    std::string dataDir, assetDir, shotPath;
+    std::string dataDir, assetDir, shotPath, language;
     int width = 1340, height = 640;
     bool fullscreen = false, mute = false, quitAfterShot = false, showRequests = false;
     double shotAfter = -1;
@@ -197,6 +198,12 @@ bool parseOptions(int argc, char** argv, Options& o) {
             o.shotPath = argv[++i];
         } else if (a == "--quit") {
             o.quitAfterShot = true;
+        } else if (a == "--lang") {
+            o.language = value(1);
+            if (o.language != Language::kChinese && o.language != Language::kEnglish) {
+                std::fprintf(stderr, "heartpuzzle: --lang wants zh or en, got %s\n", o.language.c_str());
+                return false;
+            }
         } else {
             std::fprintf(stderr, "heartpuzzle: unknown option %s\n", a.c_str());
             usage(stderr, defaultAssetDir());
@@ -329,12 +336,17 @@ int main(int argc, char** argv) {
 
     // Files: assets to read, a directory of our own to write progress into.
     eng::FileUtils::shared().setSearchPaths({options.assetDir});
+    Language::set(Language::chooseFromEnvironment(options.language));
     if (options.dataDir.empty()) options.dataDir = defaultDataDir();
-    if (!eng::FileUtils::shared().setWritablePath(options.dataDir)) {
-        std::fprintf(stderr, "heartpuzzle: cannot create the data directory %s\n", options.dataDir.c_str());
-        return 1;
+    // Without its data folder the game still plays, saving nothing: never into another folder.
+    if (eng::FileUtils::shared().setWritablePath(options.dataDir)) {
+        eng::UserDefault::shared().setFilePath(eng::FileUtils::shared().getWritablePath() +
+                                               "UserDefault.xml");
+    } else {
+        std::fprintf(stderr, "heartpuzzle: cannot create the data directory %s; this run saves nothing\n",
+                     options.dataDir.c_str());
+        eng::UserDefault::shared().setFilePath("");
     }
-    eng::UserDefault::shared().setFilePath(eng::FileUtils::shared().getWritablePath() + "UserDefault.xml");
 
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
                    (options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
@@ -373,6 +385,8 @@ int main(int argc, char** argv) {
     director->setRenderer(&renderer);
     auto presenter = std::make_unique<Presenter>(sdl, &renderer);
     presenter->fit(window);
+    // A real clock: scenes enter when their pictures are decoded, never waiting for them.
+    eng::TextureCache::shared().setWaitsForDecodes(false);
     GameApplication::shared()->applicationDidFinishLaunching();
     const std::string font = eng::FileUtils::shared().fullPathForFilename("fzktjt.ttf");
 

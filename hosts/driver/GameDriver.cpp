@@ -11,6 +11,7 @@
 #include "GameConfig.h"
 #include "HostCallbacks.h"
 #include "JniUtil.h"
+#include "Language.h"
 #include "LevelControler.h"
 #include "engine/Engine.h"
 #include "engine/base/JsonText.h"
@@ -119,10 +120,17 @@ GameDriver::GameDriver(DriverOptions options) : options_(std::move(options)), im
     director->reset();
     eng::SpriteFrameCache::shared().removeAll();
     eng::TextureCache::shared().removeAllTextures();
+    eng::TextureCache::shared().setWaitsForDecodes(options_.waitForDecodes);
 
     eng::FileUtils::shared().setSearchPaths({options_.assetDir});
-    eng::FileUtils::shared().setWritablePath(options_.dataDir);
-    eng::UserDefault::shared().setFilePath(eng::FileUtils::shared().getWritablePath() + "UserDefault.xml");
+    if (!Language::set(options_.language)) {
+        ENG_LOGW("driver: unknown language '%s'; Chinese", options_.language.c_str());
+        Language::set(Language::kChinese);
+    }
+    // Without its own folder the run saves nothing rather than use another one.
+    bool writable = eng::FileUtils::shared().setWritablePath(options_.dataDir);
+    eng::UserDefault::shared().setFilePath(
+        writable ? eng::FileUtils::shared().getWritablePath() + "UserDefault.xml" : std::string());
     eng::Clock::setFixedSeconds(options_.epochSeconds);
 
     Impl* impl = impl_.get();

@@ -30,6 +30,11 @@ struct DriverOptions {
     double epochSeconds = 1.7e9;  // the fixed wall clock the game seeds its random numbers from
     bool render = true;         // draw frames (off for faster logic-only tests)
     bool launch = true;         // run the launch (main menu) at construction
+    std::string language = "zh";  // "zh" or "en" (Language::set); the locale is the hosts' business
+    // A scene waiting for pictures decoded off the engine thread enters at the
+    // next frame, as if decoding took no time, so frames do not depend on the
+    // machine's speed. Off, it enters when they are really there (benchmarks).
+    bool waitForDecodes = true;
 };
 
 struct DriverEvent {

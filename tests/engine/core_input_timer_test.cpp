@@ -11,7 +11,7 @@ namespace {
 std::vector<std::string> gLog;
 
 struct Handler : TargetedTouchDelegate {
-    Handler(std::string n, bool claims) : name(std::move(n)), claims(claims) {}
+    Handler(std::string n, bool claim) : name(std::move(n)), claims(claim) {}
     bool onTouchBegan(Touch* t) override {
         gLog.push_back(name + " began " + std::to_string(t->getID()));
         if (onBegan) onBegan();

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -37,13 +38,13 @@ TEST_F(FileUtilsTest, LooksNamesUpInSearchOrder) {
     struct Case {
         std::string name, expected;
     } cases[] = {
-        {"a.plist", dir.file("first/a.plist")},    // the first root wins
+        {"a.plist", dir.file("first/a.plist")},  // the first root wins
         {"b.png", dir.file("second/b.png")},
         {"sub/c.mp3", dir.file("second/sub/c.mp3")},
         {"missing.png", ""},
-        {"sub", ""},                                // a folder is not a file
+        {"sub", ""},  // a folder is not a file
         {"", ""},
-        {"../secret.txt", ""},                      // would climb out of a root
+        {"../secret.txt", ""},  // would climb out of a root
         {"sub/../../secret.txt", ""},
         {dir.file("secret.txt"), dir.file("secret.txt")},  // absolute paths are taken as they are
         {dir.file("nothing.txt"), ""},
@@ -93,9 +94,40 @@ TEST_F(FileUtilsTest, WritablePathIsCreatedAndEndsWithSlash) {
 
     writeText(dir.file("plain"), "x");
     LogCapture log;
-    EXPECT_FALSE(files().setWritablePath(dir.file("plain/under-a-file")));
-    EXPECT_EQ(files().getWritablePath(), dir.file("w/nested") + "/") << "a failed change keeps the old folder";
+    for (const std::string& unusable : {dir.file("plain/under-a-file"), dir.file("plain"), std::string()}) {
+        SCOPED_TRACE(unusable);
+        ASSERT_TRUE(files().setWritablePath(dir.file("w/nested")));
+        EXPECT_FALSE(files().setWritablePath(unusable));
+        // Not the old folder: that may hold someone else's save.
+        EXPECT_EQ(files().getWritablePath(), "") << "a failed change leaves no writable folder";
+    }
     files().setWritablePath(before);
+}
+
+TEST_F(FileUtilsTest, AtomicWritesReplaceOnlyRegularFiles) {
+    namespace fs = std::filesystem;
+    fs::create_directory(dir.file("folder"));
+    ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0644), 0);
+    fs::create_symlink(dir.file("folder"), dir.file("link-to-folder"));
+    fs::create_symlink(dir.file("nowhere"), dir.file("dangling"));
+    writeText(dir.file("blocked"), "old");
+    fs::create_directory(dir.file("blocked.tmp"));
+    for (const char* name : {"folder", "fifo", "link-to-folder", "dangling", "blocked"}) {
+        SCOPED_TRACE(name);
+        std::string error;
+        EXPECT_FALSE(eng::replaceFileAtomically(dir.file(name), "x", 1, &error));
+        EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
+    }
+    EXPECT_TRUE(fs::is_directory(dir.file("folder")));
+    EXPECT_TRUE(fs::is_fifo(dir.file("fifo")));
+    EXPECT_TRUE(fs::is_symlink(dir.file("dangling")));
+    EXPECT_FALSE(fs::exists(dir.file("nowhere")));
+    EXPECT_EQ(readText(dir.file("blocked")), "old");
+
+    // A regular file, or a link to one, is replaced as before.
+    writeText(dir.file("plain"), "old");
+    EXPECT_TRUE(eng::replaceFileAtomically(dir.file("plain"), "new", 3, nullptr));
+    EXPECT_EQ(readText(dir.file("plain")), "new");
 }
 
 }  // namespace

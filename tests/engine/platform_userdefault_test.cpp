@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <climits>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 #include "engine/platform/UserDefault.h"
@@ -116,6 +118,125 @@ TEST_F(UserDefaultTest, DamagedFileIsLoggedReadAsEmptyAndRewrittenOnFlush) {
         restart();
         EXPECT_EQ(store().getIntegerForKey("key_score"), 77);
     }
+}
+
+// A settings file as the game has written it since its first release.
+constexpr const char* kStoredAtLevel10 =
+    "HeartPuzzle settings 1\nb key_b_effect 1\ni key_current_level 10\ni key_last_level 10\ni key_score 530\n"
+    "i key_strategy_left 3\nend 5 dfecb59d\n";
+
+TEST_F(UserDefaultTest, AStoredFileOfTheFirstReleaseStillLoads) {
+    writeText(path, kStoredAtLevel10);
+    restart();
+    EXPECT_EQ(store().getIntegerForKey("key_score"), 530);
+    EXPECT_EQ(store().getIntegerForKey("key_last_level"), 10);
+    EXPECT_TRUE(store().getBoolForKey("key_b_effect"));
+}
+
+TEST_F(UserDefaultTest, AFileThatExistsButCannotBeReadIsNeverWrittenOver) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        std::function<bool()> unchanged;
+    };
+    std::vector<Case> cases = {
+        {"a folder", [&] { fs::create_directory(path); }, [&] { return fs::is_directory(path); }},
+        {"a link that loops", [&] { fs::create_symlink(path, path); }, [&] { return fs::is_symlink(path); }},
+    };
+    if (::geteuid() != 0)  // root reads any file whatever its mode
+        cases.push_back({"no read permission",
+                         [&] {
+                             writeText(path, kStoredAtLevel10);
+                             fs::permissions(path, fs::perms::owner_write);
+                         },
+                         [&] {
+                             fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+                             return readText(path) == kStoredAtLevel10;
+                         }});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::error_code ec;
+        fs::remove_all(path, ec);
+        c.make();
+        LogCapture log;
+        restart();
+        EXPECT_TRUE(log.hasError(path)) << "the log names the file";
+        EXPECT_EQ(store().getIntegerForKey("key_score", -999), -999) << "the run goes on with defaults";
+        store().setIntegerForKey("key_score", 250);
+        EXPECT_FALSE(store().flush()) << "nothing is saved over it";
+        EXPECT_TRUE(c.unchanged());
+        EXPECT_FALSE(fs::exists(path + ".corrupt"));
+    }
+    std::error_code ec;
+    fs::remove_all(path, ec);
+}
+
+TEST_F(UserDefaultTest, ADamagedOrHalfWrittenSaveFallsBackToTheLastGoodOne) {
+    store().setIntegerForKey("key_score", 530);
+    store().setIntegerForKey("key_last_level", 10);
+    ASSERT_TRUE(store().flush());
+    store().setIntegerForKey("key_score", 540);  // the last change, the one that may be lost
+    store().setIntegerForKey("key_last_level", 11);
+    ASSERT_TRUE(store().flush());
+    const std::string newest = readText(path);
+
+    auto expectLastGood = [&](const std::string& damaged) {
+        writeText(path, damaged);
+        restart();
+        ASSERT_EQ(store().getIntegerForKey("key_score", -999), 530);
+        ASSERT_EQ(store().getIntegerForKey("key_last_level", -999), 10);
+        ASSERT_EQ(readText(path + ".corrupt"), damaged);
+    };
+    for (std::size_t i = 0; i < newest.size(); ++i) {
+        SCOPED_TRACE("bit flipped in byte " + std::to_string(i));
+        std::string flipped = newest;
+        flipped[i] ^= static_cast<char>(1 << (i % 8));
+        expectLastGood(flipped);
+    }
+    for (std::size_t n = 0; n < newest.size(); ++n) {
+        SCOPED_TRACE("cut after " + std::to_string(n) + " bytes");
+        expectLastGood(newest.substr(0, n));
+    }
+
+    // The next flush writes a good file again, and the one after it keeps that as the previous copy.
+    store().setIntegerForKey("key_score", 550);
+    ASSERT_TRUE(store().flush());
+    store().setIntegerForKey("key_score", 560);
+    ASSERT_TRUE(store().flush());
+    writeText(path, "");
+    restart();
+    EXPECT_EQ(store().getIntegerForKey("key_score"), 550);
+
+    // A save lost between two writes: the previous copy still counts.
+    std::filesystem::remove(path);
+    restart();
+    EXPECT_EQ(store().getIntegerForKey("key_score"), 550);
+}
+
+TEST_F(UserDefaultTest, ADamagedFileThatCannotBeSetAsideIsSaidSoAndKept) {
+    store().setIntegerForKey("key_score", 530);
+    ASSERT_TRUE(store().flush());
+    const std::string damaged = "HeartPuzzle settings 1\ni key_score 5";
+    writeText(path, damaged);
+    std::filesystem::create_directories(path + ".corrupt/occupied");  // a folder where the copy would go
+
+    LogCapture log;
+    restart();
+    EXPECT_TRUE(log.hasError("cannot be set aside"));
+    EXPECT_FALSE(log.hasError("is kept as"));
+    store().setIntegerForKey("key_score", 250);
+    EXPECT_FALSE(store().flush());
+    EXPECT_EQ(readText(path), damaged);
+}
+
+TEST_F(UserDefaultTest, WithoutAFileNothingIsSavedAndTheRunSaysSo) {
+    LogCapture log;
+    store().setFilePath("");
+    EXPECT_TRUE(log.hasError("saves nothing"));
+    store().setIntegerForKey("key_score", 5);
+    EXPECT_FALSE(store().flush());
+    EXPECT_EQ(store().getIntegerForKey("key_score"), 5);
 }
 
 TEST(UserDefaultFormat, EveryTruncationAndEverySingleByteChangeIsDetected) {

@@ -185,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"axis_grown_mirrored", 0, -1.9, 1.4, 86.7, 70.2, 1, {255, 255, 255}, false, true},
                       Case{"axis_grown_additive", 0, 2.5, 2.5, 70, 60, 0.8, {255, 255, 255}, true, false},
                       Case{"axis_scaled_cut_by_edges", 0, 3.1, 0.8, 20.4, 135.5, 1, {255, 255, 255}, false, true}),
-    [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<Case>& test) { return std::string(test.param.name); });
 
 // An opaque frame inside an atlas that also holds transparent frames is
 // copied rather than blended; the picture must not change either way.

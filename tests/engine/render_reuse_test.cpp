@@ -163,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(
         Change{"small_sprite_slid_over_a_still_scene", [](Scene& s) { s.cornerSlideY = 3; }, Change::Part},
         Change{"clip_removed", [](Scene& s) { s.clip = false; }, Change::Everything},
         Change{"clear_colour", [](Scene& s) { s.clear = Color4B(10, 0, 0, 255); }, Change::Everything}),
-    [](const ::testing::TestParamInfo<Change>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<Change>& test) { return std::string(test.param.name); });
 
 // A long run of frames with something moving each frame, against drawing
 // each in full: no stale pixel survives.

@@ -20,6 +20,7 @@
 
 #include "LevelSelectorScene.h"
 #include "Utils.h"
+#include "levels/LevelTable.h"
 #include "engine/Engine.h"
 #include "engine/audio/RecordingAudioEngine.h"
 #include "hosts/driver/GameDriver.h"
@@ -110,6 +111,9 @@ std::vector<Source> gameSources() {
         for (std::sregex_iterator it(s.begin(), s.end(), literal), end; it != end; ++it)
             src.literals.push_back((*it)[1].str());
     }
+    // The level table names each level's atlas for its class (the class is its text section).
+    for (int tag = 1; const LevelDescription* row = findLevel(tag); ++tag)
+        byClass[row->section].literals.push_back(row->atlas);
     // A plain asset file a class names (a particle list) names frames for it.
     static const std::regex plistString(R"re(<string>([^<]*)</string>)re");
     for (auto& [name, src] : byClass) {

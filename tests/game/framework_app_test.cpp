@@ -114,6 +114,29 @@ TEST_F(CoinOverlayTest, AGainFliesFromTheCornerAndTheCountChangesWhenItLands) {
     EXPECT_FALSE(nodesWithText("260").empty());
 }
 
+// The flying label draws its text from a picture made for the size it is shown
+// at: on screen each of the picture's texels covers about one pixel, at eight
+// times the size as well as at its own.
+TEST_F(CoinOverlayTest, AFlyingCountIsDrawnFromAPictureMadeForItsSize) {
+    config()->addScore(-50);
+    driver->step();
+    auto labels = nodesWithText("-50");
+    ASSERT_EQ(labels.size(), 1u);
+    eng::Node* label = labels[0];
+    EXPECT_EQ(label->getOpacity(), 0);  // the label itself draws nothing
+    for (double wait : {0.0, 0.45, 0.5}) {  // the start, mid-flight, landed (gone at 1.3 s)
+        driver->wait(wait);
+        SCOPED_TRACE("after " + std::to_string(wait) + " s at scale " + std::to_string(label->getScale()));
+        ASSERT_EQ(label->getChildrenCount(), 1u);
+        auto* picture = dynamic_cast<eng::Sprite*>(label->getChildren().front().get());
+        ASSERT_NE(picture, nullptr);
+        const double perTexel = label->getScale() * picture->getScale();
+        EXPECT_GT(perTexel, 0.7);
+        EXPECT_LT(perTexel, 1.42);
+        EXPECT_TRUE(picture->isVisible());
+    }
+}
+
 TEST_F(CoinOverlayTest, ChangesOfOneFrameShowAsOneSumAndZeroShowsNothing) {
     config()->addScore(-100);
     config()->addScore(10);

@@ -1,6 +1,7 @@
-#include "framework_support.h"
+#include <climits>
 
 #include "engine/scene/Scene.h"
+#include "framework_support.h"
 
 TEST_F(FrameworkTest, FirstStartStoresTheStartingCoinsAndWalkthroughAtOnce) {
     EXPECT_EQ(config()->getScore(), 250);
@@ -38,6 +39,24 @@ TEST_F(FrameworkTest, StoredMinus999IsMissingAndARestartKeepsStoredValues) {
     EXPECT_TRUE(config()->getIsHiddenAD());
     EXPECT_EQ(config()->getScoreChange(), 0);
     EXPECT_EQ(LevelControler::shareControler()->getCurrentLevelTag(), 5);
+}
+
+TEST_F(FrameworkTest, StoredTagsOutsideTheGameAreReadAsTheFirstStartOnes) {
+    for (int bad : {INT_MIN, -50, -1, 26, 99999, INT_MAX}) {
+        SCOPED_TRACE(bad);
+        settings().setIntegerForKey("key_current_level", bad);
+        settings().setIntegerForKey("key_last_level", bad);
+        settings().flush();
+        restart();
+        EXPECT_EQ(LevelControler::shareControler()->getCurrentLevelTag(), 2);
+        EXPECT_EQ(LevelControler::shareControler()->getLastLevelTag(), 2);
+    }
+    for (int good : {0, 25}) {
+        settings().setIntegerForKey("key_last_level", good);
+        settings().flush();
+        restart();
+        EXPECT_EQ(LevelControler::shareControler()->getLastLevelTag(), good);
+    }
 }
 
 TEST_F(FrameworkTest, AddsFeedThePendingChangesAndSettersDoNot) {

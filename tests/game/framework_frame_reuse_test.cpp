@@ -97,6 +97,6 @@ INSTANTIATE_TEST_SUITE_P(
                [](hp::GameDriver& d, int i) {
                    if (i == 3) d.keyBack();
                }}),
-    [](const ::testing::TestParamInfo<Screen>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<Screen>& test) { return std::string(test.param.name); });
 
 }  // namespace

@@ -3,7 +3,10 @@
 #include <thread>
 
 #include "CommonInterface.h"
+#include "GameApplication.h"
 #include "HostCallbacks.h"
+#include "MainScene.h"
+#include "ShareLayer.h"
 #include "framework_support.h"
 
 namespace {
@@ -89,35 +92,31 @@ TEST_F(FrameworkTest, MoreVersionUrlCannotBreakOutOfItsString) {
     EXPECT_EQ(driver->hostRequests().size(), before);
 }
 
-TEST_F(FrameworkTest, HostCallbacksApplyOnTheNextEngineStep) {
-    auto* d = driver.get();
-    auto stepped = [d](auto call) {
-        call();
-        d->step();
-    };
-    stepped([] { Java_com_tandrel_utils_JniUtils_setADFrequency(nullptr, nullptr, 3); });
+TEST_F(FrameworkTest, HostCallbacksApplyInTheCall) {
+    Java_com_tandrel_utils_JniUtils_setADFrequency(nullptr, nullptr, 3);
     EXPECT_EQ(config()->getADFrequency(), 3);
-    stepped([] { Java_com_tandrel_utils_JniUtils_setADFrequency(nullptr, nullptr, 0); });
+    Java_com_tandrel_utils_JniUtils_setADFrequency(nullptr, nullptr, 0);
     EXPECT_EQ(config()->getADFrequency(), 0);
     EXPECT_FALSE(config()->shouldShowAdForLostDialog(0));
 
-    stepped([] { Java_com_tandrel_utils_JniUtils_setIsHiddenAD(nullptr, nullptr, 0); });
+    Java_com_tandrel_utils_JniUtils_setIsHiddenAD(nullptr, nullptr, 0);
     EXPECT_FALSE(config()->getIsHiddenAD());
-    stepped([] { Java_com_tandrel_utils_JniUtils_setShareAddCoinPic(nullptr, nullptr, 20); });
+    Java_com_tandrel_utils_JniUtils_setShareAddCoinPic(nullptr, nullptr, 20);
     EXPECT_EQ(config()->getShareAddCoinPic(), 20);
 
-    stepped([] { Java_com_tandrel_utils_JniUtils_setIsHidden(nullptr, nullptr, 42); });
+    Java_com_tandrel_utils_JniUtils_setIsHidden(nullptr, nullptr, 42);
     EXPECT_TRUE(config()->getIsHidden());
     settings().purge();
     EXPECT_TRUE(settings().getBoolForKey("key_is_hidder", false));
 
     std::string state = driver->stateJson();
-    stepped([] { Java_com_tandrel_utils_JniUtils_setIsKTPLAY(nullptr, nullptr, 1); });
+    Java_com_tandrel_utils_JniUtils_setIsKTPLAY(nullptr, nullptr, 1);
+    driver->step();
     EXPECT_EQ(driver->stateJson(), state);
     EXPECT_EQ(config()->getADFrequency(), 0);
     EXPECT_TRUE(config()->getIsHidden());
 
-    stepped([] { Java_com_tandrel_utils_JniUtils_addShareScore(nullptr, nullptr, -300); });
+    Java_com_tandrel_utils_JniUtils_addShareScore(nullptr, nullptr, -300);
     EXPECT_EQ(config()->getScore(), -50);
     EXPECT_EQ(config()->getScoreChange(), -300);
 }
@@ -133,7 +132,9 @@ TEST_F(FrameworkTest, ZeroShareRewardStillRewritesTheStoredCoins) {
     EXPECT_EQ(config()->getScoreChange(), 0);
 }
 
-TEST_F(FrameworkTest, HostCallbacksFromAnotherThreadWaitForTheEngineThread) {
+// From the host's own thread, with no frame drawn (the app in the
+// background): the values are there, and stored, when the calls return.
+TEST_F(FrameworkTest, HostCallbacksFromAnotherThreadApplyWithoutAFrame) {
     config();
     std::thread host([] {
         Java_com_tandrel_utils_JniUtils_addShareScore(nullptr, nullptr, 30);
@@ -141,14 +142,24 @@ TEST_F(FrameworkTest, HostCallbacksFromAnotherThreadWaitForTheEngineThread) {
         Java_com_tandrel_utils_JniUtils_setADFrequency(nullptr, nullptr, 9);
     });
     host.join();
-    EXPECT_EQ(config()->getScore(), 250);
-    EXPECT_FALSE(config()->getIsHidden());
-    EXPECT_EQ(config()->getADFrequency(), 5);
-    driver->step();
     EXPECT_EQ(config()->getScore(), 280);
     EXPECT_EQ(config()->getScoreChange(), 30);
     EXPECT_TRUE(config()->getIsHidden());
     EXPECT_EQ(config()->getADFrequency(), 9);
+    restart();  // a process killed before its next frame keeps the reward
+    EXPECT_EQ(config()->getScore(), 280);
+    EXPECT_TRUE(config()->getIsHidden());
+}
+
+// A badge count pushed before launch is what the first menu is built with.
+TEST_F(FrameworkTest, ShareBadgeCountPushedBeforeLaunchReachesTheFirstMenu) {
+    Java_com_tandrel_utils_JniUtils_setShareAddCoinPic(nullptr, nullptr, 3);
+    GameApplication::shared()->applicationDidFinishLaunching();
+    auto* menu = dynamic_cast<MainScene*>(driver->runningScene()->getChildren().at(0).get());
+    ASSERT_NE(menu, nullptr);
+    eng::Node* badge = menu->getShareLayer()->getChildByTag(ShareLayer::kTagRewardBadge);
+    ASSERT_NE(badge, nullptr);
+    EXPECT_TRUE(badge->isVisible());
 }
 
 TEST_F(FrameworkTest, DriverKnowsEveryCallbackByName) {
@@ -157,4 +168,22 @@ TEST_F(FrameworkTest, DriverKnowsEveryCallbackByName) {
     EXPECT_FALSE(driver->hostCall("setVolume", 1));
     driver->step();
     EXPECT_EQ(config()->getScore(), 255);
+}
+
+// Held until the host names the settings folder: nothing read or stored
+// before, then the newest of each setting and the sum of the rewards.
+TEST_F(FrameworkTest, HeldCallbacksLandOnRelease) {
+    hp::holdHostCallbacks();
+    Java_com_tandrel_utils_JniUtils_setADFrequency(nullptr, nullptr, 2);
+    Java_com_tandrel_utils_JniUtils_setADFrequency(nullptr, nullptr, 8);
+    Java_com_tandrel_utils_JniUtils_setIsHidden(nullptr, nullptr, 1);
+    for (int i = 0; i < 100000; ++i) Java_com_tandrel_utils_JniUtils_addShareScore(nullptr, nullptr, 1);
+    EXPECT_FALSE(std::filesystem::exists(settings().getFilePath()));
+    hp::releaseHostCallbacks();
+    EXPECT_EQ(config()->getADFrequency(), 8);
+    EXPECT_TRUE(config()->getIsHidden());
+    EXPECT_EQ(config()->getScore(), 250 + 100000);
+    EXPECT_EQ(config()->getScoreChange(), 100000);
+    Java_com_tandrel_utils_JniUtils_addShareScore(nullptr, nullptr, 1);  // released: at once
+    EXPECT_EQ(config()->getScore(), 250 + 100001);
 }

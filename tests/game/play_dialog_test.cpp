@@ -83,7 +83,9 @@ TEST_F(WalkthroughTest, UsingOneOnANewLevelSpendsItAndRemembersTheLevel) {
 TEST_F(WalkthroughTest, WithoutWalkthroughsOnlyLookedLevelsOpen) {
     config()->setStrategyLeft(0);
     RaidersLayer* dialog = open(7);
+    eng::FileUtils::shared().setSearchPaths({HP_ASSET_DIR});  // the message is in the text table
     tap(at::kUse);
+    eng::FileUtils::shared().setSearchPaths({});
     EXPECT_FALSE(dialog->isShowingText());
     EXPECT_EQ(config()->getStrategyLeft(), 0);
     EXPECT_EQ(stored(), -1);  // nothing recorded

@@ -1,49 +1,178 @@
-// Texts shown in fixed boxes must fit them: the walkthrough dialog lays a
-// level's walkthrough out at size 32 in a 320 x 220 box, and the tip holder a
-// tip at size 28 in a box 215 wide beside a 1.3-times-wide tip frame.
+// Texts shown in fixed boxes must fit them. The walkthrough dialog lays a
+// level's walkthrough out at size 32 in a 320 x 220 box. A tip is laid out at
+// size 28 in a box 215 wide beside its bubble, so every tip of every level is
+// bought in the running game and its text box must lie on the bubble's paper
+// (the light inside of the picture, not its outline or the transparent margin)
+// and the bubble must keep clear of the level's countdown, on the narrowest,
+// the design and the widest screens.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
+#include <cmath>
 #include <string>
+#include <vector>
 
+#include "GameScene.h"
 #include "engine/Engine.h"
 #include "engine/render/TextRasterizer.h"
+#include "hosts/driver/GameDriver.h"
 
 namespace {
 
-struct Box {
-    const char* key;
-    float fontSize;
-    int width;
-    int height;
-};
-
-TEST(TextsFit, EveryWalkthroughAndTipFitsItsBox) {
+TEST(TextsFit, EveryWalkthroughFitsItsBox) {
     const std::string assets = HP_ASSET_DIR;
     eng::FileUtils::shared().setSearchPaths({assets});
-    eng::Dictionary* table = eng::readPlistDictionary(assets + "/zh_Language.plist");
-    ASSERT_NE(table, nullptr);
-    const Box boxes[] = {{"strategy_1", 32, 320, 220}, {"prompt_1", 28, 215, 150}, {"prompt_2", 28, 215, 150}};
-    eng::TextStyle style;
-    style.fontPath = assets + "/fzktjt.ttf";
-    style.hAlign = eng::TextHAlign::Center;
-    int checked = 0;
-    for (auto& [section, value] : *table) {
-        auto* texts = dynamic_cast<eng::Dictionary*>(value.get());
-        if (!texts || section == "Common") continue;
-        for (const Box& box : boxes) {
-            const eng::String* text = texts->stringForKey(box.key);
+    for (const char* tableFile : {"zh_Language.plist", "en_Language.plist"}) {
+        eng::Dictionary* table = eng::readPlistDictionary(assets + "/" + tableFile);
+        ASSERT_NE(table, nullptr) << tableFile;
+        eng::TextStyle style;
+        style.fontPath = assets + "/fzktjt.ttf";
+        style.hAlign = eng::TextHAlign::Center;
+        style.pixelSize = 32;
+        style.boxWidth = 320;
+        int checked = 0;
+        for (auto& [section, value] : *table) {
+            auto* texts = dynamic_cast<eng::Dictionary*>(value.get());
+            if (!texts || section == "Common") continue;
+            const eng::String* text = texts->stringForKey("strategy_1");
             if (!text) continue;
-            style.pixelSize = box.fontSize;
-            style.boxWidth = box.width;
             eng::RenderedText r = eng::TextRasterizer::shared().render(text->getString(), style);
-            EXPECT_LE(r.lineCount * r.lineHeight, box.height)
-                << section << "," << box.key << " needs " << r.lineCount << " lines of " << r.lineHeight
-                << " points in a box " << box.height << " high: \"" << text->getString() << "\"";
+            EXPECT_LE(r.lineCount * r.lineHeight, 220)
+                << tableFile << " " << section << ",strategy_1 needs " << r.lineCount << " lines of "
+                << r.lineHeight << " points: \"" << text->getString() << "\"";
             ++checked;
         }
+        EXPECT_GT(checked, 0);
     }
-    EXPECT_GT(checked, 0);
     eng::AutoreleasePool::shared().drain();
 }
+
+const eng::Vec2 kTipButton{230, 590};
+
+// The texel of a sprite's picture under a point of the screen; 0 (clear) off the picture.
+uint32_t texelUnder(const eng::Sprite* sprite, eng::Vec2 world) {
+    const eng::SpriteFrame* frame = sprite->getDisplayFrame();
+    const eng::Vec2 local = sprite->convertToNodeSpace(world);
+    const double fromLeft = local.x - frame->getOffset().x;
+    const double fromTop = frame->getOriginalSize().height - local.y - frame->getOffset().y;
+    if (fromLeft < 0 || fromTop < 0 || fromLeft >= frame->getRect().size.width ||
+        fromTop >= frame->getRect().size.height)
+        return 0;
+    const eng::Image& image = frame->getTexture()->getImage();
+    const int x = static_cast<int>(frame->getRect().origin.x + fromLeft);
+    const int y = static_cast<int>(frame->getRect().origin.y + fromTop);
+    return image.pixels[static_cast<size_t>(y) * image.width + x];
+}
+
+// Paper: opaque and light, so dark text reads on it.
+bool onPaper(uint32_t argb) {
+    const int a = argb >> 24, r = (argb >> 16) & 0xff, g = (argb >> 8) & 0xff, b = argb & 0xff;
+    return a >= 250 && std::min({r, g, b}) >= 200;
+}
+
+struct ScreenRect {
+    double x0, y0, x1, y1;
+    bool meets(const ScreenRect& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
+};
+
+ScreenRect onScreen(const eng::Node* node, double x0, double y0, double x1, double y1) {
+    eng::Vec2 a = node->convertToWorldSpace(eng::Vec2(static_cast<float>(x0), static_cast<float>(y0)));
+    eng::Vec2 b = node->convertToWorldSpace(eng::Vec2(static_cast<float>(x1), static_cast<float>(y1)));
+    return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+}
+
+ScreenRect boxOf(const eng::Node* node) {
+    return onScreen(node, 0, 0, node->getContentSize().width, node->getContentSize().height);
+}
+
+// Where a sprite's picture is solid (its soft shadow aside), in screen points.
+ScreenRect solidOf(const eng::Sprite* sprite) {
+    const eng::SpriteFrame* frame = sprite->getDisplayFrame();
+    const eng::Image& image = frame->getTexture()->getImage();
+    const eng::Rect r = frame->getRect();
+    int x0 = INT32_MAX, y0 = INT32_MAX, x1 = -1, y1 = -1;
+    for (int y = 0; y < static_cast<int>(r.size.height); ++y)
+        for (int x = 0; x < static_cast<int>(r.size.width); ++x) {
+            const size_t at =
+                static_cast<size_t>(r.origin.y + y) * image.width + static_cast<size_t>(r.origin.x + x);
+            if ((image.pixels[at] >> 24) < 128) continue;
+            x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x + 1), y1 = std::max(y1, y + 1);
+        }
+    if (x1 < 0) return {0, 0, 0, 0};
+    const double h = frame->getOriginalSize().height;
+    const eng::Vec2 o = frame->getOffset();
+    return onScreen(sprite, o.x + x0, h - o.y - y1, o.x + x1, h - o.y - y0);
+}
+
+std::string describe(const eng::Node* label, const ScreenRect& r) {
+    auto* text = dynamic_cast<const eng::LabelTTF*>(label);
+    char buf[160];
+    std::snprintf(buf, sizeof buf, "text box (%.0f,%.0f)-(%.0f,%.0f): \"", r.x0, r.y0, r.x1, r.y1);
+    return buf + (text ? text->getString() : std::string()) + "\"";
+}
+
+void collectCountdown(eng::Node* node, std::vector<eng::Node*>& out) {
+    for (auto& c : node->getChildren()) {
+        auto* sprite = dynamic_cast<eng::Sprite*>(c.get());
+        if (dynamic_cast<eng::LabelAtlas*>(c.get()) || (sprite && sprite->isFrameDisplayed("time_font.png")))
+            out.push_back(c.get());
+    }
+}
+
+class TipsFit : public ::testing::TestWithParam<int> {};
+
+TEST_P(TipsFit, EveryTipLiesOnItsBubbleAndClearOfTheCountdown) {
+    hp::DriverOptions options;
+    options.width = GetParam();
+    options.render = false;
+    hp::GameDriver driver(options);
+    driver.hostCall("addShareScore", 100000);
+    int checked = 0;
+    for (int tag = 1; tag <= 24; ++tag) {
+        SCOPED_TRACE("tag " + std::to_string(tag) + ", window width " + std::to_string(GetParam()));
+        driver.gotoTag(tag);
+        driver.wait(0.2);
+        auto* level = dynamic_cast<GameScene*>(driver.content());
+        ASSERT_NE(level, nullptr);
+        // Every tip the level sells, then the free one.
+        const int tips = static_cast<int>(level->getMessages()->count()) + 1;
+        for (int i = 0; i < tips; ++i) {
+            driver.tap(kTipButton);
+            driver.wait(1.0);
+            auto bubbles = driver.findNodesShowingFrame("tip-1.png");
+            ASSERT_EQ(bubbles.size(), 1u) << "tip " << i + 1 << " not shown";
+            auto* bubble = static_cast<eng::Sprite*>(bubbles[0]);
+            const eng::Node* label = nullptr;
+            for (auto& c : bubble->getParent()->getChildren())
+                if (dynamic_cast<eng::LabelTTF*>(c.get())) label = c.get();
+            ASSERT_NE(label, nullptr);
+            const ScreenRect text = boxOf(label);
+            int off = 0;
+            for (double y = text.y0 + 0.5; y < text.y1; y += 1)
+                for (double x = text.x0 + 0.5; x < text.x1; x += 1)
+                    off +=
+                        !onPaper(texelUnder(bubble, eng::Vec2(static_cast<float>(x), static_cast<float>(y))));
+            EXPECT_EQ(off, 0) << "points of the " << describe(label, text) << " off the bubble's paper";
+
+            std::vector<eng::Node*> countdown;
+            collectCountdown(level, countdown);
+            const ScreenRect solid = solidOf(bubble);
+            for (eng::Node* part : countdown) {
+                auto* picture = dynamic_cast<eng::Sprite*>(part);
+                const ScreenRect r =
+                    dynamic_cast<eng::LabelAtlas*>(part) || !picture ? boxOf(part) : solidOf(picture);
+                EXPECT_FALSE(solid.meets(r)) << "the bubble (" << solid.y0 << " to " << solid.y1
+                                             << ") covers the countdown (" << r.y0 << " to " << r.y1 << ")";
+            }
+            ++checked;
+            driver.wait(4.1);  // the tip is gone after 5 s
+        }
+    }
+    EXPECT_GE(checked, 24 * 3);
+}
+
+// 16:9, the design screen, 21:9 at the fixed height of 640 points.
+INSTANTIATE_TEST_SUITE_P(Screens, TipsFit, ::testing::Values(1138, 1340, 1493));
 
 }  // namespace

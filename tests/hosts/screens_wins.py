@@ -1,12 +1,15 @@
 #!/usr/bin/env python3
 """The level scripts of tools/screens still do what scripts/screens shows.
 
-usage: screens_wins.py PROGRAM SCRIPTS_DIR WORKDIR
+usage: screens_wins.py PROGRAM SCRIPTS_DIR WORKDIR [LANG]
 
 Each TAG.win is played in a fresh game (`goto TAG`, then its commands) and must
 end with the won dialog over the tag's own level, without a lost one. Each
 TAG.play must run without an error and not end on the lost dialog. Frames are
 not drawn, so the whole set takes a second or two.
+
+The game runs in LANG (zh by default); in any other language no node may show
+a Chinese character at any step of the scripts.
 """
 import json
 import os
@@ -16,6 +19,8 @@ import subprocess
 import sys
 
 PROGRAM, SCRIPTS, WORK = sys.argv[1], sys.argv[2], sys.argv[3]
+LANG = sys.argv[4] if len(sys.argv) > 4 else "zh"
+CJK = re.compile("[\u2e80-\u9fff\uf900-\ufaff\uff00-\uffef]")
 failures = []
 
 
@@ -41,8 +46,12 @@ def play(name, tag, commands):
     data = os.path.join(WORK, name)
     shutil.rmtree(data, ignore_errors=True)
     os.makedirs(data)
-    sent = [f"goto {tag}", "tree"] + commands + ["tree"]
-    run = subprocess.run([PROGRAM, "--no-render", "--data", data], input="\n".join(sent) + "\n",
+    sent = [f"goto {tag}", "tree"]
+    for command in commands:
+        sent += [command, "tree"] if LANG != "zh" else [command]
+    if LANG == "zh":
+        sent.append("tree")
+    run = subprocess.run([PROGRAM, "--no-render", "--lang", LANG, "--data", data], input="\n".join(sent) + "\n",
                          capture_output=True, text=True, timeout=60)
     if run.returncode != 0:
         fail(f"{name}: exit status {run.returncode}\n{run.stderr}")
@@ -55,6 +64,11 @@ def play(name, tag, commands):
         if json.loads(line).get("ok") is not True:
             fail(f"{name}: command {number} '{command}' failed: {line}")
             return None
+        if LANG != "zh" and command == "tree":
+            shown = sorted(set(CJK.findall(json.dumps(json.loads(line), ensure_ascii=False))))
+            if shown:
+                fail(f"{name}: after command {number - 1} '{sent[number - 1]}' nodes show {''.join(shown)}")
+                return None
     layers = []
     for line in (lines[1], lines[-1]):
         scene = json.loads(line)["scene"]
@@ -96,4 +110,4 @@ for tag in sorted(set(tags)):
 
 if failures:
     sys.exit(f"{len(failures)} failure(s)")
-print(f"screens scripts: {len(set(tags))} tags checked")
+print(f"screens scripts: {len(set(tags))} tags checked in {LANG}")

@@ -5,8 +5,6 @@
 
 namespace {
 
-const eng::Vec2 kCentre{670, 320};
-
 class BlocksTest : public LevelTest {
 protected:
     void SetUp() override {

@@ -105,7 +105,9 @@ protected:
     std::vector<std::string> log_;
 };
 
-std::string stem(const std::string& plist) { return plist.substr(0, plist.rfind('.')); }
+std::string stem(const std::string& plist) {
+    return plist.substr(0, plist.rfind('.'));
+}
 
 TEST_F(BadAssets, EveryLevelWithItsAtlasIndexMissingLogsItAndRuns) {
     auto levels = atlasOfEveryTag();
@@ -168,7 +170,8 @@ TEST_F(BadAssets, FramesOutsideTheirPictureAreNamedAndTheRestDrawn) {
 TEST_F(BadAssets, SharedAtlasMissingAFrameNamesIt) {
     // The panel's pause button taken out of the shared atlas index.
     std::string index = read("UIResoure.plist");
-    std::string without = std::regex_replace(index, std::regex("<key>pause-1\\.png</key><dict>.*?</dict>"), "");
+    std::string without =
+        std::regex_replace(index, std::regex("<key>pause-1\\.png</key><dict>.*?</dict>"), "");
     ASSERT_NE(without, index);
     write("UIResoure.plist", without);
     auto d = start();
@@ -180,6 +183,23 @@ TEST_F(BadAssets, SharedAtlasMissingAFrameNamesIt) {
     int wins = 0;
     for (auto& c : d->content()->getChildren()) wins += c->getClassName() == "ModalLayer4GameWin";
     EXPECT_EQ(wins, 1);
+}
+
+TEST_F(BadAssets, ALoosePictureEmptiedIsNamedOnceHoweverOftenItIsAsked) {
+    write("dot18.png", "");  // the wiping spot of the snow level, made once per stroke step
+    auto d = start();
+    d->gotoTag(24);
+    d->step(30);
+    d->touch(eng::TouchPhase::Began, {{0, {300, 300}}});
+    for (int i = 1; i <= 12; ++i) {
+        d->touch(eng::TouchPhase::Moved, {{0, {300.0f + 40 * i, 300.0f + 5 * (i % 2)}}});
+        d->step(1);
+    }
+    d->touch(eng::TouchPhase::Ended, {{0, {780, 300}}});
+    int lines = 0;
+    for (auto& l : log_) lines += l.find("dot18.png") != std::string::npos;
+    EXPECT_EQ(lines, 1) << allLog();
+    expectPlayable(*d, false);
 }
 
 TEST_F(BadAssets, TextTableMissingIsNamedAndLevelsStillPlay) {

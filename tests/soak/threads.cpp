@@ -1,7 +1,10 @@
 // heartpuzzle-threads: the host's callbacks arrive from a thread of their own
-// while the engine thread runs frames of the game (levels, with touches).
+// while the engine thread runs frames of the game (levels, with touches), and
+// every level is entered as a tap on its cover enters it, its atlas decoded on
+// the picture loader's thread while the frames go on.
 // Built with ThreadSanitizer (preset tsan) this must report nothing; in any
-// build every share reward must land in the coins exactly once.
+// build every share reward must land in the coins exactly once, and be there
+// when the call returns, with no frame after it.
 //
 //   heartpuzzle-threads [--assets DIR] [--seconds S]
 #include <atomic>
@@ -19,11 +22,14 @@
 
 int main(int argc, char** argv) {
     hp::DriverOptions options;
+    options.waitForDecodes = false;  // a real clock: scenes wait for the loader's thread
     double seconds = 20;
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string a = argv[i];
-        if (a == "--assets") options.assetDir = argv[i + 1];
-        else if (a == "--seconds") seconds = std::atof(argv[i + 1]);
+        if (a == "--assets")
+            options.assetDir = argv[i + 1];
+        else if (a == "--seconds")
+            seconds = std::atof(argv[i + 1]);
     }
     eng::setLogSink([](eng::LogLevel, const std::string&) {});
     int failures = 0;
@@ -51,7 +57,8 @@ int main(int argc, char** argv) {
                     calls += 2;
                 }
                 Java_com_tandrel_utils_JniUtils_setADFrequency(nullptr, nullptr, static_cast<int>(n % 7));
-                Java_com_tandrel_utils_JniUtils_setIsHiddenAD(nullptr, nullptr, static_cast<int>((n >> 1) & 1));
+                Java_com_tandrel_utils_JniUtils_setIsHiddenAD(nullptr, nullptr,
+                                                              static_cast<int>((n >> 1) & 1));
                 Java_com_tandrel_utils_JniUtils_setIsKTPLAY(nullptr, nullptr, 1);
                 Java_com_tandrel_utils_JniUtils_setShareAddCoinPic(nullptr, nullptr, static_cast<int>(n % 3));
                 calls += 4;
@@ -63,22 +70,46 @@ int main(int argc, char** argv) {
         int frames = static_cast<int>(seconds * 60);
         for (int f = 0; f < frames; ++f) {
             if (f % 600 == 0) driver.gotoTag((f / 600) % 3 == 0 ? 0 : (f / 600) % 3);
-            if (f % 37 == 0) driver.tap({static_cast<float>(100 + f % 1100), static_cast<float>(100 + f % 450)});
+            if (f % 37 == 0)
+                driver.tap({static_cast<float>(100 + f % 1100), static_cast<float>(100 + f % 450)});
             driver.step();
             frameNo = f + 1;
         }
+        // Every level and the ending, entered once its atlas is decoded.
+        int entered = 0;
+        for (int tag = 1; tag <= 25; ++tag) {
+            eng::Director::getInstance()->runOnEngineThread(
+                [tag] { LevelControler::shareControler()->runSceneByTag(tag); });
+            driver.step();
+            for (int f = 0; f < 5000 && eng::Director::getInstance()->isWaitingForPictures(); ++f) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                driver.step();
+            }
+            driver.step(30);
+            if (LevelControler::shareControler()->getCurrentLevelTag() == tag) ++entered;
+            frameNo += 31;
+        }
+        if (entered < 24) {
+            std::fprintf(stderr, "only %d of the levels were entered\n", entered);
+            ++failures;
+        }
         stop = true;
         host.join();
-        driver.step(2);  // what the host queued last lands with the next frame
         const int after = GameConfig::shareConfig()->getScore();
         // Coins also move by the game's own rules (a skip, a first win); the
         // rewards must all be in, so at least this much came in. Taps avoid
         // the panel's buttons, so no coins were spent.
         long gained = after - before;
-        std::printf("host calls %ld, rewards %ld coins, coins %d -> %d, %d virtual s\n", calls.load(),
-                    rewarded.load(), before, after, static_cast<int>(seconds));
+        std::printf("host calls %ld, rewards %ld coins, coins %d -> %d, %d virtual s, %d levels entered\n",
+                    calls.load(), rewarded.load(), before, after, static_cast<int>(seconds), entered);
         if (gained < rewarded.load() || gained > rewarded.load() + 10 * 24) {
             std::fprintf(stderr, "coins changed by %ld, rewards were %ld\n", gained, rewarded.load());
+            ++failures;
+        }
+        // And on disk, as a process killed now would find them.
+        eng::UserDefault::shared().purge();
+        if (int stored = eng::UserDefault::shared().getIntegerForKey("key_score", -1); stored != after) {
+            std::fprintf(stderr, "stored coins %d, in memory %d\n", stored, after);
             ++failures;
         }
     }

@@ -101,6 +101,26 @@ TEST(Sound, SynthesisStaysInRangeAndEncodes) {
     EXPECT_EQ(mp3[1] & 0xe0, 0xe0);
 }
 
+TEST(Sound, LoopsWrapTheirTailIntoTheirStartAndCarryTheirEncoderDelay) {
+    // A note held past the loop's end rings on at its start; nothing else sounds there.
+    auto s = parseSoundGroup("g", "[loop.mp3]\nset length=0.5\ntone at=0.4 dur=0.2 freq=441 release=0.01\n")[0];
+    auto samples = synthesise(s);
+    ASSERT_EQ(samples.size(), 11025u);
+    float start = 0, middle = 0;
+    for (size_t i = 0; i < 1000; ++i) start = std::max(start, std::fabs(samples[i]));
+    for (size_t i = 3000; i < 8000; ++i) middle = std::max(middle, std::fabs(samples[i]));
+    EXPECT_GT(start, 0.3f);
+    EXPECT_EQ(middle, 0.f);
+    EXPECT_LT(std::fabs(samples[0]), 0.05f);  // begins at a zero crossing
+    EXPECT_LT(std::fabs(samples.back() - samples[0]), 0.1f);  // and the end runs into it
+
+    // The first frame is the info frame that tells players to drop the encoder's delay.
+    auto mp3 = encodeMp3(samples, 56);
+    std::string head(mp3.begin(), mp3.begin() + std::min<size_t>(mp3.size(), 200));
+    EXPECT_NE(head.find("Info"), std::string::npos);
+    EXPECT_NE(head.find("LAME"), std::string::npos);
+}
+
 TEST(Raster, OpaqueBoundsAndCrop) {
     Rgba img(10, 8);
     EXPECT_EQ(opaqueBounds(img), (Rect{0, 0, 1, 1}));  // fully transparent

@@ -204,6 +204,9 @@ const char* kSounds[] = {"common_click3.mp3", "common_click1.mp3", "common_click
                          "common_win.mp3", "common_ failure.mp3", "common_cheer.mp3", "merrywing3_bg_music.mp3"};
 }
 
+bool isLoop(const std::string& name) { return name == "merrywing3_bg_music.mp3"; }
+
+// No ID3 tags; only a loop starts with the info frame that carries the encoder's delay and padding.
 TEST(SharedAssets, SoundsAreTaglessMonoMp3) {
     size_t total = 0;
     for (const char* name : kSounds) {
@@ -217,11 +220,11 @@ TEST(SharedAssets, SoundsAreTaglessMonoMp3) {
         EXPECT_EQ((h[2] >> 2) & 3, 0) << name;
         EXPECT_EQ(h[3] >> 6, 3) << name;
         EXPECT_EQ(b.find("Xing"), std::string::npos) << name;
-        EXPECT_EQ(b.find("Info"), std::string::npos) << name;
+        EXPECT_EQ(b.find("Info") < 64, isLoop(name)) << name;
         EXPECT_NE(b.substr(0, 3), "ID3") << name;
         EXPECT_NE(b.substr(b.size() - 128, 3), "TAG") << name;
     }
-    EXPECT_LT(total, 400u * 1024);
+    EXPECT_LT(total, 500u * 1024);
 }
 
 #ifdef HP_HAVE_SDL_MIXER
@@ -238,9 +241,9 @@ TEST(SharedAssets, SoundsDecodeWithTheGamesMixer) {
         ASSERT_NE(chunk, nullptr) << name << ": " << Mix_GetError();
         double seconds = static_cast<double>(chunk->alen) / (freq * channels * 2);
         EXPECT_GT(seconds, 0.03) << name;
-        if (std::string(name) == "merrywing3_bg_music.mp3") {
-            EXPECT_GT(seconds, 8.0);
-            EXPECT_LT(seconds, 17.0);
+        if (isLoop(name)) {
+            // Exactly its length: no encoder delay ahead of it, no padding after it.
+            EXPECT_NEAR(seconds, 15.0, 0.002) << name;
         } else {
             EXPECT_LT(seconds, 4.0) << name;
         }

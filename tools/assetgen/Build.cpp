@@ -22,6 +22,7 @@
 #include "Raster.h"
 #include "Sound.h"
 #include "Text.h"
+#include "Words.h"
 
 extern char** environ;
 
@@ -82,25 +83,57 @@ int jobCount(int requested) {
 }
 
 // Sections, in file-name order; the section name is the file name without .txt.
-std::vector<TextSection> loadTexts(const fs::path& src) {
+std::vector<TextSection> loadTexts(const fs::path& dir) {
     std::vector<TextSection> sections;
-    for (const fs::path& p : listFiles(src / "text", ".txt", false)) {
+    for (const fs::path& p : listFiles(dir, ".txt", false)) {
         try {
             sections.push_back(parseTextSection(p.stem().string(), readFile(p)));
         } catch (const std::exception& e) {
             throw std::runtime_error(p.string() + ": " + e.what());
         }
     }
-    if (sections.empty()) throw std::runtime_error((src / "text").string() + ": no text sections");
+    if (sections.empty()) throw std::runtime_error(dir.string() + ": no text sections");
     return sections;
 }
 
-void buildFont(const BuildOptions& opt, const std::vector<TextSection>& texts, const fs::path& scratch,
+// The pictures and text/ are in the base language; every folder text/<code>/
+// adds a language, with its own text table and the words of its pictures in
+// pictures/words/<code>.txt.
+constexpr const char* kBaseLanguage = "zh";
+
+struct Language {
+    std::string code;
+    std::vector<TextSection> texts;
+    WordTable words;  // empty for the base language
+};
+
+std::vector<Language> loadLanguages(const fs::path& src) {
+    std::vector<Language> languages{{kBaseLanguage, loadTexts(src / "text"), {}}};
+    std::vector<fs::path> folders;
+    for (auto& e : fs::directory_iterator(src / "text"))
+        if (e.is_directory() && e.path().filename().string()[0] != '.') folders.push_back(e.path());
+    std::sort(folders.begin(), folders.end());
+    for (const fs::path& dir : folders) {
+        std::string code = dir.filename().string();
+        if (code.empty() ||
+            !std::all_of(code.begin(), code.end(), [](char c) { return c >= 'a' && c <= 'z'; }))
+            throw std::runtime_error(dir.string() +
+                                     ": a language folder is named by its code in lower-case letters");
+        Language lang{code, loadTexts(dir), {}};
+        fs::path words = src / "pictures" / "words" / (code + ".txt");
+        if (fs::exists(words)) lang.words = parseWordTable(words.string(), readFile(words));
+        languages.push_back(std::move(lang));
+    }
+    return languages;
+}
+
+void buildFont(const BuildOptions& opt, const std::vector<Language>& languages, const fs::path& scratch,
                const fs::path& out) {
     std::string chars;
     for (char32_t c = 0x20; c < 0x7f; ++c) chars += static_cast<char>(c);
-    for (const TextSection& s : texts)
-        for (const auto& kv : s.entries) chars += kv.second;
+    for (const Language& lang : languages)
+        for (const TextSection& s : lang.texts)
+            for (const auto& kv : s.entries) chars += kv.second;
     // Characters the game shows that are not in the text table (labels built
     // in code, numbers, punctuation).
     for (const fs::path& p : listFiles(fs::path(opt.sourceDir) / "font", ".txt", false)) {
@@ -135,6 +168,9 @@ void buildSounds(const BuildOptions& opt, const fs::path& out) {
             try {
                 const SoundSource& s = all[i];
                 int kbps = s.settings.count("kbps") ? std::stoi(s.settings.at("kbps")) : 32;
+                // Below this the frames are too small for the info frame that makes a loop gapless.
+                if (s.settings.count("length") && kbps < 56)
+                    throw std::runtime_error("a loop (set length=...) needs kbps=56 or more");
                 writeFile(out / s.name, [&] {
                     auto bytes = encodeMp3(synthesise(s), kbps);
                     return std::string(bytes.begin(), bytes.end());
@@ -152,7 +188,7 @@ void buildSounds(const BuildOptions& opt, const fs::path& out) {
     if (!error.empty()) throw std::runtime_error(error);
 }
 
-void buildPictures(const BuildOptions& opt, const fs::path& out) {
+void buildPictures(const BuildOptions& opt, const std::vector<Language>& languages, const fs::path& out) {
     fs::path pictures = fs::path(opt.sourceDir) / "pictures";
     std::string sharedDefs;
     if (fs::exists(pictures / "defs.svg")) {
@@ -195,6 +231,18 @@ void buildPictures(const BuildOptions& opt, const fs::path& out) {
                                   << m.frames.size() << " pictures)\n";
         buildManifest(m, sharedDefs, out.string(), jobCount(opt.jobs));
     }
+    // Pictures with words once more per language, into a folder of its own
+    // that the game searches first; the others are shared.
+    for (const Language& lang : languages) {
+        if (lang.code == kBaseLanguage) continue;
+        for (const Manifest& m : manifests) {
+            Manifest translated;
+            if (!translateManifest(m, lang.words, translated)) continue;
+            if (!opt.quiet) std::cout << "assetgen: " << lang.code << "/" << m.name << "\n";
+            fs::create_directories(out / lang.code);
+            buildManifest(translated, sharedDefs, (out / lang.code).string(), jobCount(opt.jobs));
+        }
+    }
 }
 
 void copyRaw(const BuildOptions& opt, const fs::path& out) {
@@ -219,10 +267,11 @@ void buildAll(const BuildOptions& opt) {
     isolateFonts({fs::path(opt.fontFile).parent_path().string(), fs::path(opt.latinFontFile).parent_path().string()},
                  scratch.string());
 
-    std::vector<TextSection> texts = loadTexts(opt.sourceDir);
-    writeFile(partial / "zh_Language.plist", textTablePlist(texts));
-    buildFont(opt, texts, scratch, partial);
-    buildPictures(opt, partial);
+    std::vector<Language> languages = loadLanguages(opt.sourceDir);
+    for (const Language& lang : languages)
+        writeFile(partial / (lang.code + "_Language.plist"), textTablePlist(lang.texts));
+    buildFont(opt, languages, scratch, partial);
+    buildPictures(opt, languages, partial);
     buildSounds(opt, partial);
     copyRaw(opt, partial);
     writeFile(partial / kMarker, "generated by assetgen; rebuilt from assets/ on every run\n");

@@ -186,6 +186,22 @@ void addTone(std::vector<float>& buf, const SoundEvent& e, double at, double dur
     }
 }
 
+// A sound with a length is a loop: what rings on past its end is mixed into
+// its start, as it is heard when the loop comes round, and the loop is turned
+// to begin at a rising zero crossing close to its start, so neither the first
+// start nor any repeat clicks and no silence is added at either end.
+void loopSeamlessly(std::vector<float>& buf, size_t length) {
+    std::vector<float> loop(length, 0.f);
+    for (size_t i = 0; i < buf.size(); ++i) loop[i % length] += buf[i];
+    const size_t search = std::min(length, static_cast<size_t>(kSampleRate / 100));  // 10 ms
+    size_t best = 0;
+    float bestLevel = std::fabs(loop[0]);
+    for (size_t i = 1; i < search; ++i)
+        if (loop[i - 1] <= 0 && loop[i] >= 0 && std::fabs(loop[i]) < bestLevel) best = i, bestLevel = std::fabs(loop[i]);
+    std::rotate(loop.begin(), loop.begin() + static_cast<std::ptrdiff_t>(best), loop.end());
+    buf = std::move(loop);
+}
+
 }  // namespace
 
 std::vector<float> synthesise(const SoundSource& s) {
@@ -268,7 +284,7 @@ std::vector<float> synthesise(const SoundSource& s) {
     if (auto it = s.settings.find("length"); it != s.settings.end()) {
         double len = std::stod(it->second);
         if (len <= 0 || len > 120) throw std::runtime_error(s.name + ": length out of range");
-        buf.resize(static_cast<size_t>(std::lround(len * kSampleRate)), 0.f);
+        loopSeamlessly(buf, static_cast<size_t>(std::lround(len * kSampleRate)));
     }
     if (buf.empty()) throw std::runtime_error(s.name + ": no sound events");
     double gain = s.settings.count("gain") ? std::stod(s.settings.at("gain")) : 1.0;
@@ -291,8 +307,11 @@ std::vector<unsigned char> encodeMp3(const std::vector<float>& samples, int kbps
     lame_set_mode(gf, MONO);
     lame_set_brate(gf, kbps);
     lame_set_quality(gf, 5);
-    // No Xing/LAME info frame and no ID3 tags: the bytes depend on the samples only.
-    lame_set_bWriteVbrTag(gf, 0);
+    // No ID3 tags, so the bytes depend on the samples only. From 56 kbps on the
+    // first frame is the info frame with the encoder's delay and padding:
+    // players that read it (mpg123, the phone's decoder) drop both, so loops
+    // repeat without a gap.
+    lame_set_bWriteVbrTag(gf, 1);
     lame_set_write_id3tag_automatic(gf, 0);
     if (lame_init_params(gf) < 0) {
         lame_close(gf);
@@ -308,9 +327,18 @@ std::vector<unsigned char> encodeMp3(const std::vector<float>& samples, int kbps
         throw std::runtime_error("LAME: encoding failed (" + std::to_string(n) + ")");
     }
     int m = lame_encode_flush(gf, out.data() + n, static_cast<int>(out.size()) - n);
-    lame_close(gf);
-    if (m < 0) throw std::runtime_error("LAME: flush failed");
+    if (m < 0) {
+        lame_close(gf);
+        throw std::runtime_error("LAME: flush failed");
+    }
     out.resize(static_cast<size_t>(n + m));
+    // The stream begins with a placeholder of the info frame; fill it in. At low
+    // bit rates the frame is too small for it and LAME leaves it out.
+    unsigned char tag[2880];
+    size_t tagSize = lame_get_lametag_frame(gf, tag, sizeof tag);
+    lame_close(gf);
+    if (tagSize > sizeof tag || tagSize > out.size()) throw std::runtime_error("LAME: info frame too large");
+    std::copy(tag, tag + tagSize, out.begin());
     return out;
 }
 

@@ -15,4 +15,10 @@ public final class GameRenderer {
     public static native void nativeAccelerometer(float x, float y, float z);
     public static native void nativePause();
     public static native void nativeResume();
+    // The frame into a direct buffer of width * height * 4 bytes (native-order
+    // ARGB ints, rows top to bottom); the box {x, y, w, h} changed since the
+    // last copy, or null.
+    public static native int[] nativeCopyFrame(java.nio.ByteBuffer frame);
+    // "gl <version>" or "cpu": what draws the frames since the last surface.
+    public static native String nativeRenderer();
 }

@@ -4,14 +4,30 @@ import com.tandrel.heartpuzzle.GameRenderer;
 import com.tandrel.utils.JavaExitUtils;
 import com.tandrel.utils.JniUtils;
 import java.io.File;
+import java.nio.ByteBuffer;
+import java.nio.ByteOrder;
+import java.nio.IntBuffer;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.util.List;
 
 // Runs the game library inside this VM as the app would: load, surface, frames,
-// touches, keys, lifecycle, callbacks; and checks what reached the host.
-// Arguments: library path, asset directory, data directory.
+// touches, keys, lifecycle, callbacks; and checks what reached the host. With
+// the test-only GL library, the surface is a GL context current on this
+// thread, as in an app's GL view, and the frames drawn into it are compared
+// with the CPU renderer's.
+// Arguments: library path, asset directory, data directory, GL test library
+// path ("-" when it was not built: no EGL on the build machine, so no GL in
+// the game library either).
 public final class HostTest {
+    static final int W = 1340, H = 640;
+    // GL and CPU frames of one state: filtering and coverage at edges may
+    // differ a few levels per channel; a wrong sprite, tint or clip moves far
+    // more pixels by far more.
+    static final int CHANNEL_TOLERANCE = 16;
+    static final double MAX_PIXELS_BEYOND = 0.002;  // of the frame
+    static final double MAX_MEAN_DIFFERENCE = 0.5;  // levels per channel
+
     private static int failures = 0;
 
     private static void check(boolean ok, String what) {
@@ -23,10 +39,36 @@ public final class HostTest {
         for (int i = 0; i < n; i++) GameRenderer.nativeDrawFrame(1f / 60);
     }
 
+    // The shared pictures decode off the engine thread, so the menu arrives a
+    // few real milliseconds after launch, however many frames that takes.
+    private static void framesUntilTheMenu() throws InterruptedException {
+        String asked = "{\"group\":\"ad\", \"func\":\"checkAdWallScore\", \"attr\":{}}";
+        for (int i = 0; i < 2000 && !JniUtils.requests.contains(asked); i++) {
+            GameRenderer.nativeDrawFrame(1f / 60);
+            Thread.sleep(2);
+        }
+    }
+
+    private static void seconds(double s) { frames((int) Math.ceil(s * 60)); }
+
+    // A tap at a design point (origin bottom left) of the 1340 x 640 surface.
+    // Frames 10 ms apart, as a device's would be at least.
+    private static void framesInRealTime(int n) {
+        for (int i = 0; i < n; i++) {
+            GameRenderer.nativeDrawFrame(1f / 60);
+            try {
+                Thread.sleep(10);
+            } catch (InterruptedException e) {
+                Thread.currentThread().interrupt();
+            }
+        }
+    }
+
     private static void tap(float x, float y) {
-        GameRenderer.nativeTouches(GameRenderer.TOUCH_DOWN, new int[] {0}, new float[] {x}, new float[] {y});
+        float px = x, py = H - y;
+        GameRenderer.nativeTouches(GameRenderer.TOUCH_DOWN, new int[] {0}, new float[] {px}, new float[] {py});
         frames(1);
-        GameRenderer.nativeTouches(GameRenderer.TOUCH_UP, new int[] {0}, new float[] {x}, new float[] {y});
+        GameRenderer.nativeTouches(GameRenderer.TOUCH_UP, new int[] {0}, new float[] {px}, new float[] {py});
         frames(1);
     }
 
@@ -44,22 +86,103 @@ public final class HostTest {
         return d[0].equals("提示") && d[1].equals("你确定要退出游戏？") && d[2].equals("true");
     }
 
+    private static ByteBuffer frameBuffer() {
+        return ByteBuffer.allocateDirect(W * H * 4).order(ByteOrder.nativeOrder());
+    }
+
+    private static int[] pixels(ByteBuffer b) {
+        IntBuffer ints = b.asIntBuffer();
+        int[] out = new int[ints.remaining()];
+        ints.get(out);
+        return out;
+    }
+
+    private static int colours(int[] frame) {
+        java.util.HashSet<Integer> seen = new java.util.HashSet<>();
+        for (int i = 0; i < frame.length && seen.size() < 64; i += 97) seen.add(frame[i]);
+        return seen.size();
+    }
+
+    // How far two frames are apart; null when within the tolerance.
+    private static String difference(int[] a, int[] b) {
+        if (a.length != b.length) return "sizes differ";
+        long beyond = 0, sum = 0;
+        int worst = 0;
+        for (int i = 0; i < a.length; i++) {
+            int most = 0;
+            for (int shift = 0; shift < 32; shift += 8) {
+                int d = Math.abs(((a[i] >>> shift) & 0xFF) - ((b[i] >>> shift) & 0xFF));
+                sum += d;
+                most = Math.max(most, d);
+            }
+            worst = Math.max(worst, most);
+            if (most > CHANNEL_TOLERANCE) beyond++;
+        }
+        double mean = sum / (4.0 * a.length);
+        String figures = String.format("%d pixels beyond %d levels, worst %d, mean %.3f", beyond, CHANNEL_TOLERANCE,
+                                       worst, mean);
+        boolean ok = beyond <= MAX_PIXELS_BEYOND * a.length && mean <= MAX_MEAN_DIFFERENCE;
+        System.out.println("     " + figures);
+        return ok ? null : figures;
+    }
+
+    // Every pixel outside the box is as it was.
+    private static boolean sameOutside(int[] before, int[] after, int[] box) {
+        for (int y = 0; y < H; y++)
+            for (int x = 0; x < W; x++) {
+                boolean inside = box != null && x >= box[0] && x < box[0] + box[2] && y >= box[1] && y < box[1] + box[3];
+                if (!inside && before[y * W + x] != after[y * W + x]) return false;
+            }
+        return true;
+    }
+
+    private static boolean throwsIllegalArgument(Runnable r) {
+        try {
+            r.run();
+            return false;
+        } catch (IllegalArgumentException expected) {
+            return true;
+        }
+    }
+
     public static void main(String[] args) throws Exception {
         String library = args[0];
         File data = new File(args[2]);
+        String glLibrary = args.length > 3 ? args[3] : "-";
         if (data.exists()) {
             for (File f : data.listFiles()) f.delete();
         }
         data.mkdirs();
 
         System.load(library);
+        boolean gl = false;
+        if (glLibrary.equals("-")) {
+            System.out.println("skip GL run: built without EGL, so without GL drawing and the test's GL context");
+        } else {
+            System.load(glLibrary);
+            String problem = GlTestContext.makeCurrent(W, H, 8);
+            check(problem == null, "an ES 2 context is current on the Java thread: " + problem);
+            gl = problem == null;
+            if (gl) System.out.println("     " + GlTestContext.version());
+        }
+
+        // Callbacks before the data folder is named wait for it, then land in
+        // its settings (not the default folder's).
+        JniUtils.setIsHidden(1);
+        JniUtils.addShareScore(5);
+        JniUtils.addShareScore(5);
         GameRenderer.nativeInit(args[1], data.getAbsolutePath());
-        GameRenderer.nativeSurfaceCreated(1340, 640);
+        check("260".equals(stored(data, "key_score")) && "1".equals(stored(data, "key_is_hidder")),
+              "callbacks made before nativeInit are stored in its folder: " + stored(data, "key_score"));
+        GameRenderer.nativeSurfaceCreated(W, H);
+        framesUntilTheMenu();
+        String renderer = GameRenderer.nativeRenderer();
+        check(gl ? renderer.startsWith("gl ") : renderer.equals("cpu"), "frames drawn by " + renderer);
         frames(120);
         check(JniUtils.requests.contains("{\"group\":\"ad\", \"func\":\"checkAdWallScore\", \"attr\":{}}"),
               "the main menu asked for the ad wall score: " + JniUtils.requests);
 
-        tap(20, 20);  // an empty corner
+        tap(20, 620);  // an empty corner
         GameRenderer.nativeAccelerometer(0f, -0.2f, -0.98f);
         GameRenderer.nativeKey(GameRenderer.KEYCODE_MENU);
         frames(5);
@@ -77,8 +200,9 @@ public final class HostTest {
         check(JavaExitUtils.dialogs.size() == 2 && isExitQuestion(JavaExitUtils.dialogs.get(1)),
               "back on the main menu asks the exit question");
 
-        // Surface lost and made again; background and back.
-        GameRenderer.nativeSurfaceCreated(1340, 640);
+        // Surface lost and made again (a new context, with GL); background and back.
+        if (gl) GlTestContext.makeCurrent(W, H, 8);
+        GameRenderer.nativeSurfaceCreated(W, H);
         frames(3);
         GameRenderer.nativePause();
         frames(3);
@@ -87,24 +211,9 @@ public final class HostTest {
         check(JniUtils.requests.stream().filter(r -> r.contains("checkAdWallScore")).count() == 1,
               "a new surface does not launch the game again");
 
-        // Every host callback.
-        String before = stored(data, "key_score");
-        int coins = before == null ? 250 : Integer.parseInt(before);
-        JniUtils.setADFrequency(3);
-        JniUtils.setIsHiddenAD(0);
-        JniUtils.setIsKTPLAY(1);
-        JniUtils.setShareAddCoinPic(20);
-        JniUtils.setIsHidden(7);
-        JniUtils.addShareScore(15);
-        // The callbacks are handed to the engine thread: they land with the next frame.
-        frames(1);
-        check("1".equals(stored(data, "key_is_hidder")), "setIsHidden(7) stored true");
-        check(String.valueOf(coins + 15).equals(stored(data, "key_score")),
-              "addShareScore(15) stored " + (coins + 15) + " coins, found " + stored(data, "key_score"));
-        JniUtils.addShareScore(-5);
-        frames(1);
-        check(String.valueOf(coins + 10).equals(stored(data, "key_score")), "a negative reward lowers the coins");
-        frames(10);
+        hostCallbacks(data);
+        int[] paused = pauseDialog(gl);
+        copyFrames(paused, gl);
 
         List<String> requests = JniUtils.requests;
         for (String r : requests) check(r.startsWith("{\"group\":\"") && r.endsWith("}}"), "request shape: " + r);
@@ -113,5 +222,114 @@ public final class HostTest {
             System.exit(1);
         }
         System.out.println("all checks passed");
+    }
+
+    // Every host callback, each stored by the time it returns: no frame comes
+    // between (an app in the background draws none).
+    private static void hostCallbacks(File data) throws Exception {
+        String before = stored(data, "key_score");
+        int coins = before == null ? 250 : Integer.parseInt(before);
+        JniUtils.setADFrequency(3);
+        JniUtils.setIsHiddenAD(0);
+        JniUtils.setIsKTPLAY(1);
+        JniUtils.setShareAddCoinPic(20);
+        JniUtils.setIsHidden(7);
+        JniUtils.addShareScore(15);
+        check("1".equals(stored(data, "key_is_hidder")), "setIsHidden(7) stored true");
+        check(String.valueOf(coins + 15).equals(stored(data, "key_score")),
+              "addShareScore(15) stored " + (coins + 15) + " coins, found " + stored(data, "key_score"));
+        JniUtils.addShareScore(-5);
+        check(String.valueOf(coins + 10).equals(stored(data, "key_score")), "a negative reward lowers the coins");
+
+        // From the UI thread while this one draws: every reward lands once.
+        Thread ui = new Thread(() -> {
+            for (int i = 0; i < 50; i++) JniUtils.addShareScore(2);
+        }, "ui");
+        ui.start();
+        while (ui.isAlive()) frames(1);
+        ui.join();
+        check(String.valueOf(coins + 110).equals(stored(data, "key_score")),
+              "rewards from another thread while frames run: " + stored(data, "key_score"));
+        frames(10);
+    }
+
+    // Level tag 1 behind its pause dialog: nothing moves, so every frame is
+    // the same and two renderers can be compared on it. Returns the frame the
+    // GL context shows (null without GL).
+    private static int[] pauseDialog(boolean gl) {
+        tap(670, 160);  // play
+        seconds(2);
+        tap(770, 370);  // the first cover
+        framesInRealTime(100);  // its atlas decodes off the engine thread meanwhile
+        seconds(1);
+        tap(1270, 585);  // pause
+        seconds(0.5);
+        if (!gl) return null;
+
+        int[] drawn = GlTestContext.readPixels(W, H);
+        check(colours(drawn) >= 8, "the GL context shows the level: " + colours(drawn) + " colours");
+        frames(2);
+        check(difference(drawn, GlTestContext.readPixels(W, H)) == null, "the paused level draws the same again");
+
+        // The context is lost: a new one, and the next frames are the same.
+        GlTestContext.makeCurrent(W, H, 8);
+        GameRenderer.nativeSurfaceCreated(W, H);
+        check(GameRenderer.nativeRenderer().startsWith("gl "), "a new context draws with GL again");
+        frames(2);
+        int[] again = GlTestContext.readPixels(W, H);
+        check(difference(drawn, again) == null, "after the context was lost the frame is the one before");
+
+        // A view without stencil bits cannot have the GL renderer: the CPU
+        // draws, and its frames still show in the view.
+        GlTestContext.makeCurrent(W, H, 0);
+        GameRenderer.nativeSurfaceCreated(W, H);
+        check(GameRenderer.nativeRenderer().equals("cpu"), "no stencil bits: the CPU draws");
+        frames(2);
+        String d = difference(drawn, GlTestContext.readPixels(W, H));
+        check(d == null, "the view without stencil shows the CPU frames" + (d == null ? "" : ": " + d));
+        return drawn;
+    }
+
+    // Without a context the CPU draws and nativeCopyFrame hands frames over:
+    // the whole frame first, then only the box that changed.
+    private static void copyFrames(int[] glFrame, boolean gl) {
+        if (gl) GlTestContext.destroy();
+        GameRenderer.nativeSurfaceCreated(W, H);
+        check(GameRenderer.nativeRenderer().equals("cpu"), "no context: the CPU draws");
+        frames(2);
+
+        ByteBuffer buffer = frameBuffer();
+        int[] box = GameRenderer.nativeCopyFrame(buffer);
+        check(box != null && box[0] == 0 && box[1] == 0 && box[2] == W && box[3] == H,
+              "the first copy after a new surface is the whole frame: " + java.util.Arrays.toString(box));
+        int[] cpu = pixels(buffer);
+        check(colours(cpu) >= 8 && (cpu[0] >>> 24) == 0xFF, "the copied frame shows the level, opaque");
+        if (glFrame != null) {
+            String d = difference(glFrame, cpu);
+            check(d == null, "the GL frame is the CPU frame within the tolerance" + (d == null ? "" : ": " + d));
+        }
+
+        frames(5);
+        check(GameRenderer.nativeCopyFrame(frameBuffer()) == null, "nothing changed behind the pause dialog");
+
+        tap(865, 465);  // close the dialog: the level moves again
+        int[] last = cpu;
+        int boxes = 0;
+        for (int round = 0; round < 6; round++) {
+            frames(round + 1);
+            ByteBuffer next = frameBuffer();
+            int[] changed = GameRenderer.nativeCopyFrame(next);
+            int[] now = pixels(next);
+            if (changed != null) boxes++;
+            check(sameOutside(last, now, changed),
+                  "outside the box " + java.util.Arrays.toString(changed) + " the frame is as copied before");
+            last = now;
+        }
+        check(boxes > 0, "the running level changes something");
+
+        check(throwsIllegalArgument(() -> GameRenderer.nativeCopyFrame(ByteBuffer.allocate(W * H * 4))),
+              "a heap buffer is refused");
+        check(throwsIllegalArgument(() -> GameRenderer.nativeCopyFrame(ByteBuffer.allocateDirect(W * H))),
+              "a buffer too small is refused");
     }
 }

@@ -1,0 +1,145 @@
+// Entering a level while its atlas is still decoding off the engine thread:
+// the selector goes on drawing, and the level arrives with the same first
+// frame it has when its atlas was already resident.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "LevelSelectorScene.h"
+#include "engine/Engine.h"
+#include "engine/render/ImageLoader.h"
+#include "hosts/driver/GameDriver.h"
+
+namespace {
+
+const eng::Vec2 kCentre(670, 320);
+const eng::Vec2 kMenuPlay(670, 160);
+
+// Holds every decode back until opened, as a slow phone would, and notes the
+// threads decodes ran on.
+class DecodeGate {
+public:
+    eng::ImageResult decode(const std::string& path) {
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            threads_.push_back(std::this_thread::get_id());
+            opened_.wait(lock, [&] { return open_; });
+        }
+        return eng::decodePngFile(path);
+    }
+    void open() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            open_ = true;
+        }
+        opened_.notify_all();
+    }
+    std::vector<std::thread::id> threads() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return threads_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable opened_;
+    bool open_ = false;
+    std::vector<std::thread::id> threads_;
+};
+
+std::vector<uint32_t> currentFrame() {
+    eng::Renderer* r = eng::Director::getInstance()->getRenderer();
+    const uint32_t* pixels = r->framebuffer();
+    return {pixels, pixels + static_cast<size_t>(r->pixelWidth()) * r->pixelHeight()};
+}
+
+// Scenes enter when their pictures are really decoded, as in the window.
+hp::DriverOptions onARealClock() {
+    hp::DriverOptions options;
+    options.waitForDecodes = false;
+    return options;
+}
+
+// Steps, letting the loader's thread run between frames, until the running
+// content is (or, negated, is no longer) of that class; at most `limit` frames.
+void stepWhile(hp::GameDriver& driver, bool showing, const std::string& content, int limit = 600) {
+    for (int i = 0; i < limit && (driver.contentClass() == content) == showing; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        driver.step();
+    }
+}
+
+void openSelector(hp::GameDriver& driver) {
+    stepWhile(driver, false, "MainScene");
+    driver.wait(1);
+    driver.tap(kMenuPlay);
+    driver.wait(1.5);
+    ASSERT_EQ(driver.contentClass(), "LevelSelectorScene");
+}
+
+void tapCoverOfTag(hp::GameDriver& driver, int tag) {
+    driver.tap(kCentre + LevelSelectorScene::coverPosition(tag));
+}
+
+std::vector<uint32_t> firstFrameAfterTheSelector(hp::GameDriver& driver) {
+    stepWhile(driver, true, "LevelSelectorScene");
+    return currentFrame();
+}
+
+}  // namespace
+
+TEST(LevelEntry, ALevelEnteredWhileItsAtlasDecodesShowsTheSameFirstFrameAsOneEnteredWithItResident) {
+    constexpr int kTag = 2;
+    std::vector<uint32_t> resident, decoded;
+    std::string residentClass;
+    {
+        hp::GameDriver driver(onARealClock());
+        openSelector(driver);
+        eng::TextureCache::shared().addImage("Level_1.png");  // tag 2's atlas, already there
+        tapCoverOfTag(driver, kTag);
+        resident = firstFrameAfterTheSelector(driver);
+        residentClass = driver.contentClass();
+        ASSERT_NE(residentClass, "LevelSelectorScene");
+    }
+    {
+        hp::GameDriver driver(onARealClock());
+        openSelector(driver);
+        DecodeGate gate;
+        eng::TextureCache::shared().loader().setDecoder([&](const std::string& p) { return gate.decode(p); });
+        tapCoverOfTag(driver, kTag);
+
+        // The selector keeps running and drawing while the atlas is held back.
+        const uint64_t before = driver.frame();
+        driver.step(30);
+        EXPECT_EQ(driver.contentClass(), "LevelSelectorScene");
+        EXPECT_EQ(driver.frame(), before + 30);
+        EXPECT_TRUE(eng::TextureCache::shared().isDecoding("Level_1.png"));
+
+        gate.open();
+        decoded = firstFrameAfterTheSelector(driver);
+        eng::TextureCache::shared().loader().setDecoder(nullptr);
+        EXPECT_EQ(driver.contentClass(), residentClass);
+        for (std::thread::id id : gate.threads()) EXPECT_NE(id, std::this_thread::get_id());
+        EXPECT_FALSE(gate.threads().empty());
+    }
+    ASSERT_EQ(resident.size(), decoded.size());
+    EXPECT_TRUE(resident == decoded) << "the level's first frame differs when its atlas arrived late";
+}
+
+TEST(LevelEntry, AChangeOfSceneWhileALevelWaitsForItsAtlasWins) {
+    hp::GameDriver driver(onARealClock());
+    openSelector(driver);
+    DecodeGate gate;
+    eng::TextureCache::shared().loader().setDecoder([&](const std::string& p) { return gate.decode(p); });
+    tapCoverOfTag(driver, 2);
+    driver.keyBack();  // back to the main menu before the level could enter
+    gate.open();
+    stepWhile(driver, true, "LevelSelectorScene", 60);
+    stepWhile(driver, false, "MainScene", 120);
+    driver.step(60);
+    eng::TextureCache::shared().loader().setDecoder(nullptr);
+    EXPECT_EQ(driver.contentClass(), "MainScene");
+}

@@ -1,0 +1,160 @@
+#include "Words.h"
+
+#include <algorithm>
+#include <cstring>
+#include <pugixml.hpp>
+#include <sstream>
+#include <stdexcept>
+#include <vector>
+
+#include "Text.h"
+
+namespace assetgen {
+
+namespace {
+
+std::string trim(const std::string& s) {
+    size_t b = s.find_first_not_of(" \t\r\n");
+    if (b == std::string::npos) return {};
+    size_t e = s.find_last_not_of(" \t\r\n");
+    return s.substr(b, e - b + 1);
+}
+
+bool hasCjk(const std::string& utf8) {
+    if (!validUtf8(utf8)) return false;
+    std::vector<char32_t> cps = codePoints(utf8);
+    return std::any_of(cps.begin(), cps.end(), isCjk);
+}
+
+bool isTextElement(const pugi::xml_node& n) {
+    return n.type() == pugi::node_element &&
+           (std::strcmp(n.name(), "text") == 0 || std::strcmp(n.name(), "tspan") == 0);
+}
+
+// Every character-data node directly inside a <text> or <tspan>.
+void collectTexts(pugi::xml_node node, std::vector<pugi::xml_node>& out) {
+    for (pugi::xml_node c : node.children()) {
+        if ((c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) && isTextElement(node))
+            out.push_back(c);
+        else if (c.type() == pugi::node_element)
+            collectTexts(c, out);
+    }
+}
+
+bool parseFragment(const std::string& svg, pugi::xml_document& doc) {
+    std::string wrapped = "<g>" + svg + "</g>";
+    return doc.load_buffer(wrapped.data(), wrapped.size(),
+                           pugi::parse_default | pugi::parse_ws_pcdata_single);
+}
+
+std::string unescapeEnds(const std::string& raw) {
+    std::string out;
+    for (size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] == '\\' && i + 1 < raw.size() && raw[i + 1] == 's') {
+            out += ' ';
+            ++i;
+        } else {
+            out += raw[i];
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+bool isCjk(char32_t c) {
+    return (c >= 0x2e80 && c <= 0x9fff) || (c >= 0xf900 && c <= 0xfaff) || (c >= 0xff00 && c <= 0xffef) ||
+           (c >= 0x20000 && c <= 0x2fa1f);
+}
+
+WordTable parseWordTable(const std::string& name, const std::string& contents) {
+    std::string text = contents;
+    if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
+    if (!validUtf8(text)) throw std::runtime_error(name + ": file is not valid UTF-8");
+    WordTable table;
+    std::istringstream in(text);
+    std::string line;
+    int lineNo = 0;
+    auto fail = [&](const std::string& why) {
+        throw std::runtime_error(name + ":" + std::to_string(lineNo) + ": " + why);
+    };
+    while (std::getline(in, line)) {
+        ++lineNo;
+        std::string t = trim(line);
+        if (t.empty() || t[0] == '#') continue;
+        size_t eq = t.find('=');
+        if (eq == std::string::npos) fail("expected 'original = translation'");
+        std::string original = trim(t.substr(0, eq));
+        std::string rest = trim(t.substr(eq + 1));
+        Words words;
+        if (size_t bar = rest.rfind('|'); bar != std::string::npos) {
+            std::string size = trim(rest.substr(bar + 1));
+            char* end = nullptr;
+            long v = std::strtol(size.c_str(), &end, 10);
+            if (size.empty() || *end != '\0' || v < 4 || v > 400)
+                fail("font size after '|' must be a whole number of points");
+            words.fontSize = static_cast<int>(v);
+            rest = trim(rest.substr(0, bar));
+        }
+        words.text = unescapeEnds(rest);
+        if (original.empty()) fail("nothing to translate before '='");
+        if (words.text.empty()) fail("no translation for '" + original + "'");
+        if (!table.emplace(original, words).second) fail("'" + original + "' translated twice");
+    }
+    return table;
+}
+
+bool hasWords(const std::string& svgFragment) {
+    pugi::xml_document doc;
+    if (!parseFragment(svgFragment, doc)) return false;
+    std::vector<pugi::xml_node> texts;
+    collectTexts(doc.document_element(), texts);
+    return std::any_of(texts.begin(), texts.end(), [](const pugi::xml_node& n) { return hasCjk(n.value()); });
+}
+
+std::string translateWords(const std::string& svgFragment, const WordTable& table, const std::string& where) {
+    pugi::xml_document doc;
+    if (!parseFragment(svgFragment, doc)) throw std::runtime_error(where + ": cannot parse the drawing");
+    std::vector<pugi::xml_node> texts;
+    collectTexts(doc.document_element(), texts);
+    std::string missing;
+    for (pugi::xml_node& n : texts) {
+        std::string value = n.value();
+        if (!hasCjk(value)) continue;
+        std::string original = trim(value);
+        auto it = table.find(original);
+        if (it == table.end()) {
+            missing += " \"" + original + "\"";
+            continue;
+        }
+        // Keep the whitespace around the words: it may separate them from a tspan.
+        size_t lead = value.find(original);
+        n.set_value((value.substr(0, lead) + it->second.text + value.substr(lead + original.size())).c_str());
+        if (it->second.fontSize > 0) {
+            pugi::xml_node element = n.parent();
+            pugi::xml_attribute size = element.attribute("font-size");
+            if (!size) size = element.append_attribute("font-size");
+            size.set_value(it->second.fontSize);
+        }
+    }
+    if (!missing.empty()) throw std::runtime_error(where + ": no translation for" + missing);
+    std::ostringstream os;
+    for (pugi::xml_node c : doc.document_element().children()) c.print(os, "", pugi::format_raw);
+    return os.str();
+}
+
+bool translateManifest(const Manifest& m, const WordTable& table, Manifest& out) {
+    const bool defsHaveWords = hasWords(m.defs);
+    auto framesWords = [&](const FrameSource& f) { return defsHaveWords || hasWords(f.svg); };
+    if (std::none_of(m.frames.begin(), m.frames.end(), framesWords)) return false;
+    Manifest translated = m;
+    if (defsHaveWords) translated.defs = translateWords(m.defs, table, m.path + ": <defs>");
+    // Standalone images are files of their own: only those with words need another copy.
+    if (m.standalone) std::erase_if(translated.frames, [&](const FrameSource& f) { return !framesWords(f); });
+    for (FrameSource& f : translated.frames)
+        if (hasWords(f.svg)) f.svg = translateWords(f.svg, table, m.path + ": frame " + f.name);
+    out = std::move(translated);
+    return true;
+}
+
+}  // namespace assetgen
