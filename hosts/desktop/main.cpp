@@ -46,7 +46,7 @@ void usage(std::FILE* to, const std::string& assets) {
     std::fprintf(
         to,
         "usage: heartpuzzle [--data DIR] [--assets DIR] [--size WxH] [--fullscreen] [--mute]\n"
-        "                   [--show-requests] [--screenshot-after SECONDS PATH] [--quit]\n"
+        "                   [--show-requests] [--screenshot-after SECONDS PATH] [--quit] [--lang zh|en]\n"
         "  --data DIR        saved progress (default $XDG_DATA_HOME/heartpuzzle or "
         "~/.local/share/heartpuzzle)\n"
         "  --assets DIR      game assets (default %s)\n"
@@ -57,6 +57,7 @@ void usage(std::FILE* to, const std::string& assets) {
         "  --show-requests   print the game's requests to the host app and show them over the game\n"
         "  --screenshot-after SECONDS PATH   save the window after SECONDS of play\n"
         "  --quit            quit after that screenshot\n"
+        "  --lang zh|en      language (default: the locale's, LC_ALL, LC_MESSAGES or LANG; C or unset: zh)\n"
         "  -h, --help        this text\n\n%s",
         assets.c_str(), kControls);
 }
@@ -256,7 +257,13 @@ public:
         SDL_UpdateTexture(texture_, nullptr, frame_.data(), view_.width * 4);
         SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 255);
         SDL_RenderClear(sdl_);
-        const SDL_Rect to{view_.x, view_.y, view_.width, view_.height};
+        // Until the screen is built for a window's new shape, the old view is
+        // shown whole, as large as the window takes it.
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(sdl_, &w, &h);
+        const float aspect = float(view_.width) / float(view_.height);
+        const eng::ViewRect at = eng::fitView(w, h, {aspect, aspect});
+        const SDL_Rect to{at.x, at.y, at.width, at.height};
         SDL_RenderCopy(sdl_, texture_, nullptr, &to);
     }
 
