@@ -3,6 +3,8 @@
 #   CASE=question: Esc on the main menu shows the game's question, the board
 #                  over a darkened menu.
 #   CASE=sizes:    windows of 16:9 and 20:9 are filled to every edge.
+#   CASE=resize:   a window opened at 1340x640 and then made 2400x1080 is
+#                  filled to every edge once the resize rests.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 set(ENV{SDL_AUDIODRIVER} dummy)
@@ -64,6 +66,15 @@ elseif(CASE STREQUAL "sizes")
       endif()
     endforeach()
   endforeach()
+elseif(CASE STREQUAL "resize")
+  run_window("'${PROGRAM}' --data '${WORK}/data' --mute --screenshot-after 4 '${WORK}/resized.png' --quit & pid=$!; \
+timeout 30 '${XDOTOOL}' search --sync --name 'Heart Puzzle' > '${WORK}/window' || exit 3; sleep 1; \
+'${XDOTOOL}' windowsize $(head -n 1 '${WORK}/window') 2400 1080 || exit 4; wait $pid")
+  png_facts(${WORK}/resized.png facts)
+  png_facts(${WORK}/resized.png edges --edges)
+  if(NOT facts MATCHES "^2400;1080;" OR NOT edges STREQUAL "2400;2400;1080;1080")
+    message(FATAL_ERROR "resized window: size and colours ${facts}, non-black edge pixels ${edges}")
+  endif()
 else()
   message(FATAL_ERROR "unknown CASE ${CASE}")
 endif()
