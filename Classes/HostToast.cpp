@@ -50,7 +50,7 @@ void HostToast::show(const std::string& text) {
     const eng::Size win = eng::Director::getInstance()->getWinSize();
     eng::Sprite* plate = eng::Sprite::createWithSpriteFrameName("toast_bg.png");
     if (!plate) return;
-    plate->setPosition(win.width / 2, 110);
+    plate->setPosition(win.width / 2, 64);  // below the main menu's play button
     eng::LabelTTF* label = eng::LabelTTF::create(text, kFont, 28);
     label->setColor(kTextColour);
     const eng::Size size = plate->getContentSize();
