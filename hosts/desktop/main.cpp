@@ -18,6 +18,7 @@
 #include "HostToast.h"
 #include "JniUtil.h"
 #include "Language.h"
+#include "NoticeDialog.h"
 #include "engine/Engine.h"
 #include "engine/audio/RecordingAudioEngine.h"
 #include "engine/render/ImageIO.h"
@@ -123,17 +124,13 @@ private:
     bool showRequests_;
 };
 
+// The game's messages (too few coins, ...) on its own board: a system message
+// box cannot be trusted with the game's language.
 class DesktopHost : public eng::Host {
 public:
-    explicit DesktopHost(SDL_Window* w) : window_(w) {}
     void messageBox(const std::string& message, const std::string& title) override {
-        if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title.c_str(), message.c_str(), window_) !=
-            0)
-            std::fprintf(stderr, "%s: %s\n", title.c_str(), message.c_str());
+        NoticeDialog::show(title, message);
     }
-
-private:
-    SDL_Window* window_;
 };
 
 // Alpha-blends the caption (white text on a dark band) into the bottom of the frame.
@@ -382,7 +379,7 @@ int main(int argc, char** argv) {
         eng::AudioEngine::setShared(&silent);
     }
 
-    DesktopHost host(window);
+    DesktopHost host;
     eng::Host::setShared(&host);
     JniUtil::setBridge(std::make_shared<DesktopBridge>(options.showRequests));
 

@@ -3,6 +3,7 @@
 // a second time is a no.
 #include "ExitDialog.h"
 #include "MainScene.h"
+#include "NoticeDialog.h"
 #include "menus_fixture.h"
 
 namespace {
@@ -72,6 +73,22 @@ TEST_F(ExitDialogTest, BackAgainIsANoAndLeaveRunsTheHostsAnswerOnce) {
     tapNode(dialog->getLeaveItem());
     EXPECT_EQ(dialogBridge->left, 1);
     EXPECT_EQ(ExitDialog::showing(), nullptr);
+}
+
+TEST_F(ExitDialogTest, ANoticeShowsItsWordsAndClosesOnlyByItsAnswer) {
+    NoticeDialog::show("金币不足", "你的金币不够啦!");
+    eng::Scene* scene = director->getRunningScene();
+    NoticeDialog* notice = nullptr;
+    for (const auto& c : scene->getChildren())
+        if (auto* n = dynamic_cast<NoticeDialog*>(c.get())) notice = n;
+    ASSERT_NE(notice, nullptr);
+    eng::RefPtr<NoticeDialog> keep(notice);  // to look at it once closed
+    EXPECT_EQ(labelTexts(notice), "金币不足|你的金币不够啦!|知道了|");
+    tap({60, 600});
+    EXPECT_EQ(notice->getParent(), scene);
+    tapNode(notice->getOkItem());
+    EXPECT_EQ(notice->getParent(), nullptr);
+    EXPECT_EQ(takeEffects(), std::vector<std::string>{"common_click3.mp3"});
 }
 
 }  // namespace
