@@ -1,11 +1,11 @@
 #include "LevelControler.h"
 
-#include "GameScene.h"
 #include "GameSceneFinal.h"
 #include "GameSceneTemplate.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/platform/UserDefault.h"
+#include "engine/render/TextureCache.h"
 #include "engine/scene/Scene.h"
 #include "levels/LevelTable.h"
 
@@ -63,7 +63,9 @@ int LevelControler::storedTag(eng::UserDefault& ud, const char* key) {
     return kFirstStartTag;
 }
 
-int LevelControler::getCurrentLevelTag() const { return currentLevelTag_; }
+int LevelControler::getCurrentLevelTag() const {
+    return currentLevelTag_;
+}
 
 void LevelControler::setCurrentLevelTag(int tag) {
     currentLevelTag_ = tag;
@@ -91,20 +93,17 @@ eng::Scene* LevelControler::getSceneByTag(int tag) {
     return scene;
 }
 
-namespace {
-// What a scene reads as it enters: its level's atlas picture.
-std::vector<std::string> picturesEnteringWith(eng::Scene* scene) {
-    std::vector<std::string> pictures;
-    for (const auto& child : scene->getChildren())
-        if (auto* level = dynamic_cast<GameScene*>(child.get()); level && level->getTexturePngName())
-            pictures.push_back(level->getTexturePngName()->getString());
-    return pictures;
+std::vector<std::string> LevelControler::getPicturesByTag(int tag) const {
+    if (const LevelDescription* level = findLevel(tag)) return {std::string(level->atlas) + ".png"};
+    return {};
 }
-}  // namespace
 
 void LevelControler::runSceneByTag(int tag) {
-    eng::Scene* scene = getSceneByTag(tag);
-    eng::Director::getInstance()->replaceSceneWhenLoaded(scene, picturesEnteringWith(scene));
+    eng::Director::getInstance()->replaceSceneWhenLoaded(getSceneByTag(tag), getPicturesByTag(tag));
+}
+
+void LevelControler::prefetchSceneByTag(int tag) const {
+    for (const std::string& picture : getPicturesByTag(tag)) eng::TextureCache::shared().prefetch(picture);
 }
 
 std::string LevelControler::getSceneCoverByTag(int tag) const {

@@ -28,6 +28,10 @@ public:
     // thread; the running scene goes on meanwhile (a tap on a cover, next,
     // restart, skip).
     void runSceneByTag(int tag);
+    // The pictures the scene of a tag reads as it enters (its atlas).
+    std::vector<std::string> getPicturesByTag(int tag) const;
+    // Starts decoding them ahead, off the engine thread.
+    void prefetchSceneByTag(int tag) const;
     std::string getSceneCoverByTag(int tag) const;
 
     static void purgeForRestart();

@@ -13,13 +13,13 @@ using namespace eng;
 namespace {
 constexpr const char* kClick = "common_click3.mp3";
 constexpr float kDotSpacing = 70.0f;
+constexpr float kPrefetchDelay = 0.5f;  // seconds after the page settles
 const Vec2 kMarkerNudge(1.1f, 0.3f);
 
 const Vec2 kCoverPositions[LevelSelectorScene::kLevelsPerPage] = {
-    {0, -20},     {-78, 82},    {-211, 131},  {-176, 7},   {-72, -117},  {72, -117},
-    {176, 7},     {211, 131},   {78, 82},     {-64, 202},  {-186, 248},  {-322, 234},
-    {-355, 113},  {-308, -5},   {-219, -123}, {-127, -218}, {0, -268},   {127, -218},
-    {219, -123},  {308, -5},    {355, 113},   {322, 234},  {186, 248},   {64, 202},
+    {0, -20},  {-78, 82},   {-211, 131}, {-176, 7},   {-72, -117}, {72, -117}, {176, 7},     {211, 131},
+    {78, 82},  {-64, 202},  {-186, 248}, {-322, 234}, {-355, 113}, {-308, -5}, {-219, -123}, {-127, -218},
+    {0, -268}, {127, -218}, {219, -123}, {308, -5},   {355, 113},  {322, 234}, {186, 248},   {64, 202},
 };
 
 int moreVersionCount() {
@@ -39,7 +39,9 @@ Scene* LevelSelectorScene::scene() {
     return s;
 }
 
-LevelSelectorScene* LevelSelectorScene::create() { return makeAutoreleased<LevelSelectorScene>(); }
+LevelSelectorScene* LevelSelectorScene::create() {
+    return makeAutoreleased<LevelSelectorScene>();
+}
 
 bool LevelSelectorScene::init() {
     if (!Layer::init()) return false;
@@ -85,8 +87,8 @@ bool LevelSelectorScene::init() {
     rightPlate->setVisible(!hideRecommend);
     addChild(rightPlate, 0);
 
-    auto* recommend = MenuItemImage::create("recommend-1.png", "recommend-1.png",
-                                            [this](Ref* s) { recommendedCall(s); });
+    auto* recommend =
+        MenuItemImage::create("recommend-1.png", "recommend-1.png", [this](Ref* s) { recommendedCall(s); });
     recommend->setPosition(W / 2 + 347, -recommend->getContentSize().height / 2);
     recommend->setVisible(!hideRecommend);
 
@@ -130,6 +132,15 @@ void LevelSelectorScene::onEnterTransitionDidFinish() {
     CommonInterface::hideBannerAD();
     if (!AudioEngine::shared()->isBackgroundMusicPlaying())
         VoiceUtil::playBackgroundMusic("merrywing3_bg_music.mp3", true);
+    // Once the page has settled, the level most likely tapped next decodes
+    // ahead, so that its cover opens it without a wait.
+    scheduleOnce(
+        "prefetch_furthest",
+        [](float) {
+            LevelControler* levels = LevelControler::shareControler();
+            levels->prefetchSceneByTag(levels->getLastLevelTag());
+        },
+        kPrefetchDelay);
 }
 
 void LevelSelectorScene::onExit() {
@@ -177,7 +188,8 @@ void LevelSelectorScene::scrollViewClick(const Vec2&, const Vec2& point, Node* p
         if (child->getTag() <= 0) continue;
         const Vec2 p = child->getPosition();
         const Size s = child->getContentSize();
-        const Rect r(p.x - s.width / 2 + win.width / 2, p.y - s.height / 2 + win.height / 2, s.width, s.height);
+        const Rect r(p.x - s.width / 2 + win.width / 2, p.y - s.height / 2 + win.height / 2, s.width,
+                     s.height);
         if (r.containsPoint(point)) {
             tappedNode_ = child.get();
             break;

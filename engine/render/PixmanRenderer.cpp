@@ -9,6 +9,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/render/BilinearSpans.h"
+#include "engine/render/RadialSweep.h"
 #include "engine/render/RecordingRenderer.h"
 
 namespace eng {
@@ -195,33 +196,17 @@ raster::SourceBits borderedBits(TextureState& state, const Texture2D& texture, i
     return {copy.data() + stride + 1, w, h, stride, true};
 }
 
-// Polygon (fan around vertex 0) of the part of `r` swept clockwise from 12
-// o'clock around its centre, `percent` of a full turn. Node space, y up.
-std::vector<Vec2> radialSector(const Rect& r, double percent) {
-    const double cx = r.getMidX(), cy = r.getMidY();
-    const double hw = r.size.width / 2, hh = r.size.height / 2;
-    const double sweep = percent / 100.0 * 2.0 * M_PI;
-    auto edgePoint = [&](double angle) {
-        // Clockwise from up in a y-up space: direction (sin, cos).
-        double dx = std::sin(angle), dy = std::cos(angle);
-        double t = std::min(std::fabs(dx) > kEps ? hw / std::fabs(dx) : 1e300,
-                            std::fabs(dy) > kEps ? hh / std::fabs(dy) : 1e300);
-        return Vec2(static_cast<float>(cx + dx * t), static_cast<float>(cy + dy * t));
-    };
-    const double corner = std::atan2(hw, hh);
-    const double cornerAngles[4] = {corner, M_PI - corner, M_PI + corner, 2 * M_PI - corner};
-    const Vec2 cornerPoints[4] = {{r.getMaxX(), r.getMaxY()}, {r.getMaxX(), r.getMinY()},
-                                  {r.getMinX(), r.getMinY()}, {r.getMinX(), r.getMaxY()}};
-    std::vector<Vec2> fan;
-    fan.emplace_back(static_cast<float>(cx), static_cast<float>(cy));
-    fan.push_back(edgePoint(0));
-    for (int i = 0; i < 4; ++i)
-        if (cornerAngles[i] < sweep) fan.push_back(cornerPoints[i]);
-    fan.push_back(edgePoint(sweep));
-    return fan;
-}
-
 }  // namespace
+
+// One draw of a held frame, with what comparing it with the previous frame's
+// needs: which pixels its texture had, and which frame pixels it may touch
+// (worked out on arrival, while its texture is surely alive).
+struct PixmanRenderer::HeldDraw {
+    DrawCommand command;
+    uint64_t contentId = 0;
+    PixelRect reach;
+    Shift offset;  // the pixel offset it was drawn with
+};
 
 // One level of clipping. The stencil's draws are held back until its content
 // begins, so that the level's buffers cover only what the stencil reaches
@@ -954,16 +939,6 @@ pixman_image_t* PixmanRenderer::hardMask(ClipLayer& layer, const PixelRect& regi
 
 // ---- reusing the previous frame ------------------------------------------------
 
-// One draw of a held frame, with what comparing it with the previous frame's
-// needs: which pixels its texture had, and which frame pixels it may touch
-// (worked out on arrival, while its texture is surely alive).
-struct PixmanRenderer::HeldDraw {
-    DrawCommand command;
-    uint64_t contentId = 0;
-    PixelRect reach;
-    Shift offset;  // the pixel offset it was drawn with
-};
-
 namespace {
 
 bool sameDraw(const DrawCommand& a, uint64_t idA, const DrawCommand& b, uint64_t idB) {
@@ -1320,6 +1295,12 @@ void PixmanRenderer::endFrame() {
         redrawn_ = {scissor_};
         previousValid_ = false;
     }
+}
+
+std::unique_ptr<Renderer> PixmanRenderer::createOffscreen() {
+    auto offscreen = std::make_unique<PixmanRenderer>();
+    offscreen->setReuseUnchangedPixels(false);
+    return offscreen;
 }
 
 Image PixmanRenderer::snapshot() const {

@@ -15,9 +15,6 @@ struct DrawCommand;
 
 class PixmanRenderer final : public Renderer {
 public:
-    // Frames larger than this per side are refused.
-    static constexpr int kMaxSide = 16384;
-
     PixmanRenderer();
     ~PixmanRenderer() override;
     PixmanRenderer(const PixmanRenderer&) = delete;
@@ -56,8 +53,9 @@ public:
         flushClear();
         return pixels_.data();
     }
-    // A copy of the framebuffer, e.g. for saving a screenshot.
-    Image snapshot() const;
+    Image snapshot() const override;
+    // Another pixman renderer, drawing every frame in full.
+    std::unique_ptr<Renderer> createOffscreen() override;
 
     struct PixelRect {
         int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // half-open

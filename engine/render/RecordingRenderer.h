@@ -63,14 +63,30 @@ public:
     static void replay(const std::vector<DrawCommand>& list, Renderer& to) {
         for (const DrawCommand& c : list) {
             switch (c.kind) {
-                case DrawCommand::Kind::Begin: to.beginFrame(c.clear); break;
-                case DrawCommand::Kind::Quad: to.drawQuad(c.quad); break;
-                case DrawCommand::Kind::Fill: to.fillRect(c.fill); break;
-                case DrawCommand::Kind::Stencil: to.beginStencil(); break;
-                case DrawCommand::Kind::Content: to.beginClippedContent(c.threshold, c.inverted); break;
-                case DrawCommand::Kind::EndClip: to.endClip(); break;
-                case DrawCommand::Kind::Offset: to.setPixelOffset(c.dx, c.dy); break;
-                case DrawCommand::Kind::End: to.endFrame(); break;
+                case DrawCommand::Kind::Begin:
+                    to.beginFrame(c.clear);
+                    break;
+                case DrawCommand::Kind::Quad:
+                    to.drawQuad(c.quad);
+                    break;
+                case DrawCommand::Kind::Fill:
+                    to.fillRect(c.fill);
+                    break;
+                case DrawCommand::Kind::Stencil:
+                    to.beginStencil();
+                    break;
+                case DrawCommand::Kind::Content:
+                    to.beginClippedContent(c.threshold, c.inverted);
+                    break;
+                case DrawCommand::Kind::EndClip:
+                    to.endClip();
+                    break;
+                case DrawCommand::Kind::Offset:
+                    to.setPixelOffset(c.dx, c.dy);
+                    break;
+                case DrawCommand::Kind::End:
+                    to.endFrame();
+                    break;
             }
         }
     }
@@ -117,6 +133,10 @@ public:
         if (next_) next_->endFrame();
     }
     const uint32_t* framebuffer() const override { return next_ ? next_->framebuffer() : nullptr; }
+    Image snapshot() const override { return next_ ? next_->snapshot() : Image{}; }
+    std::unique_ptr<Renderer> createOffscreen() override {
+        return next_ ? next_->createOffscreen() : nullptr;
+    }
 
 private:
     Renderer* next_ = nullptr;

@@ -6,7 +6,9 @@
 #include "engine/core/Director.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/render/ImageIO.h"
+#if HP_WITH_PIXMAN
 #include "engine/render/PixmanRenderer.h"
+#endif
 #include "engine/scene/Scene.h"
 
 namespace eng {
@@ -25,18 +27,25 @@ RenderTexture::~RenderTexture() = default;
 
 bool RenderTexture::initWithSize(int width, int height) {
     const float scale = Director::getInstance()->getPointsToPixels();
-    const double pw = std::ceil(width * static_cast<double>(scale)), ph = std::ceil(height * static_cast<double>(scale));
-    if (width <= 0 || height <= 0 || !(pw >= 1 && ph >= 1) || pw > PixmanRenderer::kMaxSide ||
-        ph > PixmanRenderer::kMaxSide) {
+    const double pw = std::ceil(width * static_cast<double>(scale)),
+                 ph = std::ceil(height * static_cast<double>(scale));
+    if (width <= 0 || height <= 0 || !(pw >= 1 && ph >= 1) || pw > Renderer::kMaxSide ||
+        ph > Renderer::kMaxSide) {
         ENG_LOGE("render texture: size %dx%d points (scale %g) is not usable", width, height, scale);
         return false;
     }
     pixelWidth_ = static_cast<int>(pw);
     pixelHeight_ = static_cast<int>(ph);
-    renderer_ = std::make_unique<PixmanRenderer>();
     // Each picture starts from the texture the last one made, so no frame
-    // repeats the one before: nothing to reuse.
-    renderer_->setReuseUnchangedPixels(false);
+    // repeats the one before: the offscreen renderers draw every frame in full.
+    if (Renderer* screen = Director::getInstance()->getRenderer()) renderer_ = screen->createOffscreen();
+#if HP_WITH_PIXMAN
+    if (!renderer_) renderer_ = PixmanRenderer().createOffscreen();
+#endif
+    if (!renderer_) {
+        ENG_LOGE("render texture: no renderer to draw %dx%d points with", width, height);
+        return false;
+    }
     renderer_->resize(pixelWidth_, pixelHeight_, scale);
     if (renderer_->pixelWidth() != pixelWidth_ || renderer_->pixelHeight() != pixelHeight_) {
         ENG_LOGE("render texture: the renderer refused %dx%d pixels", pixelWidth_, pixelHeight_);

@@ -1,7 +1,8 @@
 #pragma once
 // An off-screen picture: nodes visited between begin() and end() are drawn
-// into its own CPU framebuffer of w x h points (at the director's points to
-// pixels scale). The node itself shows the picture, anchored at its centre,
+// into a picture of its own of w x h points (at the director's points to
+// pixels scale), by a renderer of the kind the director draws with (a GL
+// framebuffer object, or a CPU framebuffer). The node itself shows the picture, anchored at its centre,
 // and can save it as a PNG in the writable directory.
 #include <memory>
 #include <string>
@@ -11,7 +12,7 @@
 
 namespace eng {
 
-class PixmanRenderer;
+class Renderer;
 class Scene;
 
 class RenderTexture : public Node {
@@ -49,7 +50,7 @@ public:
     void draw(RenderContext& ctx, const AffineTransform& world, float opacity) override;
 
 private:
-    std::unique_ptr<PixmanRenderer> renderer_;
+    std::unique_ptr<Renderer> renderer_;
     RefPtr<Texture2D> texture_;
     RenderContext ctx_;
     int pixelWidth_ = 0, pixelHeight_ = 0;

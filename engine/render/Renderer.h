@@ -4,8 +4,10 @@
 // that into pixels. The CPU renderer composites with pixman; a GPU backend can
 // implement the same interface without touching the nodes.
 #include <cstdint>
+#include <memory>
 
 #include "engine/base/Types.h"
+#include "engine/render/Image.h"
 
 namespace eng {
 
@@ -13,14 +15,14 @@ class Texture2D;
 
 struct QuadDraw {
     const Texture2D* texture = nullptr;
-    Rect source;                    // texel rectangle in the texture, origin top left
-    Rect dest;                      // where those texels land, in node space (points, y up)
-    AffineTransform transform;      // node space to world design points
-    float opacity = 1.0f;           // 0..1, already multiplied down the tree where it cascades
+    Rect source;                      // texel rectangle in the texture, origin top left
+    Rect dest;                        // where those texels land, in node space (points, y up)
+    AffineTransform transform;        // node space to world design points
+    float opacity = 1.0f;             // 0..1, already multiplied down the tree where it cascades
     Color3B tint = Color3B::white();  // multiplies the texels' colour
-    bool flipX = false;             // mirror the texels within dest
+    bool flipX = false;               // mirror the texels within dest
     bool flipY = false;
-    bool additive = false;          // additive blending (particles)
+    bool additive = false;  // additive blending (particles)
     // Radial reveal: when >= 0, only the part of dest swept clockwise from
     // 12 o'clock around dest's centre up to this percentage (0..100) is drawn.
     float radialPercent = -1.0f;
@@ -38,6 +40,9 @@ struct RectFill {
 
 class Renderer {
 public:
+    // Frames larger than this per side are refused.
+    static constexpr int kMaxSide = 16384;
+
     virtual ~Renderer() = default;
 
     // Framebuffer size in pixels and the mapping from world design points
@@ -69,6 +74,12 @@ public:
 
     // The finished frame: premultiplied ARGB32, rows top to bottom.
     virtual const uint32_t* framebuffer() const = 0;
+    // A copy of it, e.g. for saving a screenshot.
+    virtual Image snapshot() const = 0;
+
+    // A renderer of the same kind drawing into a picture of its own (a render
+    // texture), with what it can share with this one; null where there is none.
+    virtual std::unique_ptr<Renderer> createOffscreen() { return nullptr; }
 };
 
 }  // namespace eng

@@ -43,8 +43,8 @@ bool Texture2D::init(Image image, std::string sourcePath) {
                                 ? static_cast<size_t>(image.width) * static_cast<size_t>(image.height)
                                 : 0;
     if (image.pixels.size() != expected) {
-        ENG_LOGE("texture %s: %dx%d image carries %zu pixels", sourcePath.c_str(), image.width,
-                 image.height, image.pixels.size());
+        ENG_LOGE("texture %s: %dx%d image carries %zu pixels", sourcePath.c_str(), image.width, image.height,
+                 image.pixels.size());
         return false;
     }
     sourcePath_ = std::move(sourcePath);
@@ -52,26 +52,33 @@ bool Texture2D::init(Image image, std::string sourcePath) {
     return true;
 }
 
-Texture2D::~Texture2D() { dropBackendHandle(); }
+Texture2D::~Texture2D() {
+    dropBackendHandles();
+}
 
 void Texture2D::setImage(Image image) {
     static std::atomic<uint64_t> nextContentId{1};
-    dropBackendHandle();
+    dropBackendHandles();
     image_ = sanitized(std::move(image), sourcePath_);
     opaque_ = image_.isOpaque();
     contentId_ = nextContentId.fetch_add(1, std::memory_order_relaxed);
 }
 
-void Texture2D::setBackendHandle(void* handle, std::function<void(void*)> destroy) {
-    dropBackendHandle();
-    backendHandle_ = handle;
-    destroyBackend_ = std::move(destroy);
+void Texture2D::setBackendHandle(void* handle, std::function<void(void*)> destroy, Backend which) {
+    BackendSlot& s = slots_[slot(which)];
+    dropBackendHandle(s);
+    s.handle = handle;
+    s.destroy = std::move(destroy);
 }
 
-void Texture2D::dropBackendHandle() {
-    void* handle = std::exchange(backendHandle_, nullptr);
-    auto destroy = std::move(destroyBackend_);
-    destroyBackend_ = nullptr;
+void Texture2D::dropBackendHandles() {
+    for (BackendSlot& s : slots_) dropBackendHandle(s);
+}
+
+void Texture2D::dropBackendHandle(BackendSlot& s) {
+    void* handle = std::exchange(s.handle, nullptr);
+    auto destroy = std::move(s.destroy);
+    s.destroy = nullptr;
     if (handle && destroy) destroy(handle);
 }
 

@@ -9,17 +9,9 @@
 
 #include "engine/base/Ref.h"
 #include "engine/base/Types.h"
+#include "engine/render/Image.h"
 
 namespace eng {
-
-struct Image {
-    int width = 0;
-    int height = 0;
-    std::vector<uint32_t> pixels;  // premultiplied ARGB32, rows top to bottom
-    bool empty() const { return width <= 0 || height <= 0; }
-    // True when every pixel has alpha 255.
-    bool isOpaque() const;
-};
 
 class Texture2D : public Ref {
 public:
@@ -29,7 +21,9 @@ public:
 
     int getPixelsWide() const { return image_.width; }
     int getPixelsHigh() const { return image_.height; }
-    Size getContentSize() const { return Size(static_cast<float>(image_.width), static_cast<float>(image_.height)); }
+    Size getContentSize() const {
+        return Size(static_cast<float>(image_.width), static_cast<float>(image_.height));
+    }
     const Image& getImage() const { return image_; }
     const uint32_t* getPixels() const { return image_.pixels.data(); }
     bool isOpaque() const { return opaque_; }
@@ -43,19 +37,26 @@ public:
     uint64_t getContentId() const { return contentId_; }
 
     // A renderer may hang its own object (a pixman image, a GPU texture) on the
-    // texture; it is destroyed with the texture or when the pixels change.
-    void* getBackendHandle() const { return backendHandle_; }
-    void setBackendHandle(void* handle, std::function<void(void*)> destroy);
+    // texture, one per kind of renderer, so both can draw the same texture;
+    // it is destroyed with the texture or when the pixels change.
+    enum class Backend { Cpu, Gpu };
+    void* getBackendHandle(Backend which = Backend::Cpu) const { return slots_[slot(which)].handle; }
+    void setBackendHandle(void* handle, std::function<void(void*)> destroy, Backend which = Backend::Cpu);
 
 private:
-    void dropBackendHandle();
+    struct BackendSlot {
+        void* handle = nullptr;
+        std::function<void(void*)> destroy;
+    };
+    static int slot(Backend which) { return which == Backend::Cpu ? 0 : 1; }
+    void dropBackendHandles();
+    void dropBackendHandle(BackendSlot& slot);
 
     Image image_;
     bool opaque_ = false;
     uint64_t contentId_ = 0;
     std::string sourcePath_;
-    void* backendHandle_ = nullptr;
-    std::function<void(void*)> destroyBackend_;
+    BackendSlot slots_[2];
 };
 
 }  // namespace eng

@@ -56,6 +56,9 @@ void TextureCache::prefetch(const std::string& name) {
     }
     unreadable_.erase(name);
     loader_->submit(name, path);
+    // On a virtual clock the cache's content must not depend on when the
+    // decode ends: it joins at once.
+    if (waitsForDecodes_) waitFor({name});
 }
 
 bool TextureCache::isSettled(const std::string& name) const {

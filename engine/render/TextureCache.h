@@ -28,8 +28,9 @@ public:
     // ---- decoding ahead, off the engine thread ------------------------------
     // Starts decoding an image on the loader thread unless it is cached or on
     // its way. It joins the cache on the engine thread when collectDecoded runs
-    // (the director does at the start of every frame); until something holds
-    // it, removeUnusedTextures drops it like any other.
+    // (the director does at the start of every frame), or at once where
+    // decodes are waited for; until something holds it, removeUnusedTextures
+    // drops it like any other.
     void prefetch(const std::string& name);
     // Cached, or known to be unreadable: nothing more will come of waiting.
     bool isSettled(const std::string& name) const;

@@ -14,11 +14,15 @@
 #include "Language.h"
 #include "LevelControler.h"
 #include "engine/Engine.h"
-#include "engine/base/JsonText.h"
 #include "engine/audio/RecordingAudioEngine.h"
+#include "engine/base/JsonText.h"
 #include "engine/render/ImageIO.h"
 #include "engine/render/LabelAtlas.h"
 #include "engine/render/PixmanRenderer.h"
+#if HP_WITH_EGL
+#include "engine/render/GlRenderer.h"
+#include "engine/render/HeadlessGlContext.h"
+#endif
 
 #ifndef HP_ASSET_DIR
 #define HP_ASSET_DIR "assets"
@@ -29,7 +33,9 @@ namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
 
-std::string jsonString(const std::string& s) { return eng::jsonQuoted(s); }
+std::string jsonString(const std::string& s) {
+    return eng::jsonQuoted(s);
+}
 
 std::string jsonNumber(double v) {
     if (!std::isfinite(v)) return "0";
@@ -38,7 +44,9 @@ std::string jsonNumber(double v) {
     return buf;
 }
 
-std::string jsonBool(bool b) { return b ? "true" : "false"; }
+std::string jsonBool(bool b) {
+    return b ? "true" : "false";
+}
 
 std::string frameNameOf(const eng::Node* node) {
     if (auto* item = dynamic_cast<const eng::MenuItem*>(node)) return item->currentFrameName();
@@ -89,7 +97,11 @@ public:
 }  // namespace
 
 struct GameDriver::Impl {
-    std::unique_ptr<eng::PixmanRenderer> renderer;
+#if HP_WITH_EGL
+    std::unique_ptr<eng::HeadlessGlContext> gl;
+    eng::GlRenderer* glRenderer = nullptr;
+#endif
+    std::unique_ptr<eng::Renderer> renderer;
     eng::RecordingAudioEngine audio;
     RecordingMessageHost host;
     std::shared_ptr<RecordingBridge> bridge = std::make_shared<RecordingBridge>();
@@ -101,10 +113,13 @@ struct GameDriver::Impl {
     uint64_t frames = 0;
     std::function<void()> frameObserver;
 
-    void record(std::string json) { events.push_back({time, std::move(json)}); }
+    void record(std::string json) {
+        events.push_back({time, std::move(json)});
+    }
 };
 
-GameDriver::GameDriver(DriverOptions options) : options_(std::move(options)), impl_(std::make_unique<Impl>()) {
+GameDriver::GameDriver(DriverOptions options)
+    : options_(std::move(options)), impl_(std::make_unique<Impl>()) {
     if (options_.assetDir.empty()) options_.assetDir = HP_ASSET_DIR;
     if (options_.dataDir.empty()) {
         std::string pattern = (std::filesystem::temp_directory_path() / "heartpuzzle-XXXXXX").string();
@@ -137,29 +152,33 @@ GameDriver::GameDriver(DriverOptions options) : options_(std::move(options)), im
     impl->audio.setListener([impl](const eng::AudioEvent& e) {
         switch (e.op) {
             case eng::AudioOp::PlayEffect:
-                impl->record("{\"type\":\"effect\",\"name\":" + jsonString(e.name) + ",\"loop\":" + jsonBool(e.loop) +
-                             "}");
+                impl->record("{\"type\":\"effect\",\"name\":" + jsonString(e.name) +
+                             ",\"loop\":" + jsonBool(e.loop) + "}");
                 break;
             case eng::AudioOp::PlayMusic:
                 impl->record("{\"type\":\"music\",\"op\":\"play\",\"name\":" + jsonString(e.name) + "}");
                 break;
             case eng::AudioOp::PauseMusic:
-                impl->record("{\"type\":\"music\",\"op\":\"pause\",\"name\":" + jsonString(impl->audio.musicFile()) + "}");
+                impl->record("{\"type\":\"music\",\"op\":\"pause\",\"name\":" +
+                             jsonString(impl->audio.musicFile()) + "}");
                 break;
             case eng::AudioOp::ResumeMusic:
-                impl->record("{\"type\":\"music\",\"op\":\"resume\",\"name\":" + jsonString(impl->audio.musicFile()) + "}");
+                impl->record("{\"type\":\"music\",\"op\":\"resume\",\"name\":" +
+                             jsonString(impl->audio.musicFile()) + "}");
                 break;
             case eng::AudioOp::StopMusic:
-                impl->record("{\"type\":\"music\",\"op\":\"stop\",\"name\":" + jsonString(impl->audio.musicFile()) + "}");
+                impl->record("{\"type\":\"music\",\"op\":\"stop\",\"name\":" +
+                             jsonString(impl->audio.musicFile()) + "}");
                 break;
-            default: break;
+            default:
+                break;
         }
     });
     eng::AudioEngine::setShared(&impl->audio);
 
     impl->host.onMessage = [impl](const std::string& message, const std::string& title) {
-        impl->record("{\"type\":\"messageBox\",\"title\":" + jsonString(title) + ",\"message\":" + jsonString(message) +
-                     "}");
+        impl->record("{\"type\":\"messageBox\",\"title\":" + jsonString(title) +
+                     ",\"message\":" + jsonString(message) + "}");
     };
     eng::Host::setShared(&impl->host);
 
@@ -168,8 +187,8 @@ GameDriver::GameDriver(DriverOptions options) : options_(std::move(options)), im
         impl->record("{\"type\":\"host\",\"text\":" + jsonString(text) + "}");
     };
     impl->bridge->onExitDialog = [impl](const std::string& title, const std::string& message, bool flag) {
-        impl->record("{\"type\":\"exitDialog\",\"title\":" + jsonString(title) + ",\"message\":" + jsonString(message) +
-                     ",\"flag\":" + jsonBool(flag) + "}");
+        impl->record("{\"type\":\"exitDialog\",\"title\":" + jsonString(title) +
+                     ",\"message\":" + jsonString(message) + ",\"flag\":" + jsonBool(flag) + "}");
     };
     JniUtil::setBridge(impl->bridge);
 
@@ -179,7 +198,8 @@ GameDriver::GameDriver(DriverOptions options) : options_(std::move(options)), im
     LevelControler::purgeForRestart();
 
     if (options_.render) {
-        impl->renderer = std::make_unique<eng::PixmanRenderer>();
+        if (options_.renderer == DriverOptions::Renderer::Gl) startGl();
+        if (!impl->renderer) impl->renderer = std::make_unique<eng::PixmanRenderer>();
         director->setRenderer(impl->renderer.get());
     }
     director->setAspectRange(options_.aspects);
@@ -190,6 +210,52 @@ GameDriver::GameDriver(DriverOptions options) : options_(std::move(options)), im
     noteContentClass();
 }
 
+void GameDriver::startGl() {
+#if HP_WITH_EGL
+    std::string error;
+    impl_->gl = eng::HeadlessGlContext::create(options_.width, options_.height, &error);
+    std::unique_ptr<eng::GlRenderer> gl = impl_->gl ? eng::GlRenderer::create(&error) : nullptr;
+    if (!gl) {
+        ENG_LOGW("driver: drawing with the CPU renderer, GL is not available: %s", error.c_str());
+        impl_->gl.reset();
+        return;
+    }
+    gl->setTargetFramebuffer(impl_->gl->framebufferObject());
+    impl_->glRenderer = gl.get();
+    impl_->renderer = std::move(gl);
+#else
+    ENG_LOGW("driver: drawing with the CPU renderer, this build has no GL");
+#endif
+}
+
+eng::Renderer* GameDriver::renderer() const {
+    return impl_->renderer.get();
+}
+
+bool GameDriver::drawsWithGl() const {
+#if HP_WITH_EGL
+    return impl_->glRenderer != nullptr;
+#else
+    return false;
+#endif
+}
+
+bool GameDriver::loseGlContext() {
+#if HP_WITH_EGL
+    if (!impl_->glRenderer) return false;
+    std::string error;
+    if (!impl_->gl->loseAndRecreate(&error)) {
+        ENG_LOGE("driver: no new GL context: %s", error.c_str());
+        return false;
+    }
+    impl_->glRenderer->recreateGlObjects();
+    impl_->glRenderer->setTargetFramebuffer(impl_->gl->framebufferObject());
+    return true;
+#else
+    return false;
+#endif
+}
+
 GameDriver::~GameDriver() {
     auto* director = eng::Director::getInstance();
     director->setSceneChangeListener(nullptr);
@@ -197,6 +263,8 @@ GameDriver::~GameDriver() {
     director->setRenderer(nullptr);
     eng::SpriteFrameCache::shared().removeAll();
     eng::TextureCache::shared().removeAllTextures();
+    // Textures are gone; the GL renderer goes before its context.
+    impl_->renderer.reset();
     impl_->audio.setListener(nullptr);
     eng::AudioEngine::setShared(nullptr);
     eng::Host::setShared(nullptr);
@@ -231,15 +299,21 @@ void GameDriver::step(int frames) {
     }
 }
 
-void GameDriver::setFrameObserver(std::function<void()> observer) { impl_->frameObserver = std::move(observer); }
+void GameDriver::setFrameObserver(std::function<void()> observer) {
+    impl_->frameObserver = std::move(observer);
+}
 
 void GameDriver::wait(double seconds) {
     if (seconds <= 0) return;
     step(static_cast<int>(std::ceil(seconds * 60.0 - 1e-6)));
 }
 
-double GameDriver::time() const { return impl_->time; }
-uint64_t GameDriver::frame() const { return impl_->frames; }
+double GameDriver::time() const {
+    return impl_->time;
+}
+uint64_t GameDriver::frame() const {
+    return impl_->frames;
+}
 
 // ---- input ----------------------------------------------------------------------
 
@@ -271,10 +345,18 @@ void GameDriver::accel(double x, double y, double z) {
     eng::Director::getInstance()->getInputBroadcaster()->accelerate({x, y, z, impl_->time});
 }
 
-void GameDriver::keyBack() { eng::Director::getInstance()->getInputBroadcaster()->backKey(); }
-void GameDriver::keyMenu() { eng::Director::getInstance()->getInputBroadcaster()->menuKey(); }
-void GameDriver::background() { GameApplication::shared()->applicationDidEnterBackground(); }
-void GameDriver::foreground() { GameApplication::shared()->applicationWillEnterForeground(); }
+void GameDriver::keyBack() {
+    eng::Director::getInstance()->getInputBroadcaster()->backKey();
+}
+void GameDriver::keyMenu() {
+    eng::Director::getInstance()->getInputBroadcaster()->menuKey();
+}
+void GameDriver::background() {
+    GameApplication::shared()->applicationDidEnterBackground();
+}
+void GameDriver::foreground() {
+    GameApplication::shared()->applicationWillEnterForeground();
+}
 
 bool GameDriver::hostCall(const std::string& name, long value) {
     using Callback = void (*)(void*, void*, int);
@@ -304,7 +386,9 @@ void GameDriver::gotoTag(int tag) {
 
 // ---- observation ---------------------------------------------------------------
 
-eng::Scene* GameDriver::runningScene() const { return eng::Director::getInstance()->getRunningScene(); }
+eng::Scene* GameDriver::runningScene() const {
+    return eng::Director::getInstance()->getRunningScene();
+}
 
 eng::Node* GameDriver::content() const {
     eng::Scene* scene = runningScene();
@@ -334,7 +418,9 @@ std::vector<DriverEvent> GameDriver::takeEvents() {
     return out;
 }
 
-std::vector<std::string> GameDriver::hostRequests() const { return impl_->requests; }
+std::vector<std::string> GameDriver::hostRequests() const {
+    return impl_->requests;
+}
 
 bool GameDriver::saveScreenshot(const std::string& path, std::string* error) {
     if (!impl_->renderer) {
@@ -356,13 +442,16 @@ std::string nodeFields(const eng::Node* n) {
     eng::Size cs = n->getContentSize();
     eng::Rect box = n->nodeToWorldTransform().applyToRect(eng::Rect(0, 0, cs.width, cs.height));
     eng::Vec2 pos = n->convertToWorldSpace(n->getAnchorPointInPoints());
-    o << "\"class\":" << jsonString(n->getClassName()) << ",\"tag\":" << n->getTag() << ",\"z\":" << n->getZOrder()
-      << ",\"visible\":" << jsonBool(n->isVisible()) << ",\"opacity\":" << static_cast<int>(n->getOpacity())
+    o << "\"class\":" << jsonString(n->getClassName()) << ",\"tag\":" << n->getTag()
+      << ",\"z\":" << n->getZOrder() << ",\"visible\":" << jsonBool(n->isVisible())
+      << ",\"opacity\":" << static_cast<int>(n->getOpacity())
       << ",\"frame\":" << (frame.empty() ? "null" : jsonString(frame))
-      << ",\"text\":" << (hasText ? jsonString(text) : "null") << ",\"box\":[" << jsonNumber(box.getMinX()) << ","
-      << jsonNumber(box.getMinY()) << "," << jsonNumber(box.getMaxX()) << "," << jsonNumber(box.getMaxY()) << "]"
+      << ",\"text\":" << (hasText ? jsonString(text) : "null") << ",\"box\":[" << jsonNumber(box.getMinX())
+      << "," << jsonNumber(box.getMinY()) << "," << jsonNumber(box.getMaxX()) << ","
+      << jsonNumber(box.getMaxY()) << "]"
       << ",\"pos\":[" << jsonNumber(pos.x) << "," << jsonNumber(pos.y) << "]"
-      << ",\"user\":" << static_cast<long long>(n->getUserData()) << ",\"actions\":" << n->numberOfRunningActions();
+      << ",\"user\":" << static_cast<long long>(n->getUserData())
+      << ",\"actions\":" << n->numberOfRunningActions();
     return o.str();
 }
 
@@ -416,9 +505,12 @@ std::string GameDriver::stateJson() const {
     GameConfig* config = GameConfig::shareConfig();
     LevelControler* levels = LevelControler::shareControler();
     std::ostringstream o;
-    o << "{\"ok\":true,\"state\":{\"score\":" << config->getScore() << ",\"strategyLeft\":" << config->getStrategyLeft()
-      << ",\"currentLevelTag\":" << levels->getCurrentLevelTag() << ",\"lastLevelTag\":" << levels->getLastLevelTag()
-      << ",\"isPause\":" << jsonBool(config->getIsPause()) << ",\"muted\":" << jsonBool(config->getIsMute4Effect())
+    o << "{\"ok\":true,\"state\":{\"score\":" << config->getScore()
+      << ",\"strategyLeft\":" << config->getStrategyLeft()
+      << ",\"currentLevelTag\":" << levels->getCurrentLevelTag()
+      << ",\"lastLevelTag\":" << levels->getLastLevelTag()
+      << ",\"isPause\":" << jsonBool(config->getIsPause())
+      << ",\"muted\":" << jsonBool(config->getIsMute4Effect())
       << ",\"levelStrategy\":" << eng::UserDefault::shared().getIntegerForKey("level_strategy", 1)
       << ",\"scene\":" << jsonString(contentClass()) << "}}";
     return o.str();

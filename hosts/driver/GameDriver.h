@@ -16,19 +16,25 @@
 
 namespace eng {
 class Node;
+class Renderer;
 class Scene;
 }  // namespace eng
 
 namespace hp {
 
 struct DriverOptions {
-    std::string assetDir;       // default: the build's assets (HP_ASSET_DIR)
-    std::string dataDir;        // writable directory; empty: a fresh temporary one removed at exit
-    int width = 1340;           // window size in pixels
+    std::string assetDir;  // default: the build's assets (HP_ASSET_DIR)
+    std::string dataDir;   // writable directory; empty: a fresh temporary one removed at exit
+    int width = 1340;      // window size in pixels
     int height = 640;
     eng::AspectRange aspects = eng::kPhoneAspects;  // the window's rule: outside it, bars
     double epochSeconds = 1.7e9;  // the fixed wall clock the game seeds its random numbers from
     bool render = true;         // draw frames (off for faster logic-only tests)
+    // What draws them: the CPU renderer, or OpenGL ES 2 through an EGL context
+    // with no window (Mesa's surfaceless platform); without EGL the CPU
+    // renderer draws, with a log line.
+    enum class Renderer { Cpu, Gl };
+    Renderer renderer = Renderer::Cpu;
     bool launch = true;         // run the launch (main menu) at construction
     std::string language = "zh";  // "zh" or "en" (Language::set); the locale is the hosts' business
     // A scene waiting for pictures decoded off the engine thread enters at the
@@ -38,8 +44,8 @@ struct DriverOptions {
 };
 
 struct DriverEvent {
-    double t = 0;         // virtual seconds
-    std::string json;     // one event object, e.g. {"type":"effect","name":"x.mp3","loop":false}
+    double t = 0;      // virtual seconds
+    std::string json;  // one event object, e.g. {"type":"effect","name":"x.mp3","loop":false}
 };
 
 class GameDriver {
@@ -59,8 +65,9 @@ public:
 
     // ---- input (design points, origin bottom left) ---------------------------
     void touch(eng::TouchPhase phase, const std::vector<std::pair<int, eng::Vec2>>& fingers);
-    void tap(eng::Vec2 p);                                  // down, a frame, up, a frame
-    void drag(eng::Vec2 from, eng::Vec2 to, int moves = 10);  // down, moves with a frame after each, up, a frame
+    void tap(eng::Vec2 p);  // down, a frame, up, a frame
+    void drag(eng::Vec2 from, eng::Vec2 to,
+              int moves = 10);  // down, moves with a frame after each, up, a frame
     void accel(double x, double y, double z);
     void keyBack();
     void keyMenu();
@@ -81,6 +88,12 @@ public:
     std::vector<DriverEvent> takeEvents();
     std::vector<std::string> hostRequests() const;  // every request text so far
     bool saveScreenshot(const std::string& path, std::string* error = nullptr);
+    // What draws the frames (null when rendering is off), and whether it is GL.
+    eng::Renderer* renderer() const;
+    bool drawsWithGl() const;
+    // Throws the GL context away and goes on in a new one, as an app whose
+    // surface was lost does; false when not drawing with GL.
+    bool loseGlContext();
 
     // JSON answers of the headless protocol.
     std::string treeJson() const;
@@ -93,6 +106,7 @@ public:
 private:
     // Records a scene event when the running content changes class.
     void noteContentClass();
+    void startGl();
 
     struct Impl;
     DriverOptions options_;

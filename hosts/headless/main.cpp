@@ -28,6 +28,7 @@ void usage(std::FILE* to) {
     std::fputs(
         "usage: heartpuzzle-headless [--data DIR] [--assets DIR] [--size WxH] [--epoch SECONDS] "
         "[--no-render]\n"
+        "  [--renderer cpu|gl]\n"
         "Reads one command per line on stdin and answers each with one line of JSON.\n"
         "                            [--lang zh|en]   (default: the locale's; C or unset: zh)\n"
         "Commands: step [N], wait S, touch down|move|up|cancel ID X Y [ID X Y ...], tap X Y,\n"
@@ -107,6 +108,13 @@ int main(int argc, char** argv) {
         } else if (a == "--no-render") {
             // Logic only, for checks that need no pictures: several times faster.
             options.render = false;
+        } else if (a == "--renderer") {
+            const std::string r = value("--renderer");
+            if (r != "cpu" && r != "gl") {
+                std::fprintf(stderr, "heartpuzzle-headless: --renderer wants cpu or gl, got %s\n", r.c_str());
+                return 2;
+            }
+            options.renderer = r == "gl" ? hp::DriverOptions::Renderer::Gl : hp::DriverOptions::Renderer::Cpu;
         } else if (a == "--epoch") {
             std::string s = value("--epoch");
             if (!parseFinite(s, 0, kMaxEpochSeconds, options.epochSeconds)) {

@@ -72,8 +72,11 @@ void stepWhile(hp::GameDriver& driver, bool showing, const std::string& content,
     }
 }
 
-void openSelector(hp::GameDriver& driver) {
+void waitForTheMenu(hp::GameDriver& driver) {
     stepWhile(driver, false, "MainScene");
+}
+
+void openSelector(hp::GameDriver& driver) {
     driver.wait(1);
     driver.tap(kMenuPlay);
     driver.wait(1.5);
@@ -97,6 +100,7 @@ TEST(LevelEntry, ALevelEnteredWhileItsAtlasDecodesShowsTheSameFirstFrameAsOneEnt
     std::string residentClass;
     {
         hp::GameDriver driver(onARealClock());
+        waitForTheMenu(driver);
         openSelector(driver);
         eng::TextureCache::shared().addImage("Level_1.png");  // tag 2's atlas, already there
         tapCoverOfTag(driver, kTag);
@@ -106,9 +110,11 @@ TEST(LevelEntry, ALevelEnteredWhileItsAtlasDecodesShowsTheSameFirstFrameAsOneEnt
     }
     {
         hp::GameDriver driver(onARealClock());
-        openSelector(driver);
+        waitForTheMenu(driver);
+        // Held back from here on: the selector's own decoding ahead too.
         DecodeGate gate;
         eng::TextureCache::shared().loader().setDecoder([&](const std::string& p) { return gate.decode(p); });
+        openSelector(driver);
         tapCoverOfTag(driver, kTag);
 
         // The selector keeps running and drawing while the atlas is held back.
@@ -131,9 +137,10 @@ TEST(LevelEntry, ALevelEnteredWhileItsAtlasDecodesShowsTheSameFirstFrameAsOneEnt
 
 TEST(LevelEntry, AChangeOfSceneWhileALevelWaitsForItsAtlasWins) {
     hp::GameDriver driver(onARealClock());
-    openSelector(driver);
+    waitForTheMenu(driver);
     DecodeGate gate;
     eng::TextureCache::shared().loader().setDecoder([&](const std::string& p) { return gate.decode(p); });
+    openSelector(driver);
     tapCoverOfTag(driver, 2);
     driver.keyBack();  // back to the main menu before the level could enter
     gate.open();
@@ -142,4 +149,16 @@ TEST(LevelEntry, AChangeOfSceneWhileALevelWaitsForItsAtlasWins) {
     driver.step(60);
     eng::TextureCache::shared().loader().setDecoder(nullptr);
     EXPECT_EQ(driver.contentClass(), "MainScene");
+}
+
+TEST(LevelEntry, TheSelectorDecodesTheFurthestLevelAheadWhileIdle) {
+    hp::GameDriver driver(onARealClock());
+    waitForTheMenu(driver);
+    openSelector(driver);  // a second and a half on it
+    for (int i = 0; i < 500 && !eng::TextureCache::shared().textureForKey("Level_1.png"); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        driver.step();
+    }
+    EXPECT_NE(eng::TextureCache::shared().textureForKey("Level_1.png"), nullptr)
+        << "tag 2, the furthest level, is not decoded ahead";
 }

@@ -51,19 +51,24 @@ public final class HostTest {
 
     private static void seconds(double s) { frames((int) Math.ceil(s * 60)); }
 
-    // A tap at a design point (origin bottom left) of the 1340 x 640 surface.
-    // Frames 10 ms apart, as a device's would be at least.
-    private static void framesInRealTime(int n) {
-        for (int i = 0; i < n; i++) {
-            GameRenderer.nativeDrawFrame(1f / 60);
-            try {
-                Thread.sleep(10);
-            } catch (InterruptedException e) {
-                Thread.currentThread().interrupt();
-            }
+    // The library runs on the real clock: a scene enters once its pictures
+    // are decoded, however few frames that took. Frames until `done`.
+    private static boolean framesUntil(java.util.function.BooleanSupplier done) {
+        long end = System.nanoTime() + 20_000_000_000L;
+        while (!done.getAsBoolean()) {
+            if (System.nanoTime() > end) return false;
+            frames(1);
+        }
+        return true;
+    }
+
+    private static long requestsOf(String func) {
+        synchronized (JniUtils.class) {
+            return JniUtils.requests.stream().filter(r -> r.contains("\"func\":\"" + func + "\"")).count();
         }
     }
 
+    // A tap at a design point (origin bottom left) of the 1340 x 640 surface.
     private static void tap(float x, float y) {
         float px = x, py = H - y;
         GameRenderer.nativeTouches(GameRenderer.TOUCH_DOWN, new int[] {0}, new float[] {px}, new float[] {py});
@@ -178,6 +183,7 @@ public final class HostTest {
         framesUntilTheMenu();
         String renderer = GameRenderer.nativeRenderer();
         check(gl ? renderer.startsWith("gl ") : renderer.equals("cpu"), "frames drawn by " + renderer);
+        framesUntil(() -> requestsOf("checkAdWallScore") > 0);
         frames(120);
         check(JniUtils.requests.contains("{\"group\":\"ad\", \"func\":\"checkAdWallScore\", \"attr\":{}}"),
               "the main menu asked for the ad wall score: " + JniUtils.requests);
@@ -257,10 +263,14 @@ public final class HostTest {
     // the same and two renderers can be compared on it. Returns the frame the
     // GL context shows (null without GL).
     private static int[] pauseDialog(boolean gl) {
+        // The banner request goes out as a scene enters the stage.
+        long banners = requestsOf("closeAdBanner");
         tap(670, 160);  // play
+        check(framesUntil(() -> requestsOf("closeAdBanner") > banners), "play opens the level selector");
         seconds(2);
+        long selectorBanners = requestsOf("closeAdBanner");
         tap(770, 370);  // the first cover
-        framesInRealTime(100);  // its atlas decodes off the engine thread meanwhile
+        check(framesUntil(() -> requestsOf("closeAdBanner") > selectorBanners), "the first cover opens its level");
         seconds(1);
         tap(1270, 585);  // pause
         seconds(0.5);
