@@ -11,12 +11,10 @@ namespace hp::desktop {
 
 namespace {
 
-eng::Scene* freshSceneLike(eng::Node* content) {
+eng::Scene* freshMenuLike(eng::Node* content) {
     if (dynamic_cast<MainScene*>(content)) return MainScene::scene();
     if (dynamic_cast<LevelSelectorScene*>(content)) return LevelSelectorScene::scene();
     if (dynamic_cast<AboutScene*>(content)) return AboutScene::scene();
-    if (auto* level = dynamic_cast<GameScene*>(content))
-        return LevelControler::shareControler()->getSceneByTag(level->getLevelTag());
     return nullptr;
 }
 
@@ -25,9 +23,16 @@ eng::Scene* freshSceneLike(eng::Node* content) {
 bool rebuildRunningScreen() {
     eng::Director* director = eng::Director::getInstance();
     eng::Scene* running = director->getRunningScene();
-    if (!running || director->getNextScene() || dynamic_cast<eng::TransitionScene*>(running)) return false;
-    if (running->getChildren().empty()) return false;
-    eng::Scene* fresh = freshSceneLike(running->getChildren()[0].get());
+    // A screen on its way in is built for the new size already; it must not be dropped.
+    if (!running || director->getNextScene() || director->isWaitingForPictures() ||
+        dynamic_cast<eng::TransitionScene*>(running) || running->getChildren().empty())
+        return false;
+    eng::Node* content = running->getChildren()[0].get();
+    if (auto* level = dynamic_cast<GameScene*>(content)) {
+        LevelControler::shareControler()->runSceneByTag(level->getLevelTag());
+        return true;
+    }
+    eng::Scene* fresh = freshMenuLike(content);
     if (!fresh) return false;
     director->replaceScene(fresh);
     return true;

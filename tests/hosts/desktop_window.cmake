@@ -19,12 +19,20 @@ function(png_facts file out)
   set(${out} "${info}" PARENT_SCOPE)
 endfunction()
 
+# xvfb-run -a can pick a display another run on the machine takes first; such
+# a start is tried again.
 function(run_window script)
-  execute_process(COMMAND ${XVFB_RUN} -a -s "-screen 0 2560x1440x24" sh -c "${script}"
-                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 90)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "exit code ${rc}\n${out}\n${err}")
-  endif()
+  foreach(attempt 1 2 3)
+    execute_process(COMMAND ${XVFB_RUN} -a -s "-screen 0 2560x1440x24" sh -c "${script}"
+                    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 90)
+    if(rc EQUAL 0)
+      return()
+    endif()
+    if(NOT err MATCHES "Xvfb failed to start|already active|Server is already")
+      break()
+    endif()
+  endforeach()
+  message(FATAL_ERROR "exit code ${rc}\n${out}\n${err}")
 endfunction()
 
 if(CASE STREQUAL "question")
