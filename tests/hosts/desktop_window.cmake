@@ -36,10 +36,21 @@ function(run_window script)
 endfunction()
 
 if(CASE STREQUAL "question")
-  # xdotool waits for the window, then sends Esc well before the shot.
-  run_window("'${PROGRAM}' --data '${WORK}/data' --mute --screenshot-after 4 '${WORK}/question.png' --quit & pid=$!; \
-timeout 30 '${XDOTOOL}' search --sync --name 'Heart Puzzle' > '${WORK}/window' || exit 3; sleep 1.5; \
-'${XDOTOOL}' key --window $(head -n 1 '${WORK}/window') Escape || exit 4; wait $pid")
+  # F12 until the menu is in (not the plain placeholder while its pictures
+  # decode), then Esc, then F12 for the question; SIGTERM closes the window.
+  set(D ${WORK}/data)
+  run_window("'${PROGRAM}' --data '${D}' --mute & pid=$!; \
+timeout 30 '${XDOTOOL}' search --sync --name 'Heart Puzzle' > '${WORK}/window' || exit 3; \
+w=$(head -n 1 '${WORK}/window'); i=0; \
+while [ $i -lt 60 ]; do '${XDOTOOL}' key --window $w F12; sleep 0.5; \
+  f=$(ls -t '${D}'/screenshot-*.png 2>/dev/null | head -n 1); \
+  if [ -n \"$f\" ] && [ $('${PNG_COLOURS}' \"$f\" | cut -d' ' -f3) -gt 1000 ]; then break; fi; i=$((i+1)); done; \
+'${XDOTOOL}' key --window $w Escape || exit 4; sleep 1.5; rm -f '${D}'/screenshot-*.png; \
+'${XDOTOOL}' key --window $w F12; sleep 1; mv \"$(ls -t '${D}'/screenshot-*.png | head -n 1)\" '${WORK}/question.png'; \
+kill $pid; wait $pid")
+  if(NOT EXISTS ${WORK}/question.png)
+    message(FATAL_ERROR "no screenshot of the question")
+  endif()
   png_facts(${WORK}/question.png grass 60 600)
   png_facts(${WORK}/question.png board 440 250)
   list(GET grass 0 gr)
