@@ -22,11 +22,11 @@
 #include "engine/Engine.h"
 #include "engine/audio/RecordingAudioEngine.h"
 #include "engine/render/ImageIO.h"
-#include "engine/render/PixmanRenderer.h"
 #include "engine/render/TextRasterizer.h"
 #include "hosts/desktop/InputMapping.h"
 #include "hosts/desktop/Relayout.h"
 #include "hosts/desktop/SdlAudioEngine.h"
+#include "hosts/desktop/WindowPresenter.h"
 
 namespace {
 
@@ -47,7 +47,9 @@ void usage(std::FILE* to, const std::string& assets) {
     std::fprintf(
         to,
         "usage: heartpuzzle [--data DIR] [--assets DIR] [--size WxH] [--fullscreen] [--mute]\n"
-        "                   [--show-requests] [--screenshot-after SECONDS PATH] [--quit] [--lang zh|en]\n"
+        "                   [--renderer gl|cpu] [--show-requests] [--screenshot-after SECONDS PATH] "
+        "[--quit]\n"
+        "                   [--lang zh|en]\n"
         "  --data DIR        saved progress (default $XDG_DATA_HOME/heartpuzzle or "
         "~/.local/share/heartpuzzle)\n"
         "  --assets DIR      game assets (default %s)\n"
@@ -55,6 +57,7 @@ void usage(std::FILE* to, const std::string& assets) {
         "                    the width follows from 16:9 to 21:9, with bars beyond\n"
         "  --fullscreen      fill the screen\n"
         "  --mute            no sound device\n"
+        "  --renderer gl|cpu draw with OpenGL (default; the CPU when GL cannot) or on the CPU\n"
         "  --show-requests   print the game's requests to the host app and show them over the game\n"
         "  --screenshot-after SECONDS PATH   save the window after SECONDS of play\n"
         "  --quit            quit after that screenshot\n"
@@ -98,6 +101,7 @@ struct Options {
     int width = 1340, height = 640;
     bool fullscreen = false, mute = false, quitAfterShot = false, showRequests = false;
     double shotAfter = -1;
+    hp::desktop::RendererChoice renderer = hp::desktop::RendererChoice::Gl;
 };
 
 bool g_quit = false;
@@ -133,32 +137,28 @@ public:
     }
 };
 
-// Alpha-blends the caption (white text on a dark band) into the bottom of the frame.
-void drawCaption(std::vector<uint32_t>& frame, int w, int h, const std::string& font) {
-    if (g_caption.text.empty() || SDL_GetTicks() > g_caption.until) return;
+// The caption as a picture over the bottom of the frame: white text on a
+// band that darkens the frame to half.
+bool captionOverlay(int w, int h, const std::string& font, eng::Image& band) {
+    if (g_caption.text.empty() || SDL_GetTicks() > g_caption.until) return false;
     eng::TextStyle style;
     style.fontPath = font;
     style.pixelSize = std::max(12.0f, h / 40.0f);
     style.boxWidth = w - 20;
     eng::RenderedText t = eng::TextRasterizer::shared().render(g_caption.text, style);
-    if (t.image.empty()) return;
-    int band = std::min(h, t.image.height + 10);
-    for (int y = h - band; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            uint32_t& p = frame[static_cast<size_t>(y) * w + x];
-            p = 0xFF000000u | ((p >> 1) & 0x007F7F7Fu);  // darken to half
-        }
-    for (int y = 0; y < t.image.height && h - band + 5 + y < h; ++y)
+    if (t.image.empty()) return false;
+    band.width = w;
+    band.height = std::min(h, t.image.height + 10);
+    band.pixels.assign(static_cast<size_t>(band.width) * band.height, 0x80000000u);
+    for (int y = 0; y < t.image.height && 5 + y < band.height; ++y)
         for (int x = 0; x < t.image.width && 10 + x < w; ++x) {
             uint32_t a = t.image.pixels[static_cast<size_t>(y) * t.image.width + x] >> 24;
             if (!a) continue;
-            uint32_t& p = frame[static_cast<size_t>(h - band + 5 + y) * w + 10 + x];
-            auto mix = [&](int shift) {
-                uint32_t c = (p >> shift) & 0xFF;
-                return ((c * (255 - a) + 255 * a) / 255) << shift;
-            };
-            p = 0xFF000000u | mix(16) | mix(8) | mix(0);
+            // White at coverage a over the half-black band, premultiplied.
+            uint32_t alpha = a + 0x80 * (255 - a) / 255, c = a;
+            band.pixels[static_cast<size_t>(5 + y) * w + 10 + x] = alpha << 24 | c << 16 | c << 8 | c;
         }
+    return true;
 }
 
 // Returns false (after a message) on a bad command line; exits for --help.
@@ -191,6 +191,13 @@ bool parseOptions(int argc, char** argv, Options& o) {
             o.mute = true;
         } else if (a == "--show-requests") {
             o.showRequests = true;
+        } else if (a == "--renderer") {
+            std::string r = value(1);
+            if (r != "gl" && r != "cpu") {
+                std::fprintf(stderr, "heartpuzzle: --renderer wants gl or cpu, got %s\n", r.c_str());
+                return false;
+            }
+            o.renderer = r == "gl" ? hp::desktop::RendererChoice::Gl : hp::desktop::RendererChoice::Cpu;
         } else if (a == "--screenshot-after") {
             o.shotAfter = std::atof(value(2).c_str());
             o.shotPath = argv[++i];
@@ -210,84 +217,6 @@ bool parseOptions(int argc, char** argv, Options& o) {
     }
     return true;
 }
-
-// The window's pixels: the game's view where the fit rule puts it, black bars
-// around it only outside 16:9 to 21:9.
-class Presenter {
-public:
-    Presenter(SDL_Renderer* sdl, eng::PixmanRenderer* renderer) : sdl_(sdl), renderer_(renderer) {}
-    ~Presenter() {
-        if (texture_) SDL_DestroyTexture(texture_);
-    }
-
-    // The window's output pixels: the director's frame; the view follows.
-    void fit(SDL_Window* window) {
-        int w = 0, h = 0;
-        SDL_GetRendererOutputSize(sdl_, &w, &h);
-        int ww = 0, wh = 0;
-        SDL_GetWindowSize(window, &ww, &wh);
-        pixelsPerWindowUnit_ = ww > 0 ? float(w) / ww : 1.0f;
-        eng::Director::getInstance()->setFrameSize(float(w), float(h));
-        const eng::ViewRect view = eng::Director::getInstance()->getViewRect();
-        if (texture_ && view.width == view_.width && view.height == view_.height) {
-            view_ = view;
-            return;
-        }
-        if (texture_) SDL_DestroyTexture(texture_);
-        view_ = view;
-        texture_ = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                     std::max(1, view.width), std::max(1, view.height));
-        SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);  // the frame is opaque
-        frame_.assign(static_cast<size_t>(std::max(1, view.width)) * std::max(1, view.height), 0xFF000000u);
-    }
-
-    // A mouse position (window units, top left) in design points.
-    eng::Vec2 toPoints(int x, int y) const {
-        return eng::Director::getInstance()->convertToGL(
-            eng::Vec2(float(x) * pixelsPerWindowUnit_, float(y) * pixelsPerWindowUnit_));
-    }
-
-    void present(bool withCaption, const std::string& font) {
-        if (view_.width <= 0 || view_.height <= 0 || !renderer_->framebuffer()) return;
-        std::copy_n(renderer_->framebuffer(), frame_.size(), frame_.begin());
-        if (withCaption) drawCaption(frame_, view_.width, view_.height, font);
-        SDL_UpdateTexture(texture_, nullptr, frame_.data(), view_.width * 4);
-        SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 255);
-        SDL_RenderClear(sdl_);
-        // Until the screen is built for a window's new shape, the old view is
-        // shown whole, as large as the window takes it.
-        int w = 0, h = 0;
-        SDL_GetRendererOutputSize(sdl_, &w, &h);
-        const float aspect = float(view_.width) / float(view_.height);
-        const eng::ViewRect at = eng::fitView(w, h, {aspect, aspect});
-        const SDL_Rect to{at.x, at.y, at.width, at.height};
-        SDL_RenderCopy(sdl_, texture_, nullptr, &to);
-    }
-
-    // The window as drawn (bars included); call between present and flip.
-    bool saveWindow(const std::string& path, std::string* error) const {
-        int w = 0, h = 0;
-        SDL_GetRendererOutputSize(sdl_, &w, &h);
-        eng::Image image;
-        image.width = w;
-        image.height = h;
-        image.pixels.resize(static_cast<size_t>(w) * h);
-        if (SDL_RenderReadPixels(sdl_, nullptr, SDL_PIXELFORMAT_ARGB8888, image.pixels.data(), w * 4) != 0) {
-            *error = SDL_GetError();
-            return false;
-        }
-        for (uint32_t& p : image.pixels) p |= 0xFF000000u;
-        return eng::savePngAtomically(image, path, error);
-    }
-
-private:
-    SDL_Renderer* sdl_;
-    eng::PixmanRenderer* renderer_;
-    SDL_Texture* texture_ = nullptr;
-    eng::ViewRect view_;
-    std::vector<uint32_t> frame_;
-    float pixelsPerWindowUnit_ = 1.0f;
-};
 
 hp::desktop::WindowChange windowChangeOf(Uint8 event, bool& known) {
     using hp::desktop::WindowChange;
@@ -354,18 +283,20 @@ int main(int argc, char** argv) {
 
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
                    (options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    flags |= hp::desktop::WindowPresenter::prepareWindow(options.renderer);
     SDL_Window* window = SDL_CreateWindow("Heart Puzzle", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                           options.width, options.height, flags);
     if (!window) {
         std::fprintf(stderr, "heartpuzzle: cannot open a window: %s\n", SDL_GetError());
         return 1;
     }
-    SDL_Renderer* sdl = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (!sdl) sdl = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-    if (!sdl) {
-        std::fprintf(stderr, "heartpuzzle: cannot draw into the window: %s\n", SDL_GetError());
+    std::string presenterError;
+    auto presenter = hp::desktop::WindowPresenter::create(window, options.renderer, true, &presenterError);
+    if (!presenter) {
+        std::fprintf(stderr, "heartpuzzle: %s\n", presenterError.c_str());
         return 1;
     }
+    std::printf("heartpuzzle: drawing with %s\n", presenter->description().c_str());
 
     eng::RecordingAudioEngine silent;
     auto audio = std::make_unique<hp::desktop::SdlAudioEngine>();
@@ -383,12 +314,10 @@ int main(int argc, char** argv) {
     eng::Host::setShared(&host);
     JniUtil::setBridge(std::make_shared<DesktopBridge>(options.showRequests));
 
-    eng::PixmanRenderer renderer;
     eng::Director* director = eng::Director::getInstance();
     director->setAspectRange(eng::kPhoneAspects);
-    director->setRenderer(&renderer);
-    auto presenter = std::make_unique<Presenter>(sdl, &renderer);
-    presenter->fit(window);
+    director->setRenderer(presenter->renderer());
+    presenter->fit();
     // A real clock: scenes enter when their pictures are decoded, never waiting for them.
     eng::TextureCache::shared().setWaitsForDecodes(false);
     GameApplication::shared()->applicationDidFinishLaunching();
@@ -404,6 +333,7 @@ int main(int argc, char** argv) {
     bool rebuildPending = false;
     eng::Size screenBuiltFor = director->getVisibleSize();
     std::string keyShot;  // F12's, saved after the next frame
+    eng::Image caption;
 
     const double interval = director->getAnimationInterval();
     Uint64 freq = SDL_GetPerformanceFrequency(), last = SDL_GetPerformanceCounter();
@@ -480,7 +410,7 @@ int main(int argc, char** argv) {
             continue;
         }
         if (rebuildPending && SDL_TICKS_PASSED(SDL_GetTicks(), rebuildAt)) {
-            presenter->fit(window);
+            presenter->fit();
             if (director->getVisibleSize() == screenBuiltFor) {
                 rebuildPending = false;
             } else if (hp::desktop::rebuildRunningScreen()) {
@@ -498,7 +428,11 @@ int main(int argc, char** argv) {
         input.tick(heldKeys(), dt, played);
         director->step(dt);
 
-        presenter->present(options.showRequests, font);
+        const int viewWidth = presenter->renderer()->pixelWidth(),
+                  viewHeight = presenter->renderer()->pixelHeight();
+        const bool captioned = options.showRequests && captionOverlay(viewWidth, viewHeight, font, caption);
+        const hp::desktop::Overlay overlay{&caption, 0, viewHeight - caption.height};
+        presenter->present(captioned ? &overlay : nullptr);
         auto save = [&](const std::string& path) {
             std::string error;
             if (presenter->saveWindow(path, &error))
@@ -513,7 +447,7 @@ int main(int argc, char** argv) {
             options.shotAfter = -1;
             if (options.quitAfterShot) g_quit = true;
         }
-        SDL_RenderPresent(sdl);
+        presenter->flip();
         // Hold the frame rate when vsync does not.
         double spent = double(SDL_GetPerformanceCounter() - now) / double(freq);
         if (spent < interval) SDL_Delay(static_cast<Uint32>((interval - spent) * 1000));
@@ -525,7 +459,6 @@ int main(int argc, char** argv) {
     eng::AudioEngine::setShared(nullptr);
     audio.reset();
     presenter.reset();
-    SDL_DestroyRenderer(sdl);
     SDL_DestroyWindow(window);
     SDL_Quit();
     return 0;

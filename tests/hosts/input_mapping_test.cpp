@@ -100,7 +100,7 @@ TEST_F(InputMappingTest, ShiftDragPullingTheFingersApartWinsTheRopeEitherWay) {
         ASSERT_NE(level, nullptr);
         // Leftwards the fingers first close, then part with left and right swapped.
         drag(onRope, eng::Vec2(direction * (direction > 0 ? 260 : 460), 0), true, 46);
-        EXPECT_TRUE(level->isWon());
+        EXPECT_EQ(level->getOutcome(), GameScene::Outcome::Won);
         EXPECT_EQ(lost(level), 0);
     }
 }
