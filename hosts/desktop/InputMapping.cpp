@@ -14,10 +14,6 @@ eng::Director* director() {
     return eng::Director::getInstance();
 }
 
-void approach(double& v, double target, double step) {
-    v = v < target ? std::min(target, v + step) : std::max(target, v - step);
-}
-
 }  // namespace
 
 InputMapping::Fingers InputMapping::fingers(eng::Vec2 p) const {
@@ -70,24 +66,11 @@ void InputMapping::menuKey() {
 }
 
 void InputMapping::shake() {
-    if (!background_) shakeLeft_ = kShakeSeconds;
+    if (!background_) tilt_.shake();
 }
 
 eng::Acceleration InputMapping::tick(const HeldKeys& keys, float dt, double now) {
-    approach(tiltX_, (keys.right ? 1.0 : 0.0) - (keys.left ? 1.0 : 0.0), kTiltRate * dt);
-    approach(tiltY_, (keys.up ? 1.0 : 0.0) - (keys.down ? 1.0 : 0.0), kTiltRate * dt);
-    // Lying flat face up at rest: gravity is -1 g along z.
-    eng::Acceleration a{tiltX_, tiltY_,
-                        -std::sqrt(std::max(0.0, 1.0 - std::min(1.0, tiltX_ * tiltX_ + tiltY_ * tiltY_))),
-                        now};
-    if (shakeLeft_ > 0) {
-        const int swing = static_cast<int>((kShakeSeconds - shakeLeft_) / kShakeSwing);
-        shakeLeft_ -= dt;
-        a.y = swing % 2 == 0 ? kShakeY : -kShakeY;
-        // A shaken device is held up in the hand, off the table: gravity no
-        // longer lies along z alone.
-        a.z *= 0.5;
-    }
+    eng::Acceleration a = tilt_.sample(keys, dt, now);
     if (!background_) director()->getInputBroadcaster()->accelerate(a);
     return a;
 }
@@ -109,7 +92,7 @@ void InputMapping::windowChanged(WindowChange change) {
         case WindowChange::Hidden:
             if (background_) break;
             cancelTouches();
-            shakeLeft_ = 0;
+            tilt_.stopShaking();
             background_ = true;
             GameApplication::shared()->applicationDidEnterBackground();
             break;

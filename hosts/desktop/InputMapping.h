@@ -9,12 +9,11 @@
 #include "engine/base/Types.h"
 #include "engine/input/Touch.h"
 #include "engine/input/TouchDispatcher.h"
+#include "hosts/driver/KeyTilt.h"
 
 namespace hp::desktop {
 
-struct HeldKeys {
-    bool left = false, right = false, up = false, down = false;
-};
+using HeldKeys = KeyTilt::Keys;
 
 enum class WindowChange { FocusLost, FocusGained, Minimized, Hidden, Restored, Shown };
 
@@ -24,12 +23,6 @@ public:
 
     // Half the distance between the two fingers of a Shift+drag when it starts.
     static constexpr float kPinchHalfSpread = 100;
-    // A shake: hard swings along y, turning every kShakeSwing seconds.
-    static constexpr float kShakeSeconds = 0.4f, kShakeSwing = 0.1f;
-    static constexpr double kShakeY = 1.6;
-    // Arrow keys turn the device at this many g per second.
-    static constexpr double kTiltRate = 1.5;
-
     // Pointer positions are design points (origin bottom left).
     void pointerDown(eng::Vec2 p, bool shift);
     void pointerMove(eng::Vec2 p);
@@ -59,8 +52,7 @@ private:
     // The two fingers' offset from the start, the mouse's finger at +, the
     // mirrored one at -.
     eng::Vec2 spread_;
-    double tiltX_ = 0, tiltY_ = 0;
-    float shakeLeft_ = 0;
+    KeyTilt tilt_;
 };
 
 }  // namespace hp::desktop
