@@ -76,7 +76,7 @@ void collectCountdown(eng::Node* node, std::vector<eng::Node*>& out) {
 }
 
 // A window width and a language.
-class TipsFit : public ::testing::TestWithParam<std::tuple<int, const char*>> {};
+class TipsFit : public ::testing::TestWithParam<std::tuple<int, std::string>> {};
 
 TEST_P(TipsFit, EveryTipLiesOnItsBubbleAndClearOfTheCountdown) {
     hp::DriverOptions options;
@@ -132,6 +132,7 @@ TEST_P(TipsFit, EveryTipLiesOnItsBubbleAndClearOfTheCountdown) {
 
 // 16:9, the design screen, 21:9 at the fixed height of 640 points; both languages.
 INSTANTIATE_TEST_SUITE_P(Screens, TipsFit,
-                         ::testing::Combine(::testing::Values(1138, 1340, 1493), ::testing::Values("zh", "en")));
+                         ::testing::Combine(::testing::Values(1138, 1340, 1493),
+                                            ::testing::Values(std::string("zh"), std::string("en"))));
 
 }  // namespace
