@@ -25,7 +25,6 @@ void PixmanRenderer::drawQuadNow(const QuadDraw& q, const std::vector<Vec2>* fan
     const int sx0 = plan.sx0, sy0 = plan.sy0, sx1 = plan.sx1, sy1 = plan.sy1;
     const Mat& nodeToPixel = plan.nodeToPixel;
     const Mat& texelToPixel = plan.texelToPixel;
-    const Rect& dst = q.dest;
     const int rw = region.x1 - region.x0, rh = region.y1 - region.y0;
     // Where the region lands in the surface's own pixels.
     const int outX = region.x0 - surface.bounds.x0, outY = region.y0 - surface.bounds.y0;
@@ -207,7 +206,7 @@ void PixmanRenderer::drawFan(const FanDraw& f) {
 void PixmanRenderer::fillRectNow(const RectFill& f) {
     if (!frame_ || f.color.a == 0) return;
     if (recording()) {
-        layers_[depth_ - 1]->recorded.push_back({{}, f, false});
+        layers_[depth_ - 1]->recorded.push_back({{}, f, false, {}});
         return;
     }
     Mat m;
