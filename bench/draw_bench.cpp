@@ -87,8 +87,8 @@ struct RawList {
 };
 
 // The same geometry as any renderer needs: texel -> pixel, inverted for pixman.
-void prepareQuad(RawList& raw, const eng::QuadDraw& q, int target) {
-    if (!q.texture || q.opacity <= 0 || q.radialPercent == 0) return;
+void prepareQuad(RawList& raw, const eng::QuadDraw& q, int target, bool fan = false) {
+    if (!q.texture || q.opacity <= 0) return;
     const eng::Image& img = q.texture->getImage();
     const int tw = img.width, th = img.height;
     const eng::Rect& s = q.source;
@@ -139,7 +139,7 @@ void prepareQuad(RawList& raw, const eng::QuadDraw& q, int target) {
     op.target = target;
     op.x = x0, op.y = y0, op.w = x1 - x0, op.h = y1 - y0;
     pixman_image_t* mask = nullptr;
-    if (q.radialPercent >= 0 && q.radialPercent < 100) {
+    if (fan) {
         // Coverage made beforehand: a half-plane stands in for the sweep.
         mask = raw.keep(pixman_image_create_bits(PIXMAN_a8, op.w, op.h, nullptr, 0));
         pixman_image_t* o = solid(0, 0, 0, q.opacity);
@@ -212,10 +212,11 @@ void prepare(RawList& raw, const std::vector<eng::DrawCommand>& list) {
                 raw.ops.push_back(op);
                 break;
             }
-            case K::Quad: {
+            case K::Quad:
+            case K::Fan: {
                 eng::QuadDraw q = c.quad;
                 q.transform = moved * q.transform;
-                prepareQuad(raw, q, target());
+                prepareQuad(raw, q, target(), c.kind == K::Fan);
                 break;
             }
             case K::Fill: {
@@ -260,7 +261,7 @@ std::string describe(const eng::DrawCommand& c) {
     if (c.kind == K::Fill) {
         std::snprintf(buf, sizeof buf, "fill %.0fx%.0f alpha %d", c.fill.dest.size.width * c.fill.transform.a,
                       c.fill.dest.size.height * c.fill.transform.d, c.fill.color.a);
-    } else if (c.kind == K::Quad) {
+    } else if (c.kind == K::Quad || c.kind == K::Fan) {
         const eng::QuadDraw& q = c.quad;
         const eng::AffineTransform& t = q.transform;
         const bool rotated = std::fabs(t.b) > 1e-6 || std::fabs(t.c) > 1e-6;
@@ -269,7 +270,7 @@ std::string describe(const eng::DrawCommand& c) {
                       q.texture ? q.texture->getPixelsHigh() : 0, rotated ? " rotated" : "",
                       std::sqrt(std::fabs(t.a * t.d - t.b * t.c)), q.opacity,
                       q.tint == eng::Color3B::white() ? "" : " tinted", q.additive ? " additive" : "",
-                      q.radialPercent >= 0 ? " radial" : "", q.texture && q.texture->isOpaque() ? " opaque" : "");
+                      c.kind == K::Fan ? " radial" : "", q.texture && q.texture->isOpaque() ? " opaque" : "");
     } else {
         std::snprintf(buf, sizeof buf, "clip command %d", static_cast<int>(c.kind));
     }

@@ -9,7 +9,6 @@
 #include <unordered_set>
 
 #include "engine/base/Log.h"
-#include "engine/render/RadialSweep.h"
 
 namespace eng {
 
@@ -589,17 +588,13 @@ struct Placement {
 void GlRenderer::drawQuad(const QuadDraw& q) {
     if (!q.texture || width_ <= 0 || height_ <= 0) return;
     activate();
-    if (q.radialPercent >= 0 || std::isnan(q.radialPercent)) {
-        const double percent =
-            std::isfinite(q.radialPercent) ? std::min<double>(q.radialPercent, 100.0) : 0.0;
-        if (percent <= 0) return;
-        if (percent < 100.0) {
-            const bool bounded = q.radialBounds.size.width > 0 && q.radialBounds.size.height > 0;
-            emitFan(q, radialSector(bounded ? q.radialBounds : q.dest, percent));
-            return;
-        }
-    }
     emitQuad(q);
+}
+
+void GlRenderer::drawFan(const FanDraw& f) {
+    if (!f.quad.texture || f.points.size() < 3 || width_ <= 0 || height_ <= 0) return;
+    activate();
+    emitFan(f.quad, f.points);
 }
 
 void GlRenderer::emitQuad(const QuadDraw& q) {

@@ -47,6 +47,7 @@ public:
 
     void beginFrame(Color4B clearColor) override;
     void drawQuad(const QuadDraw& quad) override;
+    void drawFan(const FanDraw& fan) override;
     void fillRect(const RectFill& fill) override;
     void beginStencil() override;
     void beginClippedContent(float alphaThreshold, bool inverted) override;

@@ -27,6 +27,7 @@ public:
 
     void beginFrame(Color4B clearColor) override;
     void drawQuad(const QuadDraw& quad) override;
+    void drawFan(const FanDraw& fan) override;
     void fillRect(const RectFill& fill) override;
 
     // An alpha threshold of 1 or more is taken as "no alpha test": every pixel
@@ -81,7 +82,8 @@ private:
     struct StencilMask;
 
     // What the public calls do when the frame's draws are not held.
-    void drawQuadNow(const QuadDraw& quad);
+    // With a fan, only inside it.
+    void drawQuadNow(const QuadDraw& quad, const std::vector<Vec2>* fan = nullptr);
     void fillRectNow(const RectFill& fill);
     void beginStencilNow();
     void beginClippedContentNow(float alphaThreshold, bool inverted);

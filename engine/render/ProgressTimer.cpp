@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/render/RadialSweep.h"
 #include "engine/render/Renderer.h"
 
 namespace eng {
@@ -40,8 +41,6 @@ void ProgressTimer::draw(RenderContext& ctx, const AffineTransform& world, float
     const float width = sprite_->getContentSize().width;
 
     if (type_ == Type::Radial) {
-        q.radialPercent = percentage_;
-        q.radialBounds = Rect(Vec2(), sprite_->getContentSize());
         if (reverse_) {
             // Counter-clockwise is the clockwise sweep seen in a mirror: mirror
             // the space about the vertical centre line and the texels back, so
@@ -50,7 +49,13 @@ void ProgressTimer::draw(RenderContext& ctx, const AffineTransform& world, float
             q.dest.origin.x = width - q.dest.origin.x - q.dest.size.width;
             q.flipX = !q.flipX;
         }
-        ctx.renderer->drawQuad(q);
+        if (percentage_ >= 100.0f) {
+            ctx.renderer->drawQuad(q);
+            return;
+        }
+        // The sweep turns about the untrimmed picture's centre and runs along
+        // its edges, whatever part of it the trimmed texels cover.
+        ctx.renderer->drawFan({q, radialSector(Rect(Vec2(), sprite_->getContentSize()), percentage_)});
         return;
     }
 

@@ -9,9 +9,10 @@
 namespace eng {
 
 struct DrawCommand {
-    enum class Kind { Begin, Quad, Fill, Stencil, Content, EndClip, Offset, End };
+    enum class Kind { Begin, Quad, Fan, Fill, Stencil, Content, EndClip, Offset, End };
     Kind kind = Kind::Quad;
-    QuadDraw quad;
+    QuadDraw quad;          // a quad, or a fan's picture
+    std::vector<Vec2> fan;  // a fan's points
     RectFill fill;
     Color4B clear;
     float threshold = 1.0f;
@@ -31,6 +32,12 @@ struct DrawCommand {
     static DrawCommand quadOf(const QuadDraw& quad) {
         DrawCommand c = of(Kind::Quad);
         c.quad = quad;
+        return c;
+    }
+    static DrawCommand fanOf(const FanDraw& fan) {
+        DrawCommand c = of(Kind::Fan);
+        c.quad = fan.quad;
+        c.fan = fan.points;
         return c;
     }
     static DrawCommand fillOf(const RectFill& fill) {
@@ -68,6 +75,9 @@ public:
                     break;
                 case DrawCommand::Kind::Quad:
                     to.drawQuad(c.quad);
+                    break;
+                case DrawCommand::Kind::Fan:
+                    to.drawFan({c.quad, c.fan});
                     break;
                 case DrawCommand::Kind::Fill:
                     to.fillRect(c.fill);
@@ -107,6 +117,10 @@ public:
     void drawQuad(const QuadDraw& quad) override {
         commands_.push_back(DrawCommand::quadOf(quad));
         if (next_) next_->drawQuad(quad);
+    }
+    void drawFan(const FanDraw& fan) override {
+        commands_.push_back(DrawCommand::fanOf(fan));
+        if (next_) next_->drawFan(fan);
     }
     void fillRect(const RectFill& fill) override {
         commands_.push_back(DrawCommand::fillOf(fill));

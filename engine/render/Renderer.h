@@ -5,6 +5,7 @@
 // implement the same interface without touching the nodes.
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "engine/base/Types.h"
 #include "engine/render/Image.h"
@@ -23,13 +24,14 @@ struct QuadDraw {
     bool flipX = false;               // mirror the texels within dest
     bool flipY = false;
     bool additive = false;  // additive blending (particles)
-    // Radial reveal: when >= 0, only the part of dest swept clockwise from
-    // 12 o'clock around dest's centre up to this percentage (0..100) is drawn.
-    float radialPercent = -1.0f;
-    // The rectangle (node space) whose centre the sweep turns about and whose
-    // edges it runs along; empty means dest. A trimmed frame passes its
-    // untrimmed box so the reveal turns about the picture's real centre.
-    Rect radialBounds;
+};
+
+// A picture shown only inside a fan: the triangles (points[0], points[i],
+// points[i + 1]) in node space, and only where they lie within the quad's
+// dest (the radial reveal, built by the progress node).
+struct FanDraw {
+    QuadDraw quad;
+    std::vector<Vec2> points;
 };
 
 struct RectFill {
@@ -53,6 +55,7 @@ public:
 
     virtual void beginFrame(Color4B clearColor) = 0;
     virtual void drawQuad(const QuadDraw& quad) = 0;
+    virtual void drawFan(const FanDraw& fan) = 0;
     virtual void fillRect(const RectFill& fill) = 0;
 
     // Clipping: draws between beginStencil and beginClippedContent form the

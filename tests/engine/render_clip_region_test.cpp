@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/render/PixmanRenderer.h"
+#include "engine/render/RadialSweep.h"
 #include "render_test_helpers.h"
 
 namespace eng {
@@ -60,9 +61,8 @@ void content(Renderer& r, const Pictures& p) {
     q.tint = Color3B(255, 160, 90);
     r.drawQuad(q);
     QuadDraw radial = quadOf(p.sprite.get(), Rect(8, 4, 24, 20));
-    radial.radialPercent = 62;
     radial.opacity = 0.8f;
-    r.drawQuad(radial);
+    r.drawFan({radial, radialSector(radial.dest, 62)});
     r.fillRect(fillOf(Rect(-8, -4, 16, 8), {20, 200, 90, 150},
                       AffineTransform::translation(44, 30) * AffineTransform::rotationClockwise(20)));
     r.fillRect(fillOf(Rect(2, 30, 60, 6), {250, 250, 0, 255}));

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/render/PixmanRenderer.h"
+#include "engine/render/RadialSweep.h"
 #include "render_test_helpers.h"
 
 namespace eng {
@@ -130,8 +131,10 @@ TEST(PixmanRendererQuad, RadialRevealSweepsClockwiseFromTwelve) {
     for (float percent : {0.0f, 37.0f, 100.0f}) {
         Frame f(40, 40, {0, 0, 0, 255});
         QuadDraw q = quadOf(tex.get(), Rect(-10, -10, 20, 20), AffineTransform::translation(20, 20));
-        q.radialPercent = percent;
-        f.r.drawQuad(q);
+        if (percent < 100)
+            f.r.drawFan({q, radialSector(q.dest, percent)});
+        else
+            f.r.drawQuad(q);
         const double sweep = percent * 3.6;
         int checked = 0;
         for (int y = 0; y < 40; ++y)
@@ -269,9 +272,8 @@ TEST(PixmanRendererRobustness, DegenerateDrawsLeaveTheFrameAlone) {
     draws.push_back(base()); draws.back().source.size = Size(-4, 4);
     draws.push_back(base()); draws.back().source = Rect(10, 10, 4, 4);  // outside the texture
     draws.push_back(base()); draws.back().opacity = 0;
-    draws.push_back(base()); draws.back().opacity = nan;
-    draws.push_back(base()); draws.back().radialPercent = 0;
-    draws.push_back(base()); draws.back().radialPercent = nan;
+    draws.push_back(base());
+    draws.back().opacity = nan;
     draws.push_back(base()); draws.back().transform = AffineTransform::scaling(0, 1);
     draws.push_back(base()); draws.back().transform.tx = nan;
     draws.push_back(base()); draws.back().transform = AffineTransform::translation(1e9f, 0);

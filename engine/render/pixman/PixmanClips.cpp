@@ -50,7 +50,7 @@ void PixmanRenderer::materialize(ClipLayer& layer, const PixelRect& bounds) {
     if (bounds.empty()) return;  // nothing drawn in the stencil reaches the frame
     for (const ClipLayer::Held& h : layer.recorded) {
         if (h.isQuad)
-            drawQuadNow(h.quad);
+            drawQuadNow(h.quad, h.fan.empty() ? nullptr : &h.fan);
         else
             fillRectNow(h.fill);
     }

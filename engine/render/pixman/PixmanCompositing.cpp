@@ -1,31 +1,30 @@
 // Compositing quads and fills into the surface draws go to.
-#include "engine/render/RadialSweep.h"
 #include "engine/render/pixman/PixmanDetail.h"
 
 namespace eng {
 
 using namespace pixman_detail;
 
-void PixmanRenderer::drawQuadNow(const QuadDraw& q) {
+void PixmanRenderer::drawQuadNow(const QuadDraw& q, const std::vector<Vec2>* fan) {
     if (!frame_ || !q.texture) return;
+    if (fan && fan->size() < 3) return;
     if (recording()) {
-        layers_[depth_ - 1]->recorded.push_back({q, {}, true});
+        layers_[depth_ - 1]->recorded.push_back({q, {}, true, fan ? *fan : std::vector<Vec2>{}});
         return;
     }
     QuadPlan plan;
-    if (!planQuad(q, frameHere(), height_, scale_, plan)) return;
+    if (!planQuad(q, frameHere(), height_, scale_, plan, fan != nullptr)) return;
     const Surface surface = target();
     PixelRect region = intersect(plan.region, depth_ == 0 ? scissorHere() : surface.bounds);
     if (region.empty()) return;
     const Texture2D& texture = *q.texture;
     const int tw = texture.getPixelsWide(), th = texture.getPixelsHigh();
-    const double opacity = plan.opacity, percent = plan.percent;
+    const double opacity = plan.opacity;
     const bool radial = plan.radial, sourceInside = plan.sourceInside, axisAligned = plan.axisAligned,
                integerCopy = plan.integerCopy;
     const int sx0 = plan.sx0, sy0 = plan.sy0, sx1 = plan.sx1, sy1 = plan.sy1;
     const Mat& nodeToPixel = plan.nodeToPixel;
     const Mat& texelToPixel = plan.texelToPixel;
-    const Rect& dst = q.dest;
     const int rw = region.x1 - region.x0, rh = region.y1 - region.y0;
     // Where the region lands in the surface's own pixels.
     const int outX = region.x0 - surface.bounds.x0, outY = region.y0 - surface.bounds.y0;
@@ -114,14 +113,13 @@ void PixmanRenderer::drawQuadNow(const QuadDraw& q) {
     pixman_image_t* coverage = nullptr;
     if (radial) {
         coverage = pixman_image_create_bits(PIXMAN_a8, rw, rh, nullptr, 0);
-        std::vector<Vec2> fan = radialSector(
-            q.radialBounds.size.width > 0 && q.radialBounds.size.height > 0 ? q.radialBounds : dst, percent);
+        const std::vector<Vec2>& points = *fan;
         std::vector<pixman_triangle_t> tris;
         double px[2], py[2], cx, cy;
-        nodeToPixel.apply(fan[0].x, fan[0].y, cx, cy);
-        for (size_t i = 1; i + 1 < fan.size(); ++i) {
-            nodeToPixel.apply(fan[i].x, fan[i].y, px[0], py[0]);
-            nodeToPixel.apply(fan[i + 1].x, fan[i + 1].y, px[1], py[1]);
+        nodeToPixel.apply(points[0].x, points[0].y, cx, cy);
+        for (size_t i = 1; i + 1 < points.size(); ++i) {
+            nodeToPixel.apply(points[i].x, points[i].y, px[0], py[0]);
+            nodeToPixel.apply(points[i + 1].x, points[i + 1].y, px[1], py[1]);
             tris.push_back({fixedPoint(cx - region.x0, cy - region.y0),
                             fixedPoint(px[0] - region.x0, py[0] - region.y0),
                             fixedPoint(px[1] - region.x0, py[1] - region.y0)});
@@ -201,10 +199,14 @@ void PixmanRenderer::drawQuadNow(const QuadDraw& q) {
     }
 }
 
+void PixmanRenderer::drawFan(const FanDraw& f) {
+    submit(DrawCommand::fanOf(f));
+}
+
 void PixmanRenderer::fillRectNow(const RectFill& f) {
     if (!frame_ || f.color.a == 0) return;
     if (recording()) {
-        layers_[depth_ - 1]->recorded.push_back({{}, f, false});
+        layers_[depth_ - 1]->recorded.push_back({{}, f, false, {}});
         return;
     }
     Mat m;

@@ -183,7 +183,7 @@ inline pixman_image_t* viewOver(std::vector<uint32_t>& bits, const PixelRect& bo
 // Everything drawQuad works out before touching pixels. The region is in frame
 // pixels, not yet cut to the surface drawn on.
 struct QuadPlan {
-    double opacity = 1, percent = 100;
+    double opacity = 1;
     bool radial = false, sourceInside = false, axisAligned = false, integerCopy = false;
     int sx0 = 0, sy0 = 0, sx1 = 0, sy1 = 0;
     Mat nodeToPixel, texelToPixel;
@@ -191,7 +191,9 @@ struct QuadPlan {
     int anchorX = 0, anchorY = 0;  // the pixel the picture's transform counts from
 };
 
-bool planQuad(const QuadDraw& q, const PixelRect& frame, int height, double scale, QuadPlan& p);
+// `fan`: only the part inside a fan is drawn (the reveal's coverage).
+bool planQuad(const QuadDraw& q, const PixelRect& frame, int height, double scale, QuadPlan& p,
+              bool fan = false);
 
 // The pixels a fill may touch, in frame pixels; empty when it draws nothing.
 PixelRect fillRegion(const RectFill& f, const PixelRect& frame, int height, double scale, Mat& m, Corners& k,
@@ -250,8 +252,12 @@ struct PixmanRenderer::ClipLayer {
         QuadDraw quad;
         RectFill fill;
         bool isQuad = true;
+        std::vector<Vec2> fan;  // a quad shown inside a fan, when not empty
 
-        DrawCommand command() const { return isQuad ? DrawCommand::quadOf(quad) : DrawCommand::fillOf(fill); }
+        DrawCommand command() const {
+            if (!isQuad) return DrawCommand::fillOf(fill);
+            return fan.empty() ? DrawCommand::quadOf(quad) : DrawCommand::fanOf({quad, fan});
+        }
         uint64_t contentId() const { return isQuad && quad.texture ? quad.texture->getContentId() : 0; }
     };
     std::vector<Held> recorded;

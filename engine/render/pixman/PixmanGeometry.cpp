@@ -3,19 +3,14 @@
 
 namespace eng::pixman_detail {
 
-bool planQuad(const QuadDraw& q, const PixelRect& frame, int height, double scale, QuadPlan& p) {
+bool planQuad(const QuadDraw& q, const PixelRect& frame, int height, double scale, QuadPlan& p, bool fan) {
     if (!q.texture) return false;
     const Texture2D& texture = *q.texture;
     const int tw = texture.getPixelsWide(), th = texture.getPixelsHigh();
     if (tw <= 0 || th <= 0) return false;
     p.opacity = std::isfinite(q.opacity) ? std::clamp<double>(q.opacity, 0.0, 1.0) : 0.0;
     if (p.opacity <= 0) return false;
-    p.percent = 100.0;
-    if (q.radialPercent >= 0 || std::isnan(q.radialPercent)) {
-        p.percent = std::isfinite(q.radialPercent) ? std::min<double>(q.radialPercent, 100.0) : 0.0;
-        if (p.percent <= 0) return false;
-    }
-    p.radial = p.percent < 100.0;
+    p.radial = fan;
 
     const Rect& src = q.source;
     const Rect& dst = q.dest;

@@ -16,9 +16,11 @@ bool pixman_detail::sameDraw(const DrawCommand& a, uint64_t idA, const DrawComma
             const QuadDraw &p = a.quad, &q = b.quad;
             return p.texture == q.texture && idA == idB && p.source == q.source && p.dest == q.dest &&
                    p.transform == q.transform && p.opacity == q.opacity && p.tint == q.tint &&
-                   p.flipX == q.flipX && p.flipY == q.flipY && p.additive == q.additive &&
-                   p.radialPercent == q.radialPercent && p.radialBounds == q.radialBounds;
+                   p.flipX == q.flipX && p.flipY == q.flipY && p.additive == q.additive;
         }
+        case K::Fan:
+            return a.fan == b.fan &&
+                   sameDraw(DrawCommand::quadOf(a.quad), idA, DrawCommand::quadOf(b.quad), idB);
         case K::Fill:
             return a.fill.dest == b.fill.dest && a.fill.transform == b.fill.transform &&
                    a.fill.color == b.fill.color;
@@ -132,6 +134,9 @@ void PixmanRenderer::play(const DrawCommand& c) {
         case K::Quad:
             drawQuadNow(c.quad);
             break;
+        case K::Fan:
+            drawQuadNow(c.quad, &c.fan);
+            break;
         case K::Fill:
             fillRectNow(c.fill);
             break;
@@ -159,7 +164,7 @@ void PixmanRenderer::hold(HeldDraw h) {
     using K = DrawCommand::Kind;
     if (h.command.kind == K::Offset) offset_ = {h.command.dx, h.command.dy};
     h.offset = offset_;
-    if (h.command.kind == K::Quad) {
+    if (h.command.kind == K::Quad || h.command.kind == K::Fan) {
         QuadPlan plan;
         if (h.command.quad.texture) {
             h.contentId = h.command.quad.texture->getContentId();
@@ -252,7 +257,7 @@ struct PixmanRenderer::Redraw {
 namespace {
 
 bool drawsPixels(DrawCommand::Kind k) {
-    return k == DrawCommand::Kind::Quad || k == DrawCommand::Kind::Fill;
+    return k == DrawCommand::Kind::Quad || k == DrawCommand::Kind::Fan || k == DrawCommand::Kind::Fill;
 }
 
 // The frame pixels that moving the frame by `s` brings in from outside it.

@@ -4,9 +4,11 @@
 // fail against the CPU renderer's drawing of the list as it was.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 #include "engine/core/Director.h"
+#include "engine/render/RadialSweep.h"
 #include "engine/render/RecordingRenderer.h"
 #include "engine/render/Texture2D.h"
 #include "gl/gl_test_support.h"
@@ -17,10 +19,29 @@ namespace {
 using eng::DrawCommand;
 using List = std::vector<DrawCommand>;
 
+// How far a radial fan sweeps, in percent of a turn clockwise from 12 o'clock.
+float sweepOf(const DrawCommand& c) {
+    if (c.kind != DrawCommand::Kind::Fan || c.fan.size() < 3) return -1;
+    const eng::Vec2 centre = c.fan.front(), last = c.fan.back();
+    double a = std::atan2(last.x - centre.x, last.y - centre.y);
+    if (a < 0) a += 2 * M_PI;
+    return static_cast<float>(a / (2 * M_PI) * 100);
+}
+
+// The fan swept `percent` about the same centre within the same rectangle
+// (the farthest corners it reaches).
+std::vector<eng::Vec2> sweptTo(const std::vector<eng::Vec2>& fan, float percent) {
+    float hw = 0, hh = 0;
+    for (const eng::Vec2& p : fan) {
+        hw = std::max(hw, std::fabs(p.x - fan[0].x));
+        hh = std::max(hh, std::fabs(p.y - fan[0].y));
+    }
+    return eng::radialSector(eng::Rect(fan[0].x - hw, fan[0].y - hh, 2 * hw, 2 * hh), percent);
+}
+
 bool hasSweep(const List& list, float from, float to) {
     for (const DrawCommand& c : list)
-        if (c.kind == DrawCommand::Kind::Quad && c.quad.radialPercent >= from && c.quad.radialPercent <= to)
-            return true;
+        if (sweepOf(c) >= from && sweepOf(c) <= to) return true;
     return false;
 }
 
@@ -47,7 +68,7 @@ size_t midSizedSprite(const List& list) {
         const DrawCommand& c = list[i];
         if (c.kind == DrawCommand::Kind::Stencil) ++depth;
         if (c.kind == DrawCommand::Kind::EndClip) --depth;
-        if (c.kind != DrawCommand::Kind::Quad || depth != 0 || c.quad.radialPercent >= 0) continue;
+        if (c.kind != DrawCommand::Kind::Quad || depth != 0) continue;
         const float w = c.quad.dest.size.width, h = c.quad.dest.size.height;
         if (w >= 40 && w <= 120 && h >= 40 && h <= 120 && c.quad.opacity >= 1) return i;
     }
@@ -91,9 +112,8 @@ TEST(GlComparison, CatchesEveryKindOfBrokenDraw) {
     const size_t sprite = midSizedSprite(wiped);
     const size_t content =
         first(wiped, [](const DrawCommand& c) { return c.kind == DrawCommand::Kind::Content; });
-    const size_t sweep = first(won, [](const DrawCommand& c) {
-        return c.kind == DrawCommand::Kind::Quad && c.quad.radialPercent >= 30 && c.quad.radialPercent <= 70;
-    });
+    const size_t sweep =
+        first(won, [](const DrawCommand& c) { return sweepOf(c) >= 30 && sweepOf(c) <= 70; });
     ASSERT_LT(sprite, wiped.size()) << "no mid-sized sprite in the frame";
     ASSERT_LT(content, wiped.size()) << "no clip in the frame";
     ASSERT_LT(sweep, won.size()) << "no radial sweep in the frame";
@@ -107,7 +127,8 @@ TEST(GlComparison, CatchesEveryKindOfBrokenDraw) {
         {"a sprite 3 points off", wiped, [&](List& l) { l[sprite].quad.transform.tx += 3; }},
         {"a sprite tinted red", wiped, [&](List& l) { l[sprite].quad.tint = eng::Color3B(255, 90, 90); }},
         {"a clip inverted", wiped, [&](List& l) { l[content].inverted = !l[content].inverted; }},
-        {"a sweep 10% further", won, [&](List& l) { l[sweep].quad.radialPercent += 10; }},
+        {"a sweep 10% further", won,
+         [&](List& l) { l[sweep].fan = sweptTo(l[sweep].fan, sweepOf(l[sweep]) + 10); }},
     };
     for (const auto& c : cases) {
         List broken = c.list;
