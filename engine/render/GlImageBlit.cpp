@@ -4,6 +4,7 @@
 #include <GLES2/gl2.h>
 
 #include "engine/base/Log.h"
+#include "engine/render/GlProgram.h"
 
 namespace eng {
 namespace {
@@ -34,20 +35,6 @@ void main() {
     gl_FragColor = u_swizzle > 0.5 ? c.bgra : c;
 }
 )";
-
-GLuint compile(GLenum type, const char* source, std::string* error) {
-    GLuint shader = glCreateShader(type);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    GLint ok = GL_FALSE;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (ok) return shader;
-    char log[512] = {};
-    glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-    *error = std::string("picture shader does not compile: ") + log;
-    glDeleteShader(shader);
-    return 0;
-}
 
 // What the blit changes and puts back.
 struct SavedState {
@@ -91,30 +78,9 @@ bool GlImageBlit::recreate(std::string* error) {
 }
 
 bool GlImageBlit::build(std::string* error) {
-    GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader, error);
-    GLuint fs = vs ? compile(GL_FRAGMENT_SHADER, kFragmentShader, error) : 0;
-    if (!fs) {
-        if (vs) glDeleteShader(vs);
-        return false;
-    }
-    program_ = glCreateProgram();
-    glAttachShader(program_, vs);
-    glAttachShader(program_, fs);
-    glBindAttribLocation(program_, kPosition, "a_position");
-    glBindAttribLocation(program_, kTexel, "a_texel");
-    glLinkProgram(program_);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = GL_FALSE;
-    glGetProgramiv(program_, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char log[512] = {};
-        glGetProgramInfoLog(program_, sizeof log, nullptr, log);
-        *error = std::string("picture shader does not link: ") + log;
-        glDeleteProgram(program_);
-        program_ = 0;
-        return false;
-    }
+    program_ = linkGlProgram(kVertexShader, kFragmentShader, {{kPosition, "a_position"}, {kTexel, "a_texel"}},
+                             "picture shader", error);
+    if (!program_) return false;
     swizzleLocation_ = glGetUniformLocation(program_, "u_swizzle");
     flipLocation_ = glGetUniformLocation(program_, "u_flipY");
     samplerLocation_ = glGetUniformLocation(program_, "u_texture");

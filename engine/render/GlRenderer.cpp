@@ -1,5 +1,7 @@
 #include "engine/render/GlRenderer.h"
 
+#include "engine/render/GlProgram.h"
+
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
 
@@ -86,58 +88,19 @@ const char* glErrorName(GLenum e) {
     }
 }
 
-GLuint compile(GLenum type, const std::string& source, std::string* error) {
-    GLuint shader = glCreateShader(type);
-    const char* text = source.c_str();
-    glShaderSource(shader, 1, &text, nullptr);
-    glCompileShader(shader);
-    GLint ok = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (ok) return shader;
-    char log[1024] = {};
-    glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-    if (error)
-        *error = std::string("GL renderer: ") + (type == GL_VERTEX_SHADER ? "vertex" : "fragment") +
-                 " shader does not compile: " + log;
-    glDeleteShader(shader);
-    return 0;
-}
-
 struct Program {
     GLuint id = 0;
     GLint projection = -1, texture = -1, texelSize = -1, threshold = -1;
 
     bool build(bool stencilPass, std::string* error) {
-        GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader, error);
-        if (!vs) return false;
-        GLuint fs =
-            compile(GL_FRAGMENT_SHADER,
-                    std::string(stencilPass ? "#define STENCIL_PASS 1\n" : "") + kFragmentShader, error);
-        if (!fs) {
-            glDeleteShader(vs);
-            return false;
-        }
-        id = glCreateProgram();
-        glAttachShader(id, vs);
-        glAttachShader(id, fs);
-        glBindAttribLocation(id, kPosition, "a_position");
-        glBindAttribLocation(id, kTexel, "a_texel");
-        glBindAttribLocation(id, kColor, "a_color");
-        glBindAttribLocation(id, kRect, "a_rect");
-        glBindAttribLocation(id, kFade, "a_fade");
-        glLinkProgram(id);
-        glDeleteShader(vs);
-        glDeleteShader(fs);
-        GLint ok = 0;
-        glGetProgramiv(id, GL_LINK_STATUS, &ok);
-        if (!ok) {
-            char log[1024] = {};
-            glGetProgramInfoLog(id, sizeof log, nullptr, log);
-            if (error) *error = std::string("GL renderer: shaders do not link: ") + log;
-            glDeleteProgram(id);
-            id = 0;
-            return false;
-        }
+        id = linkGlProgram(kVertexShader, std::string(stencilPass ? "#define STENCIL_PASS 1\n" : "") + kFragmentShader,
+                           {{kPosition, "a_position"},
+                            {kTexel, "a_texel"},
+                            {kColor, "a_color"},
+                            {kRect, "a_rect"},
+                            {kFade, "a_fade"}},
+                           "GL renderer", error);
+        if (!id) return false;
         projection = glGetUniformLocation(id, "u_projection");
         texture = glGetUniformLocation(id, "u_texture");
         texelSize = glGetUniformLocation(id, "u_texelSize");
