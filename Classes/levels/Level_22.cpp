@@ -6,7 +6,10 @@
 namespace {
 // The claw swings between these offsets from the window's centre, at kClawY above it.
 constexpr float kClawLeft = -172, kClawRight = 232, kClawY = 170;
-const eng::Vec2 kHeartAt(130, -128);  // from the centre, beside the dolls
+const eng::Vec2 kHeartAt(130, -128);
+// The light's lap round the machine's frame: its corners from the centre, 86 points a step.
+constexpr float kFrameLeft = -430, kFrameRight = 430, kFrameTop = 237, kFrameBottom = -279,
+                kLightStep = 86;  // from the centre, beside the dolls
 constexpr int kCoverZ = 10, kClawZ = 4, kHandZ = 6, kDollZ = 5, kShineZ = 2;
 constexpr float kFrameSeconds = 0.36f;
 
@@ -49,7 +52,7 @@ void Level_22::initScene() {
     addActor("bg_22.png", c);
     addActor("cover22.png", c + eng::Vec2(-189, -217), kCoverZ);
     eng::Sprite* light = eng::Sprite::createWithSpriteFrameName("dot22.png");
-    light->setPosition(c + eng::Vec2(-430, 237));
+    light->setPosition(c + eng::Vec2(kFrameLeft, kFrameTop));
     addChild(light, 0, kLightTag);
     dotAnimation();
 
@@ -79,7 +82,6 @@ void Level_22::createBaby() {
     }
 }
 
-// The light runs round the machine's frame, 86 points a step.
 void Level_22::dotAnimation() {
     const eng::Vec2 c = center();
     std::vector<eng::FiniteTimeAction*> lap;
@@ -87,10 +89,10 @@ void Level_22::dotAnimation() {
         lap.push_back(eng::DelayTime::create(0.08f));
         lap.push_back(eng::Place::create(p));
     };
-    for (int i = 1; i <= 10; ++i) step(c + eng::Vec2(-430 + 86 * i, 237));
-    for (int i = 1; i <= 6; ++i) step(c + eng::Vec2(430, 237 - 86 * i));
-    for (int i = 1; i <= 10; ++i) step(c + eng::Vec2(430 - 86 * i, -279));
-    for (int i = 1; i <= 6; ++i) step(c + eng::Vec2(-430, -279 + 86 * i));
+    for (int i = 1; i <= 10; ++i) step(c + eng::Vec2(kFrameLeft + kLightStep * i, kFrameTop));
+    for (int i = 1; i <= 6; ++i) step(c + eng::Vec2(kFrameRight, kFrameTop - kLightStep * i));
+    for (int i = 1; i <= 10; ++i) step(c + eng::Vec2(kFrameRight - kLightStep * i, kFrameBottom));
+    for (int i = 1; i <= 6; ++i) step(c + eng::Vec2(kFrameLeft, kFrameBottom + kLightStep * i));
     getChildByTag(kLightTag)->runAction(eng::RepeatForever::create(eng::Sequence::createWithVector(lap)));
 }
 
