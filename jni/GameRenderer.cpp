@@ -115,6 +115,13 @@ eng::GlRenderer* glRendererForCurrentContext(std::string* why) {
         return nullptr;
     }
     if (g_gl) {
+        // The renderer made for the first context checked it; this one may lack what clips need.
+        GLint stencilBits = 0;
+        glGetIntegerv(GL_STENCIL_BITS, &stencilBits);
+        if (stencilBits <= 0) {
+            *why = "the new surface has no stencil bits (clipping needs them)";
+            return nullptr;
+        }
         g_gl->recreateGlObjects();
     } else {
         g_gl = eng::GlRenderer::create(why).release();

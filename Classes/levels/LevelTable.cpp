@@ -50,7 +50,7 @@ const std::array<LevelDescription, 24> kLevels = {{
      0.2f},
     {10, GameScene::createLevel<Level_10>, "glass", "level_10_BG.mp3", "Level_10", Countdown::None, 0.5f},
     {11, GameScene::createLevel<Level_19>, "Level_19_1", "level_19_BG.mp3", "Level_19", Countdown::None, 0.2f,
-     0.2f, Touches::Sets},
+     0.2f, Touches::Sets, {"Level_19.png", "snow19.png"}},
     {12, GameScene::createLevel<Level_21>, "Level_21", "level_21_BG.mp3", "Level_21", Countdown::FromCreation,
      0.8f},  // the caption's time counts
     {13, GameScene::createLevel<Level_9>, "heart", "level_9_BG.mp3", "Level_9", Countdown::None, 0.8f},
@@ -58,7 +58,7 @@ const std::array<LevelDescription, 24> kLevels = {{
      0.6f, 1.7f},
     {15, GameScene::createLevel<Level_20>, "Level_20", "level_20_BG.mp3", "Level_20", Countdown::None, 1.2f},
     {16, GameScene::createLevel<Level_23>, "Level_23", "level_23_BG.mp3", "Level_23", Countdown::None, 0.2f,
-     0.2f, Touches::Sets},
+     0.2f, Touches::Sets, {"petal23.png"}},
     {17, GameScene::createLevel<Level_13>, "apple", "level_13_BG.mp3", "Level_13", Countdown::None, 0.8f},
     {18, GameScene::createLevel<Level_17>, "Level_17", "level_17_BG.mp3", "Level_17", Countdown::None, 1.5f},
     {19, GameScene::createLevel<Level_2>, "type", "level_2_BG.mp3", "Level_2", Countdown::FromCreation, 1.0f},
@@ -68,7 +68,7 @@ const std::array<LevelDescription, 24> kLevels = {{
     {22, GameScene::createLevel<Level_24>, "Level_24", "level_24_BG.mp3", "Level_24", Countdown::None, 0.2f},
     {23, GameScene::createLevel<Level_5>, "grass", "level_5_BG.mp3", "Level_5", Countdown::None, 0.2f},
     {24, GameScene::createLevel<Level_18>, "Level_18", "level_18_BG.mp3", "Level_18", Countdown::FromEntry,
-     0.7f},
+     0.7f, 0.2f, Touches::Single, {"dot18.png", "snow18_1.png"}},
 }};
 }  // namespace
 

@@ -3,6 +3,8 @@
 // section, when its countdown starts and how it takes touches. The level controller makes levels from
 // it and the level base sets each one up from its row; a level's own file keeps
 // only what is its own.
+#include <array>
+
 class GameScene;
 
 struct LevelDescription {
@@ -19,6 +21,9 @@ struct LevelDescription {
     float winDialogDelay;  // seconds from the end of its winning ending to the dialog
     float loseDialogDelay = 0.2f;
     Touches touches = Touches::Single;
+    // Pictures the level reads besides its atlas (a second atlas, loose
+    // images), decoded ahead with it.
+    std::array<const char*, 2> morePictures{};
 };
 
 // The row of a level tag (1 to 24 in play order); null for any other tag.

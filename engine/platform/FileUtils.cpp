@@ -105,11 +105,6 @@ void FileUtils::setVariantFolder(std::string folder) {
     variantFolder_ = std::move(folder);
 }
 
-std::string FileUtils::getVariantFolder() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return variantFolder_;
-}
-
 std::string FileUtils::fullPathForFilename(const std::string& name) const {
     if (name.empty()) return "";
     if (name.front() == '/') return isRegularFile(name) ? name : "";

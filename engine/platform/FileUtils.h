@@ -23,7 +23,6 @@ public:
     // A folder looked in first inside every root ("en": root/en/name, then
     // root/name), for files that come in variants; "" for none.
     void setVariantFolder(std::string folder);
-    std::string getVariantFolder() const;
 
     // The first searchPath/name that is an existing regular file; an absolute
     // name is taken as it is when it exists. "" when nothing matches, and for

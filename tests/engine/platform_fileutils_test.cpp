@@ -56,6 +56,20 @@ TEST_F(FileUtilsTest, LooksNamesUpInSearchOrder) {
     }
 }
 
+// A variant folder is tried first inside every root, before that root's own file.
+TEST_F(FileUtilsTest, VariantFolderIsTriedFirstInEachRoot) {
+    std::filesystem::create_directories(dir.file("second/en"));
+    writeText(dir.file("second/en/b.png"), "b in English");
+    writeText(dir.file("second/en/a.plist"), "a in English");
+    files().setVariantFolder("en");
+    EXPECT_EQ(files().fullPathForFilename("b.png"), dir.file("second/en/b.png"));
+    // The first root still wins over a variant in a later one.
+    EXPECT_EQ(files().fullPathForFilename("a.plist"), dir.file("first/a.plist"));
+    EXPECT_EQ(files().fullPathForFilename("sub/c.mp3"), dir.file("second/sub/c.mp3"));  // no variant: shared
+    files().setVariantFolder("");
+    EXPECT_EQ(files().fullPathForFilename("b.png"), dir.file("second/b.png"));
+}
+
 TEST_F(FileUtilsTest, ReadFileReturnsBytesOrLogsTheNameAndRoots) {
     auto bytes = files().readFile("a.plist");
     ASSERT_TRUE(bytes);

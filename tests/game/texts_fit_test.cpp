@@ -11,14 +11,18 @@
 #include <climits>
 #include <cmath>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "GameScene.h"
 #include "engine/Engine.h"
 #include "engine/render/TextRasterizer.h"
 #include "hosts/driver/GameDriver.h"
+#include "picture_geometry.h"
 
 namespace {
+
+using namespace geometry;
 
 TEST(TextsFit, EveryWalkthroughFitsItsBox) {
     const std::string assets = HP_ASSET_DIR;
@@ -50,59 +54,10 @@ TEST(TextsFit, EveryWalkthroughFitsItsBox) {
 
 const eng::Vec2 kTipButton{230, 590};
 
-// The texel of a sprite's picture under a point of the screen; 0 (clear) off the picture.
-uint32_t texelUnder(const eng::Sprite* sprite, eng::Vec2 world) {
-    const eng::SpriteFrame* frame = sprite->getDisplayFrame();
-    const eng::Vec2 local = sprite->convertToNodeSpace(world);
-    const double fromLeft = local.x - frame->getOffset().x;
-    const double fromTop = frame->getOriginalSize().height - local.y - frame->getOffset().y;
-    if (fromLeft < 0 || fromTop < 0 || fromLeft >= frame->getRect().size.width ||
-        fromTop >= frame->getRect().size.height)
-        return 0;
-    const eng::Image& image = frame->getTexture()->getImage();
-    const int x = static_cast<int>(frame->getRect().origin.x + fromLeft);
-    const int y = static_cast<int>(frame->getRect().origin.y + fromTop);
-    return image.pixels[static_cast<size_t>(y) * image.width + x];
-}
-
 // Paper: opaque and light, so dark text reads on it.
 bool onPaper(uint32_t argb) {
     const int a = argb >> 24, r = (argb >> 16) & 0xff, g = (argb >> 8) & 0xff, b = argb & 0xff;
     return a >= 250 && std::min({r, g, b}) >= 200;
-}
-
-struct ScreenRect {
-    double x0, y0, x1, y1;
-    bool meets(const ScreenRect& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
-};
-
-ScreenRect onScreen(const eng::Node* node, double x0, double y0, double x1, double y1) {
-    eng::Vec2 a = node->convertToWorldSpace(eng::Vec2(static_cast<float>(x0), static_cast<float>(y0)));
-    eng::Vec2 b = node->convertToWorldSpace(eng::Vec2(static_cast<float>(x1), static_cast<float>(y1)));
-    return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
-}
-
-ScreenRect boxOf(const eng::Node* node) {
-    return onScreen(node, 0, 0, node->getContentSize().width, node->getContentSize().height);
-}
-
-// Where a sprite's picture is solid (its soft shadow aside), in screen points.
-ScreenRect solidOf(const eng::Sprite* sprite) {
-    const eng::SpriteFrame* frame = sprite->getDisplayFrame();
-    const eng::Image& image = frame->getTexture()->getImage();
-    const eng::Rect r = frame->getRect();
-    int x0 = INT32_MAX, y0 = INT32_MAX, x1 = -1, y1 = -1;
-    for (int y = 0; y < static_cast<int>(r.size.height); ++y)
-        for (int x = 0; x < static_cast<int>(r.size.width); ++x) {
-            const size_t at =
-                static_cast<size_t>(r.origin.y + y) * image.width + static_cast<size_t>(r.origin.x + x);
-            if ((image.pixels[at] >> 24) < 128) continue;
-            x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x + 1), y1 = std::max(y1, y + 1);
-        }
-    if (x1 < 0) return {0, 0, 0, 0};
-    const double h = frame->getOriginalSize().height;
-    const eng::Vec2 o = frame->getOffset();
-    return onScreen(sprite, o.x + x0, h - o.y - y1, o.x + x1, h - o.y - y0);
 }
 
 std::string describe(const eng::Node* label, const ScreenRect& r) {
@@ -120,17 +75,20 @@ void collectCountdown(eng::Node* node, std::vector<eng::Node*>& out) {
     }
 }
 
-class TipsFit : public ::testing::TestWithParam<int> {};
+// A window width and a language.
+class TipsFit : public ::testing::TestWithParam<std::tuple<int, std::string>> {};
 
 TEST_P(TipsFit, EveryTipLiesOnItsBubbleAndClearOfTheCountdown) {
     hp::DriverOptions options;
-    options.width = GetParam();
+    options.width = std::get<0>(GetParam());
+    options.language = std::get<1>(GetParam());
     options.render = false;
     hp::GameDriver driver(options);
     driver.hostCall("addShareScore", 100000);
     int checked = 0;
     for (int tag = 1; tag <= 24; ++tag) {
-        SCOPED_TRACE("tag " + std::to_string(tag) + ", window width " + std::to_string(GetParam()));
+        SCOPED_TRACE("tag " + std::to_string(tag) + ", window width " + std::to_string(options.width) + ", " +
+                     options.language);
         driver.gotoTag(tag);
         driver.wait(0.2);
         auto* level = dynamic_cast<GameScene*>(driver.content());
@@ -172,7 +130,9 @@ TEST_P(TipsFit, EveryTipLiesOnItsBubbleAndClearOfTheCountdown) {
     EXPECT_GE(checked, 24 * 3);
 }
 
-// 16:9, the design screen, 21:9 at the fixed height of 640 points.
-INSTANTIATE_TEST_SUITE_P(Screens, TipsFit, ::testing::Values(1138, 1340, 1493));
+// 16:9, the design screen, 21:9 at the fixed height of 640 points; both languages.
+INSTANTIATE_TEST_SUITE_P(Screens, TipsFit,
+                         ::testing::Combine(::testing::Values(1138, 1340, 1493),
+                                            ::testing::Values(std::string("zh"), std::string("en"))));
 
 }  // namespace

@@ -113,7 +113,7 @@ TEST(EnglishTexts, LabelsWithoutABoxFitWhatTheyAreDrawnOver) {
         float fontSize;
         int maxWidth;
     } labels[] = {
-        {"Level_1", "chances", 40, 250},    // on its plate
+        {"Level_1", "chances", 40, 258},    // on its sign, 260 wide
         {"Level_13", "text_1", 40, 800},    // right of centre, inside the screen
         {"Level_17", "talk_", 35, 900},     // under the table
         {"Level_21", "caption", 50, 1200},  // over the whole screen

@@ -48,6 +48,7 @@ refused = [
     ["--size", "0x640"], ["--size", "99999999999999999999x640"], ["--size", "1340x-640"], ["--size", "+1340x640"],
     ["--size", "1340x640x2"], ["--size", " 1340x640"],
     ["--data", a_file], ["--data", os.path.join(a_file, "below")], ["--data", "/proc/self/no/such/folder"],
+    ["--lang", "fr"], ["--lang", ""], ["--lang", "EN"],
 ]
 for args in refused:
     r = run(args)
@@ -61,6 +62,21 @@ check((before.st_mtime_ns, before.st_size) == (after.st_mtime_ns, after.st_size)
 for args in (["--epoch", "0"], ["--epoch", "1e12"], ["--epoch", "1.7e9"], ["--size", "1x1"], ["--size", "16384x2"]):
     r = run(args + ["--no-render"])
     check(r.returncode == 0 and '"ok":true' in r.stdout, "accepted: %s" % args)
+
+# The language: --lang, else the locale; an unset or C locale keeps Chinese.
+def caption(args, locale):
+    """The text of tag 12's caption (the envelopes) in a run with that locale."""
+    clean = {k: v for k, v in env.items() if k not in ("LC_ALL", "LC_MESSAGES", "LANG")}
+    r = subprocess.run([program, "--no-render"] + args, input="goto 12\ntree\nquit\n", capture_output=True,
+                       text=True, env=dict(clean, **locale), timeout=60)
+    return "Which letter" if "Which letter is for you?" in r.stdout else "猜猜" if "猜猜哪封信封" in r.stdout else r.stdout[-200:]
+
+
+for args, locale, expect in (([], {}, "猜猜"), ([], {"LANG": "C.UTF-8"}, "猜猜"), ([], {"LANG": "en_US.UTF-8"}, "Which letter"),
+                             ([], {"LANG": "en_US.UTF-8", "LC_MESSAGES": "zh_CN.UTF-8"}, "猜猜"),
+                             (["--lang", "zh"], {"LANG": "en_US.UTF-8"}, "猜猜"), (["--lang", "en"], {}, "Which letter")):
+    shown = caption(args, locale)
+    check(shown == expect, "%s with %s shows %r (got %r)" % (args, locale, expect, shown))
 
 # shot PATH: only regular files are written.
 data = os.path.join(work, "data")

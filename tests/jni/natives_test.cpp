@@ -55,11 +55,13 @@ protected:
         driver = std::make_unique<hp::GameDriver>(options);
         Java_com_tandrel_heartpuzzle_GameRenderer_nativeSurfaceCreated(nullptr, nullptr, 1340, 640);
         // The menu comes once its pictures are decoded off the engine thread.
-        for (int i = 0; i < 5000 && eng::Director::getInstance()->isWaitingForPictures(); ++i) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (eng::Director::getInstance()->isWaitingForPictures() && std::chrono::steady_clock::now() < until) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
             frames(1);
         }
         frames(30);
+        ASSERT_TRUE(audio()->isBackgroundMusicPlaying()) << "the main menu never came";
         eng::setLogSink([this](eng::LogLevel, const std::string& line) { log.push_back(line); });
     }
     void TearDown() override {
@@ -96,7 +98,6 @@ std::string fileText(const std::string& path) {
 // The host stops drawing when it goes to the background: the music must stop
 // with the call, and what the settings hold must be on disk.
 TEST_F(NativesTest, PauseSilencesAndFlushesInTheCallFromAnyThread) {
-    ASSERT_TRUE(audio()->isBackgroundMusicPlaying());
     unsigned effect = audio()->playEffect("common_click3.mp3", true);
     auto& settings = eng::UserDefault::shared();
     settings.setIntegerForKey("key_unflushed_probe", 41);  // set, not yet flushed

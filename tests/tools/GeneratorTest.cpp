@@ -9,6 +9,7 @@
 #include "Raster.h"
 #include "Sound.h"
 #include "Text.h"
+#include "Words.h"
 
 using namespace assetgen;
 
@@ -238,4 +239,48 @@ TEST(AtlasIndex, WritesAndReadsBack) {
     EXPECT_EQ(idx.frames[0].packed, (Rect{2, 4, 10, 12}));
     EXPECT_EQ(idx.frames[0].trimmed.x, 1);
     EXPECT_EQ(idx.frames[0].sourceHeight, 30);
+}
+
+TEST(Words, TableParsesSizesAndRejectsMalformedLines) {
+    WordTable t = parseWordTable("en.txt",
+                                 "# comment\n"
+                                 "恭喜过关! = Level clear!\n"
+                                 "\n"
+                                 "使用攻略 = Unlock | 24\n"
+                                 "微 = \\sW\\s\n");
+    ASSERT_EQ(t.size(), 3u);
+    EXPECT_EQ(t.at("恭喜过关!").text, "Level clear!");
+    EXPECT_EQ(t.at("恭喜过关!").fontSize, 0);
+    EXPECT_EQ(t.at("使用攻略").fontSize, 24);
+    EXPECT_EQ(t.at("微").text, " W ");
+    for (const char* bad : {"no equals\n", "a = b\na = c\n", "a =\n", "a = b | big\n", "= b\n"})
+        EXPECT_THROW(parseWordTable("en.txt", bad), std::runtime_error) << bad;
+}
+
+TEST(Words, PicturesWithChineseWordsAreTranslatedOthersShared) {
+    WordTable t = parseWordTable("en.txt", "爱心 = Love | 20\n还剩 = Left:\n");
+    const std::string svg = "<g font-size=\"30\"><text x=\"1\">爱心</text><text> 还剩 <tspan>3</tspan></text></g>";
+    EXPECT_TRUE(hasWords(svg));
+    EXPECT_FALSE(hasWords("<text>HEART 520</text><rect width=\"2\"/>"));
+    std::string out = translateWords(svg, t, "frame a.png");
+    EXPECT_NE(out.find("<text x=\"1\" font-size=\"20\">Love</text>"), std::string::npos) << out;
+    EXPECT_NE(out.find("<text> Left: <tspan>3</tspan></text>"), std::string::npos) << out;
+    try {
+        translateWords("<text>你好</text><text>再见</text>", t, "UIResoure.xml: frame b.png");
+        ADD_FAILURE() << "accepted words the table lacks";
+    } catch (const std::exception& e) {
+        std::string what = e.what();
+        EXPECT_NE(what.find("frame b.png"), std::string::npos) << what;
+        EXPECT_NE(what.find("\"你好\" \"再见\""), std::string::npos) << what;
+    }
+
+    Manifest m = parseManifest(writeTemp("words.xml",
+        "<images><image name=\"a.png\" size=\"4x4\"><text>爱心</text></image>"
+        "<image name=\"b.png\" size=\"4x4\"><text>42</text></image></images>"));
+    Manifest translated;
+    ASSERT_TRUE(translateManifest(m, t, translated));
+    ASSERT_EQ(translated.frames.size(), 1u);  // the image without words stays shared
+    EXPECT_EQ(translated.frames[0].name, "a.png");
+    m.frames.erase(m.frames.begin());
+    EXPECT_FALSE(translateManifest(m, t, translated));
 }

@@ -36,24 +36,25 @@ std::string openDisplay(int stencilBits) {
         EGLint major = 0, minor = 0;
         if (!eglInitialize(display, &major, &minor)) return eglProblem("eglInitialize");
     }
-    const EGLint attributes[] = {EGL_SURFACE_TYPE,
-                                 EGL_PBUFFER_BIT,
-                                 EGL_RENDERABLE_TYPE,
-                                 EGL_OPENGL_ES2_BIT,
-                                 EGL_RED_SIZE,
-                                 8,
-                                 EGL_GREEN_SIZE,
-                                 8,
-                                 EGL_BLUE_SIZE,
-                                 8,
-                                 EGL_ALPHA_SIZE,
-                                 8,
-                                 EGL_STENCIL_SIZE,
-                                 stencilBits,
-                                 EGL_NONE};
+    // clang-format off
+    const EGLint attributes[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_ES2_BIT,
+                                 EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_ALPHA_SIZE, 8,
+                                 EGL_STENCIL_SIZE, stencilBits, EGL_NONE};
+    // clang-format on
+    // At least the stencil bits asked for: take a config with exactly that many.
+    EGLConfig configs[64];
     EGLint count = 0;
-    if (!eglChooseConfig(display, attributes, &g_config, 1, &count) || count < 1)
-        return "no EGL config with RGBA8, " + std::to_string(stencilBits) + " stencil bits and ES 2";
+    if (!eglChooseConfig(display, attributes, configs, 64, &count) || count < 1)
+        return "no EGL config with RGBA8, ES 2 and " + std::to_string(stencilBits) + " stencil bits";
+    g_config = configs[0];
+    for (EGLint i = 0; i < count; ++i) {
+        EGLint bits = -1;
+        eglGetConfigAttrib(display, configs[i], EGL_STENCIL_SIZE, &bits);
+        if (bits == stencilBits) {
+            g_config = configs[i];
+            break;
+        }
+    }
     if (!eglBindAPI(EGL_OPENGL_ES_API)) return eglProblem("eglBindAPI");
     g_display = display;
     return {};
@@ -90,8 +91,8 @@ jstring javaString(JNIEnv* env, const std::string& s) {
 
 extern "C" {
 
-// A new context current on this thread (any earlier one destroyed): null, or
-// what went wrong.
+// A new context current on this thread (any earlier one destroyed), its
+// surface with the given stencil bits: null, or what went wrong.
 JNIEXPORT jstring JNICALL Java_com_tandrel_hosttest_GlTestContext_makeCurrent(JNIEnv* env, jclass, jint width,
                                                                               jint height, jint stencilBits) {
     return javaString(env, makeContext(width, height, stencilBits));

@@ -21,12 +21,14 @@ import java.util.List;
 // the game library either).
 public final class HostTest {
     static final int W = 1340, H = 640;
-    // GL and CPU frames of one state: filtering and coverage at edges may
-    // differ a few levels per channel; a wrong sprite, tint or clip moves far
-    // more pixels by far more.
-    static final int CHANNEL_TOLERANCE = 16;
-    static final double MAX_PIXELS_BEYOND = 0.002;  // of the frame
-    static final double MAX_MEAN_DIFFERENCE = 0.5;  // levels per channel
+    // GL and CPU frames of one state, with the tolerance of the renderer
+    // comparison tests (tests/hosts/gl/gl_compare.h): the two filter and
+    // antialias differently, so a pixel matches when each channel is within
+    // LEVELS of the other frame's, or of the range that channel spans over
+    // the 3x3 pixels around it there, both ways; at most STRAY_PIXELS match
+    // neither way. A missing, moved or wrongly tinted sprite fails.
+    static final int LEVELS = 12;
+    static final int STRAY_PIXELS = 40;
 
     private static int failures = 0;
 
@@ -51,19 +53,24 @@ public final class HostTest {
 
     private static void seconds(double s) { frames((int) Math.ceil(s * 60)); }
 
-    // A tap at a design point (origin bottom left) of the 1340 x 640 surface.
-    // Frames 10 ms apart, as a device's would be at least.
-    private static void framesInRealTime(int n) {
-        for (int i = 0; i < n; i++) {
-            GameRenderer.nativeDrawFrame(1f / 60);
-            try {
-                Thread.sleep(10);
-            } catch (InterruptedException e) {
-                Thread.currentThread().interrupt();
-            }
+    // The library runs on the real clock: a scene enters once its pictures
+    // are decoded, however few frames that took. Frames until `done`.
+    private static boolean framesUntil(java.util.function.BooleanSupplier done) {
+        long end = System.nanoTime() + 20_000_000_000L;
+        while (!done.getAsBoolean()) {
+            if (System.nanoTime() > end) return false;
+            frames(1);
+        }
+        return true;
+    }
+
+    private static long requestsOf(String func) {
+        synchronized (JniUtils.class) {
+            return JniUtils.requests.stream().filter(r -> r.contains("\"func\":\"" + func + "\"")).count();
         }
     }
 
+    // A tap at a design point (origin bottom left) of the 1340 x 640 surface.
     private static void tap(float x, float y) {
         float px = x, py = H - y;
         GameRenderer.nativeTouches(GameRenderer.TOUCH_DOWN, new int[] {0}, new float[] {px}, new float[] {py});
@@ -103,27 +110,41 @@ public final class HostTest {
         return seen.size();
     }
 
-    // How far two frames are apart; null when within the tolerance.
+    private static int channel(int pixel, int shift) { return (pixel >>> shift) & 0xFF; }
+
+    // Whether the channel of `a` at (x, y) lies within LEVELS of the range of
+    // that channel over the 3x3 pixels around (x, y) in `b`.
+    private static boolean nearby(int[] a, int[] b, int x, int y, int shift) {
+        int lo = 255, hi = 0;
+        for (int dy = -1; dy <= 1; dy++)
+            for (int dx = -1; dx <= 1; dx++) {
+                int nx = x + dx, ny = y + dy;
+                if (nx < 0 || ny < 0 || nx >= W || ny >= H) continue;
+                int c = channel(b[ny * W + nx], shift);
+                lo = Math.min(lo, c);
+                hi = Math.max(hi, c);
+            }
+        int v = channel(a[y * W + x], shift);
+        return v >= lo - LEVELS && v <= hi + LEVELS;
+    }
+
+    // How two frames differ; null when they match within the tolerance.
     private static String difference(int[] a, int[] b) {
         if (a.length != b.length) return "sizes differ";
-        long beyond = 0, sum = 0;
-        int worst = 0;
+        int strays = 0, worst = 0;
         for (int i = 0; i < a.length; i++) {
-            int most = 0;
+            int x = i % W, y = i / W;
+            boolean stray = false;
             for (int shift = 0; shift < 32; shift += 8) {
-                int d = Math.abs(((a[i] >>> shift) & 0xFF) - ((b[i] >>> shift) & 0xFF));
-                sum += d;
-                most = Math.max(most, d);
+                int d = Math.abs(channel(a[i], shift) - channel(b[i], shift));
+                worst = Math.max(worst, d);
+                if (d > LEVELS && !(nearby(a, b, x, y, shift) && nearby(b, a, x, y, shift))) stray = true;
             }
-            worst = Math.max(worst, most);
-            if (most > CHANNEL_TOLERANCE) beyond++;
+            if (stray) strays++;
         }
-        double mean = sum / (4.0 * a.length);
-        String figures = String.format("%d pixels beyond %d levels, worst %d, mean %.3f", beyond, CHANNEL_TOLERANCE,
-                                       worst, mean);
-        boolean ok = beyond <= MAX_PIXELS_BEYOND * a.length && mean <= MAX_MEAN_DIFFERENCE;
+        String figures = strays + " stray pixels (at most " + STRAY_PIXELS + "), worst " + worst + " in place";
         System.out.println("     " + figures);
-        return ok ? null : figures;
+        return strays <= STRAY_PIXELS ? null : figures;
     }
 
     // Every pixel outside the box is as it was.
@@ -178,6 +199,7 @@ public final class HostTest {
         framesUntilTheMenu();
         String renderer = GameRenderer.nativeRenderer();
         check(gl ? renderer.startsWith("gl ") : renderer.equals("cpu"), "frames drawn by " + renderer);
+        framesUntil(() -> requestsOf("checkAdWallScore") > 0);
         frames(120);
         check(JniUtils.requests.contains("{\"group\":\"ad\", \"func\":\"checkAdWallScore\", \"attr\":{}}"),
               "the main menu asked for the ad wall score: " + JniUtils.requests);
@@ -257,10 +279,14 @@ public final class HostTest {
     // the same and two renderers can be compared on it. Returns the frame the
     // GL context shows (null without GL).
     private static int[] pauseDialog(boolean gl) {
+        // The banner request goes out as a scene enters the stage.
+        long banners = requestsOf("closeAdBanner");
         tap(670, 160);  // play
+        check(framesUntil(() -> requestsOf("closeAdBanner") > banners), "play opens the level selector");
         seconds(2);
+        long selectorBanners = requestsOf("closeAdBanner");
         tap(770, 370);  // the first cover
-        framesInRealTime(100);  // its atlas decodes off the engine thread meanwhile
+        check(framesUntil(() -> requestsOf("closeAdBanner") > selectorBanners), "the first cover opens its level");
         seconds(1);
         tap(1270, 585);  // pause
         seconds(0.5);
