@@ -15,6 +15,7 @@ public:
     void judgeResult();
     void showHeart();
 
+    // ---- read-only views of the scene, for the tests ----
     eng::Sprite* getDial() const { return dial_; }
     eng::Sprite* getPointer() const { return pointer_; }
     eng::LabelTTF* getChancesLabel() const { return chancesLabel_; }

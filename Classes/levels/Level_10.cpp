@@ -6,6 +6,7 @@
 namespace {
 constexpr float kFrameSeconds = 0.09f;
 constexpr intptr_t kMarked = 1;
+const eng::Vec2 kBoyAt(293, -11);  // from the centre; his sunglasses sit there too
 }  // namespace
 
 bool Level_10::init() {
@@ -22,12 +23,12 @@ void Level_10::initScene() {
     const eng::Vec2 c = center();
     if (!addActor("bg_10.png", c)) return;
     girl_ = addActor(girlFrames_[girlPose_], c + eng::Vec2(-178, 0));
-    boy_ = addActor("boy.png", c + eng::Vec2(293, -11));
+    boy_ = addActor("boy.png", c + kBoyAt);
     tortoise_ = addActor("tortoise.png", c + eng::Vec2(-40, -190));
     ball_ = addActor("ball.png", c + eng::Vec2(-21, -43));
     crab_ = addActor("crab.png", c + eng::Vec2(-288, -160));
     cloud_ = addActor("cloud_1.png", c + eng::Vec2(-132, 261));
-    sunglasses_ = addActor("boy_sunglass.png", c + eng::Vec2(293, -11));
+    sunglasses_ = addActor("boy_sunglass.png", c + kBoyAt);
     sunglasses_->setOpacity(0);
     heartEyes_ = addActor("boy_heart_1.png", c + eng::Vec2(317, 21));
     heartEyes_->setOpacity(0);
@@ -37,7 +38,7 @@ void Level_10::initScene() {
 
 void Level_10::lookDown() {
     boy_->stopAllActions();
-    sunglasses_->setPosition(center() + eng::Vec2(293, -11));
+    sunglasses_->setPosition(center() + kBoyAt);
     sunglasses_->setOpacity(0);
     showFrame(boy_, "boy.png");
     boy_->setUserData(0);

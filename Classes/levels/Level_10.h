@@ -16,6 +16,7 @@ public:
 
     void girlCry();
 
+    // ---- read-only views of the scene, for the tests ----
     eng::Sprite* getBoy() const { return boy_; }
     eng::Sprite* getSunglasses() const { return sunglasses_; }
     eng::Sprite* getHeartEyes() const { return heartEyes_; }

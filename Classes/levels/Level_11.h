@@ -20,6 +20,7 @@ public:
     void bubbleRightCallBack();
     void showHeart();
 
+    // ---- read-only views of the scene, for the tests ----
     eng::Sprite* getLeftHorse() const { return leftHorse_; }
     eng::Sprite* getRightHorse() const { return rightHorse_; }
     eng::Sprite* getBoy() const { return boy_; }

@@ -18,6 +18,7 @@ public:
     void screem();
     void showHeart();
 
+    // ---- read-only views of the scene, for the tests ----
     // Block 1..6.
     eng::Sprite* getBlock(int k) const { return blockSprites_[k - 1]; }
     eng::Sprite* getCloud(int k) const { return clouds_[k - 1]; }

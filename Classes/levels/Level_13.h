@@ -15,6 +15,7 @@ public:
     void labelAppear();
     void showHeart();
 
+    // ---- read-only views of the scene, for the tests ----
     eng::Sprite* getApple() const { return apple_; }
     eng::Sprite* getBoy() const { return boy_; }
     eng::Sprite* getPerson() const { return person_; }

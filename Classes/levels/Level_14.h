@@ -24,6 +24,7 @@ public:
     eng::Action* backwardAnimate();
     void showHeart();
 
+    // ---- read-only views of the scene, for the tests ----
     bool isUpright() const { return upright_; }
     float getHeartTime() const { return heartTime_; }
     int getGlassTaps() const { return glassTaps_; }

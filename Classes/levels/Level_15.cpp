@@ -8,6 +8,14 @@ constexpr float kHeartBelowCentre = 84;
 constexpr float kSwapSeconds = 0.148f;
 constexpr float kHopSeconds = 0.074f;
 constexpr float kArc = 60;
+// A lifted cup tips up and away by this much, and back when it is put down.
+const eng::Vec2 kLift(50, 100);
+constexpr float kLiftTilt = 50, kLiftSeconds = 0.3f;
+
+eng::FiniteTimeAction* liftBy(const eng::Vec2& by, float tilt) {
+    return eng::Spawn::create(eng::MoveBy::create(kLiftSeconds, by),
+                              eng::RotateTo::create(kLiftSeconds, tilt));
+}
 constexpr const char* kOpenTouchKey = "openTouch";
 
 // A cup index from one draw of the 48-bit generator.
@@ -141,18 +149,14 @@ void Level_15::liftCup(eng::Sprite* cup, bool winning) {
             addActor("heart_15.png", eng::Vec2(cup->getPosition().x, center().y - kHeartBelowCentre));
         heart->runAction(eng::RepeatForever::create(
             eng::Sequence::create(eng::ScaleTo::create(0.5f, 0.8f), eng::ScaleTo::create(0.5f, 1.0f))));
-        cup->runAction(eng::Sequence::create(eng::Spawn::create(eng::MoveBy::create(0.3f, eng::Vec2(50, 100)),
-                                                                eng::RotateTo::create(0.3f, 50)),
-                                             eng::DelayTime::create(0.8f),
+        cup->runAction(eng::Sequence::create(liftBy(kLift, kLiftTilt), eng::DelayTime::create(0.8f),
                                              eng::CallFunc::create([this] { gameWinAnimation(); })));
         return;
     }
     if (!lose()) return;
-    cup->runAction(eng::Sequence::create(
-        eng::Spawn::create(eng::MoveBy::create(0.3f, eng::Vec2(50, 100)), eng::RotateTo::create(0.3f, 50)),
-        eng::DelayTime::create(0.5f),
-        eng::Spawn::create(eng::MoveBy::create(0.3f, eng::Vec2(-50, -100)), eng::RotateTo::create(0.3f, 0)),
-        eng::CallFunc::create([this] { gameOverAnimation(); })));
+    cup->runAction(eng::Sequence::create(liftBy(kLift, kLiftTilt), eng::DelayTime::create(0.5f),
+                                         liftBy(-kLift, 0),
+                                         eng::CallFunc::create([this] { gameOverAnimation(); })));
 }
 
 void Level_15::gameOverAnimation() {

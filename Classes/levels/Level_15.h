@@ -26,6 +26,7 @@ public:
     void convertCallBack() { ready_ = true; }
     void gameOverAnimation() override;
 
+    // ---- read-only views of the scene, for the tests ----
     // Cup 1 is the winning cup, whatever slot it ends in.
     eng::Sprite* getCup(int i) const { return cups_[i]; }
     int getSwaps() const { return swaps_; }

@@ -19,6 +19,7 @@ public:
     void touchEndResult();
     void showHeart();
 
+    // ---- read-only views of the scene, for the tests ----
     const std::vector<eng::RefPtr<eng::Sprite>>& getTiles() const { return tiles_; }
     bool isCellTaken(int row, int column) const { return board_[row][column]; }
     eng::Sprite* getHeldTile() const { return held_ ? heldTile_ : nullptr; }

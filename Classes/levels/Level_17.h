@@ -23,6 +23,7 @@ public:
     void changeFruitFrame();
     void showHeart();
 
+    // ---- read-only views of the scene, for the tests ----
     eng::Sprite* getRoom() const { return room_; }
     eng::Sprite* getSpeaker() const { return speaker_; }
     eng::Sprite* getMouth() const { return mouth_; }

@@ -20,6 +20,7 @@ public:
     void showSnow();
     void showHeart();
 
+    // ---- read-only views of the scene, for the tests ----
     eng::ClippingNode* getClipper() const { return clipper_; }
     eng::Node* getStencil() const { return stencil_; }
     eng::Sprite* getBell() const { return bell_; }

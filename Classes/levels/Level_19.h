@@ -19,6 +19,7 @@ public:
     void showHeart();
     void drawHear();
 
+    // ---- read-only views of the scene, for the tests ----
     eng::Sprite* getBackground() const { return background_; }
     eng::Sprite* getPerson() const { return person_; }
     eng::Sprite* getGuideBoard() const { return guideBoard_; }

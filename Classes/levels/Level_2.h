@@ -17,6 +17,7 @@ public:
     void broken();
     void computerClose();
 
+    // ---- read-only views of the scene, for the tests ----
     eng::Sprite* getKeyI() const { return keyI_; }
     eng::Sprite* getKeyLove() const { return keyLove_; }
     eng::Sprite* getKeyYou() const { return keyYou_; }

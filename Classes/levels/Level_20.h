@@ -20,6 +20,7 @@ public:
     void canCallBack();
     void touchEnd(eng::Touch* touch);
 
+    // ---- read-only views of the scene, for the tests ----
     eng::Sprite* getCorrectCan() const { return correctCan_; }
     eng::Sprite* getMiddleCan() const { return middleCan_; }
     eng::Sprite* getRightmostCan() const { return rightmostCan_; }

@@ -22,6 +22,7 @@ public:
 
     // The envelope of a tag: 0 and 1 are wrong, 2 is right.
     eng::Sprite* getLetter(int tag) const;
+    // ---- read-only views of the scene, for the tests ----
     eng::Sprite* getOpenedLetter() const { return openedLetter_; }
     bool isChosen() const { return chosen_; }
     bool isDragging() const { return dragging_; }

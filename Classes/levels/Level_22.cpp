@@ -4,6 +4,12 @@
 #include "VoiceUtil.h"
 
 namespace {
+// The claw swings between these offsets from the window's centre, at kClawY above it.
+constexpr float kClawLeft = -172, kClawRight = 232, kClawY = 170;
+const eng::Vec2 kHeartAt(130, -128);
+// The light's lap round the machine's frame: its corners from the centre, 86 points a step.
+constexpr float kFrameLeft = -430, kFrameRight = 430, kFrameTop = 237, kFrameBottom = -279,
+                kLightStep = 86;  // from the centre, beside the dolls
 constexpr int kCoverZ = 10, kClawZ = 4, kHandZ = 6, kDollZ = 5, kShineZ = 2;
 constexpr float kFrameSeconds = 0.36f;
 
@@ -32,7 +38,7 @@ bool Level_22::init() {
 }
 
 eng::Vec2 Level_22::clawHome() const {
-    return center() + eng::Vec2(-172, 170);
+    return center() + eng::Vec2(kClawLeft, kClawY);
 }
 
 eng::Sprite* Level_22::getDoll(int k) const {
@@ -46,7 +52,7 @@ void Level_22::initScene() {
     addActor("bg_22.png", c);
     addActor("cover22.png", c + eng::Vec2(-189, -217), kCoverZ);
     eng::Sprite* light = eng::Sprite::createWithSpriteFrameName("dot22.png");
-    light->setPosition(c + eng::Vec2(-430, 237));
+    light->setPosition(c + eng::Vec2(kFrameLeft, kFrameTop));
     addChild(light, 0, kLightTag);
     dotAnimation();
 
@@ -54,7 +60,7 @@ void Level_22::initScene() {
     claw_->setAnchorPoint(eng::Vec2(0.5f, 1.0f));
     hand_ = addActor("normal22a.png", clawHome() + kPoses[0].offset, kHandZ);
     hand_->setAnchorPoint(eng::Vec2(0.0f, 1.0f));
-    addActor("heart22.png", c + eng::Vec2(130, -128));
+    addActor("heart22.png", c + kHeartAt);
 
     eng::MenuItemImage* go =
         eng::MenuItemImage::create("sure22_1.png", "sure22_2.png", [this](eng::Ref* s) { clickItem(s); });
@@ -76,7 +82,6 @@ void Level_22::createBaby() {
     }
 }
 
-// The light runs round the machine's frame, 86 points a step.
 void Level_22::dotAnimation() {
     const eng::Vec2 c = center();
     std::vector<eng::FiniteTimeAction*> lap;
@@ -84,10 +89,10 @@ void Level_22::dotAnimation() {
         lap.push_back(eng::DelayTime::create(0.08f));
         lap.push_back(eng::Place::create(p));
     };
-    for (int i = 1; i <= 10; ++i) step(c + eng::Vec2(-430 + 86 * i, 237));
-    for (int i = 1; i <= 6; ++i) step(c + eng::Vec2(430, 237 - 86 * i));
-    for (int i = 1; i <= 10; ++i) step(c + eng::Vec2(430 - 86 * i, -279));
-    for (int i = 1; i <= 6; ++i) step(c + eng::Vec2(-430, -279 + 86 * i));
+    for (int i = 1; i <= 10; ++i) step(c + eng::Vec2(kFrameLeft + kLightStep * i, kFrameTop));
+    for (int i = 1; i <= 6; ++i) step(c + eng::Vec2(kFrameRight, kFrameTop - kLightStep * i));
+    for (int i = 1; i <= 10; ++i) step(c + eng::Vec2(kFrameRight - kLightStep * i, kFrameBottom));
+    for (int i = 1; i <= 6; ++i) step(c + eng::Vec2(kFrameLeft, kFrameBottom + kLightStep * i));
     getChildByTag(kLightTag)->runAction(eng::RepeatForever::create(eng::Sequence::createWithVector(lap)));
 }
 
@@ -95,9 +100,10 @@ void Level_22::dotAnimation() {
 
 void Level_22::clampMoving() {
     moveSound_ = VoiceUtil::playEffect("waw_move.mp3");
-    const float leg = (232 + 172) / kSpeed;
-    claw_->runAction(eng::RepeatForever::create(eng::Sequence::create(
-        eng::MoveTo::create(leg, center() + eng::Vec2(232, 170)), eng::MoveTo::create(leg, clawHome()))));
+    const float leg = (kClawRight - kClawLeft) / kSpeed;
+    claw_->runAction(eng::RepeatForever::create(
+        eng::Sequence::create(eng::MoveTo::create(leg, center() + eng::Vec2(kClawRight, kClawY)),
+                              eng::MoveTo::create(leg, clawHome()))));
 }
 
 void Level_22::clickItem(eng::Ref*) {
@@ -140,7 +146,7 @@ void Level_22::judgeSet() {
 void Level_22::clampMoveBack() {
     moveSound_ = VoiceUtil::playEffect("waw_move.mp3");
     const float mid = eng::Director::getInstance()->getWinSize().width / 2;
-    eng::MoveTo* back = eng::MoveTo::create((claw_->getPositionX() - (mid - 172)) / kSpeed, clawHome());
+    eng::MoveTo* back = eng::MoveTo::create((claw_->getPositionX() - (mid + kClawLeft)) / kSpeed, clawHome());
     if (endGame_) {
         claw_->runAction(eng::Sequence::create(eng::CallFunc::create([this] { showLayer(); }), back,
                                                eng::CallFunc::create([this] { clampBackCallBack(); })));
@@ -189,7 +195,7 @@ void Level_22::showHeart() {
     VoiceUtil::playEffect("common_cheer.mp3");
     showFrame(claw_, "normal22.png");
     GameScene::showHeart({.frame = "heart_shine22.png",
-                          .position = center() + eng::Vec2(130, -128),
+                          .position = center() + kHeartAt,
                           .z = kShineZ,
                           .thenSteps = shrinkAndGrow(0.5f, 1.0f, 0.6f),
                           .done = [this] { gameWinAnimation(); }});

@@ -24,6 +24,7 @@ public:
     bool isSameWithClampFrame(const std::string& name) const;
     void changeClampHandFrame(const std::string& name);
 
+    // ---- read-only views of the scene, for the tests ----
     eng::Sprite* getClaw() const { return claw_; }
     eng::Sprite* getClawHand() const { return hand_; }
     eng::Sprite* getDoll(int k) const;  // 1..6

@@ -16,6 +16,7 @@ public:
 
     void showHeart();
 
+    // ---- read-only views of the scene, for the tests ----
     eng::Array* getPhotos() const { return photos_; }
     eng::Sprite* getRope() const { return rope_; }
     int getRopeStage() const { return ropeStage_; }

@@ -19,6 +19,7 @@ public:
     void showHeartBefore();
     void showHeart();
 
+    // ---- read-only views of the scene, for the tests ----
     eng::Sprite* getGirl() const { return girl_; }
     eng::Sprite* getBoy() const { return boy_; }
     eng::LabelTTF* getDialogueLabel() const { return dialogue_; }

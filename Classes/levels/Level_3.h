@@ -21,6 +21,7 @@ public:
     void showHeart();
     void moveToCenter();
 
+    // ---- read-only views of the scene, for the tests ----
     eng::LayerColor* getWorld() const { return world_; }
     eng::LayerColor* getDarkOverlay() const { return dark_; }
     eng::Sprite* getBox() const { return box_; }

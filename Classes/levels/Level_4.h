@@ -20,6 +20,7 @@ public:
     void blinkComputer();
     void closeComputer();
 
+    // ---- read-only views of the scene, for the tests ----
     eng::Sprite* getPhoto() const { return photo_; }
     eng::Sprite* getDrive() const { return drive_; }
     eng::Sprite* getSwitch() const { return switch_; }

@@ -20,6 +20,7 @@ public:
     void shout();
     void showHeart();
 
+    // ---- read-only views of the scene, for the tests ----
     eng::Sprite* getCouple() const { return couple_; }
     eng::Sprite* getHead() const { return head_; }
     eng::Sprite* getHand() const { return hand_; }

@@ -22,6 +22,7 @@ public:
     void houseShake();
     void showHeart();
 
+    // ---- read-only views of the scene, for the tests ----
     eng::Sprite* getSkyMoon() const { return skyMoon_; }
     eng::Sprite* getLakeMoon() const { return lakeMoon_; }
     eng::Sprite* getHouse() const { return house_; }

@@ -20,6 +20,7 @@ public:
     void touchGirl();
     void showHeart();
 
+    // ---- read-only views of the scene, for the tests ----
     eng::Sprite* getBoy() const { return boy_; }
     eng::Sprite* getGirl() const { return girl_; }
     eng::Sprite* getBoat() const { return boat_; }

@@ -17,6 +17,7 @@ public:
     eng::Vec2 getRelativePoint(int row, int column) const;
     void showHeart();
 
+    // ---- read-only views of the scene, for the tests ----
     eng::Sprite* getTile(int index) const { return static_cast<eng::Sprite*>(tiles_->objectAtIndex(index)); }
     int getPicture(int index) const { return pictures_[index]; }
     static int getTarget(int index) { return kTargets[index]; }

@@ -18,6 +18,7 @@ public:
     static bool isInside(eng::Node* sprite, const eng::Vec2& point, float dx, float dy);
     void cry();
 
+    // ---- read-only views of the scene, for the tests ----
     eng::Sprite* getChair() const { return chair_; }
     eng::Sprite* getMirror() const { return mirror_; }
     eng::Sprite* getDoll() const { return doll_; }
