@@ -7,6 +7,7 @@
 
 namespace {
 constexpr const char* kSharedAtlases[] = {"UIResoure.plist", "level_image.plist"};
+constexpr const char* kKeptPictures[] = {"num.png", "time_font.png"};
 
 // What shows while the shared atlases decode: the top colour of the menu's sky.
 eng::Scene* startupScene() {
@@ -32,8 +33,12 @@ bool GameApplication::applicationDidFinishLaunching() {
     auto& frames = eng::SpriteFrameCache::shared();
     std::vector<std::string> pictures;
     for (const char* atlas : kSharedAtlases) pictures.push_back(frames.imageOfAtlas(atlas));
-    director->runWithSceneWhenLoaded(startupScene(), std::move(pictures), [] {
+    pictures.insert(pictures.end(), std::begin(kKeptPictures), std::end(kKeptPictures));
+    director->runWithSceneWhenLoaded(startupScene(), std::move(pictures), [this] {
         for (const char* atlas : kSharedAtlases) eng::SpriteFrameCache::shared().addSpriteFramesWithFile(atlas);
+        kept_.clear();
+        for (const char* picture : kKeptPictures)
+            if (eng::Texture2D* texture = eng::TextureCache::shared().textureForKey(picture)) kept_.push_back(texture);
         return MainScene::scene();
     });
     return true;

@@ -107,6 +107,8 @@ void GameScene::startFromDescription() {
 }
 
 void GameScene::onEnter() {
+    // Sets of fingers arrive through the layer's own receiver, registered as it enters.
+    if (description_ && description_->touches == LevelDescription::Touches::Sets) setTouchEnabled(true);
     eng::Layer::onEnter();
     if (getTexturePlistName())
         eng::SpriteFrameCache::shared().addSpriteFramesWithFile(getTexturePlistName()->getString());
@@ -119,6 +121,7 @@ void GameScene::onEnter() {
     initScene();
     levels()->setCurrentLevelTag(getLevelTag());
     CommonInterface::hideBannerAD();
+    if (description_ && description_->touches == LevelDescription::Touches::Single) listenForTouches();
 }
 
 void GameScene::onExit() {
@@ -182,8 +185,44 @@ bool GameScene::checkTouch(eng::Touch* touch, eng::Node* node, float, float) {
            p.y <= c.y + s.height / 2;
 }
 
+bool GameScene::decide(Outcome outcome) {
+    if (!isPlaying()) return false;
+    outcome_ = outcome;
+    closeLimitTime();
+    isTouchAvailable_ = false;
+    setTouchEnabled(false);  // the multi-touch receiver of the levels that pinch or stretch
+    setAccelerometerEnabled(false);
+    return true;
+}
+
+bool GameScene::win(std::optional<float> dialogDelay) {
+    if (!decide(Outcome::Won)) return false;
+    if (dialogDelay) showOutcomeAfter(*dialogDelay);
+    return true;
+}
+
+bool GameScene::lose(std::optional<float> dialogDelay) {
+    if (!decide(Outcome::Lost)) return false;
+    if (dialogDelay) showOutcomeAfter(*dialogDelay);
+    return true;
+}
+
+void GameScene::showOutcomeAfter(float delay) {
+    auto show = [this] {
+        if (getOutcome() == Outcome::Won)
+            gameWin(this, nullptr);
+        else
+            gameOver(this, nullptr);
+    };
+    if (delay <= 0)
+        show();
+    else
+        runAction(eng::Sequence::create(eng::DelayTime::create(delay), eng::CallFunc::create(show)));
+}
+
 void GameScene::gameWin(eng::Node*, const char*) {
-    if (getPGameWin()) return;
+    decide(Outcome::Won);
+    if (getOutcome() != Outcome::Won || getPGameWin()) return;
     VoiceUtil::stopBackgroundMusic(true);
     unscheduleUpdate();
     ModalLayer4GameWin* dialog = ModalLayer4GameWin::create();
@@ -199,7 +238,9 @@ void GameScene::gameWin(eng::Node*, const char*) {
 }
 
 void GameScene::gameOver(eng::Node*, const char*) {
-    if (getPGameWin()) return;
+    decide(Outcome::Lost);
+    if (getOutcome() != Outcome::Lost || lostShown_) return;
+    lostShown_ = true;
     addChild(ModalLayer4GameOver::create(), kDialogDepth);
     VoiceUtil::stopBackgroundMusic(true);
     unscheduleUpdate();
@@ -237,7 +278,6 @@ void GameScene::limitTime(float) {
     limitTimeLabel_->setTag(remaining);
     limitTimeLabel_->setString(std::to_string(remaining));
     if (remaining == 0) {
-        unschedule(kTickKey);
         gameOver(nullptr, kTimeUpText);
     } else if (remaining == 10) {
         limitTimeLabel_->runAction(eng::Repeat::create(
@@ -269,7 +309,8 @@ void GameScene::hideMenu() {
         removeChild(dialog, true);
         setMenuLayer(nullptr);
     }
-    setAccelerometerEnabled(true);
+    // A decided level takes no more samples, whatever it listened to before.
+    if (isPlaying()) setAccelerometerEnabled(true);
     director()->resume();
     config()->setIsPause(false);
     VoiceUtil::resumeBackgroundMusic();
@@ -277,7 +318,9 @@ void GameScene::hideMenu() {
     setMenuIsShow(false);
 }
 
-void GameScene::restart() { levels()->runSceneByTag(getLevelTag()); }
+void GameScene::restart() {
+    levels()->runSceneByTag(getLevelTag());
+}
 
 void GameScene::gotoNextLevelScene() {
     int next = getLevelTag() + 1;
@@ -349,14 +392,24 @@ std::vector<eng::FiniteTimeAction*> GameScene::heartbeat(int times) {
     return steps;
 }
 
-void GameScene::gameWinAfter(float delay, const std::string& text) {
-    runAction(eng::Sequence::create(eng::DelayTime::create(delay),
-                                    eng::CallFunc::create([this, text] { gameWin(this, text.c_str()); })));
+void GameScene::gameWinAnimation() {
+    if (!description_) return gameWinAfter(0, "");
+    gameWinAfter(description_->winDialogDelay, std::string(description_->section) + ",win_Text_1");
 }
 
-void GameScene::gameOverAfter(float delay, const std::string& text) {
-    runAction(eng::Sequence::create(eng::DelayTime::create(delay),
-                                    eng::CallFunc::create([this, text] { gameOver(this, text.c_str()); })));
+void GameScene::gameOverAnimation() {
+    if (!description_) return gameOverAfter(0, "");
+    gameOverAfter(description_->loseDialogDelay, std::string(description_->section) + ",over_Text_1");
+}
+
+void GameScene::gameWinAfter(float delay, const std::string&) {
+    win();
+    if (getOutcome() == Outcome::Won) showOutcomeAfter(delay);
+}
+
+void GameScene::gameOverAfter(float delay, const std::string&) {
+    lose();
+    if (getOutcome() == Outcome::Lost) showOutcomeAfter(delay);
 }
 
 void GameScene::listenForTouches() {

@@ -3,6 +3,7 @@
 // the pause dialog on the back and menu keys, the touch gate, hit tests, the
 // optional countdown and the flows that end a level in a win or a loss.
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,7 +51,8 @@ public:
     virtual ModalLayer4GameWin* getPGameWin() const;
     virtual void setPGameWin(ModalLayer4GameWin* v);
     virtual bool getIsTouchAvailable() const { return isTouchAvailable_; }
-    virtual void setIsTouchAvailable(bool v) { isTouchAvailable_ = v; }
+    // Touches open again only while the level is being played.
+    virtual void setIsTouchAvailable(bool v) { isTouchAvailable_ = v && isPlaying(); }
     virtual int getLevelTag() const { return levelTag_; }
     virtual void setLevelTag(int v) { levelTag_ = v; }
     virtual eng::String* getTexturePlistName() const { return texturePlistName_; }
@@ -70,6 +72,9 @@ public:
     // / name + ".png" (any length); with null no atlas is loaded.
     virtual bool initWithTextureName(const char* name);
     virtual void initScene() = 0;
+    // The dialog of the outcome, at once; while playing they decide it first
+    // (lose() / win()). A call against the decided outcome, or a second one, is
+    // ignored. The node and text are the level's own bookkeeping.
     virtual void gameOver(eng::Node* node, const char* text);
     virtual void gameWin(eng::Node* node, const char* text);
     // The text of the table's "section,key" as a new string; null for no key,
@@ -81,6 +86,19 @@ public:
     // The touch, in this layer's space, within the node's unscaled content size
     // centred on its position; scale, rotation and anchor are ignored.
     virtual bool checkTouch(eng::Touch* touch, eng::Node* node, float unusedX, float unusedY);
+
+    // ---- the outcome, decided once ------------------------------------------
+    enum class Outcome { Playing, Won, Lost };
+    Outcome getOutcome() const { return outcome_; }
+    bool isPlaying() const { return outcome_ == Outcome::Playing; }
+    // Playing becomes Won or Lost: the countdown, touches and the accelerometer
+    // stop. The dialog follows dialogDelay seconds later or, without a delay, when
+    // the level's ending calls gameWin / gameOver. Once the outcome is decided
+    // every later call of either is ignored and returns false, so a late input, a
+    // prop landing after the end or the clock running out during an ending
+    // changes nothing.
+    bool win(std::optional<float> dialogDelay = std::nullopt);
+    bool lose(std::optional<float> dialogDelay = std::nullopt);
 
     void closeTouch() { setIsTouchAvailable(false); }
     void openTouch() { setIsTouchAvailable(true); }
@@ -131,7 +149,12 @@ protected:
     static std::vector<eng::FiniteTimeAction*> shrinkAndGrow(float seconds, float toScale, float hold = 0);
     // A beat to 1.2 and back to 0.8 times, 0.3 s a half.
     static std::vector<eng::FiniteTimeAction*> heartbeat(int times = 1);
-    // gameWin / gameOver with this layer and the text after a delay.
+    // The last step of a level's ending: gameWinAfter / gameOverAfter with the
+    // delays of the level's row (none outside the table).
+    virtual void gameWinAnimation();
+    virtual void gameOverAnimation();
+    // Decides the outcome if it is still open, then its dialog after the delay
+    // (an ending's last step); nothing against an outcome already decided otherwise.
     void gameWinAfter(float delay, const std::string& text);
     void gameOverAfter(float delay, const std::string& text);
     // Single touches at priority 0 without swallowing, removed again on exit.
@@ -143,6 +166,8 @@ protected:
     static void showFrame(eng::Sprite* sprite, const std::string& frameName);
 
 private:
+    bool decide(Outcome outcome);
+    void showOutcomeAfter(float delay);
     void setUpFromDescription();
     void startFromDescription();
 
@@ -159,6 +184,8 @@ private:
     eng::RefPtr<eng::String> strategyText_;
     bool isGameOver_ = false;
     bool menuIsShow_ = false;
+    Outcome outcome_ = Outcome::Playing;
+    bool lostShown_ = false;
 
     eng::RefPtr<eng::LabelAtlas> limitTimeLabel_;
     int limitTimeElapsed_ = 0;

@@ -94,8 +94,13 @@ eng::Scene* LevelControler::getSceneByTag(int tag) {
 }
 
 std::vector<std::string> LevelControler::getPicturesByTag(int tag) const {
-    if (const LevelDescription* level = findLevel(tag)) return {std::string(level->atlas) + ".png"};
-    return {};
+    std::vector<std::string> pictures;
+    if (const LevelDescription* level = findLevel(tag)) {
+        pictures.push_back(std::string(level->atlas) + ".png");
+        for (const char* more : level->morePictures)
+            if (more) pictures.push_back(more);
+    }
+    return pictures;
 }
 
 void LevelControler::runSceneByTag(int tag) {

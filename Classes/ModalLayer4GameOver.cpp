@@ -29,7 +29,7 @@ void ModalLayer4GameOver::onCreateMenu() {
     addPicture("winloss_bg.png", {0, 0}, 2);
     eng::Sprite* cry = addPicture("lose-cry-1.png", {0, 79}, 2);
     cry->runAction(eng::RepeatForever::create(Utils::createFramesAnimate(
-        1, 0.11f, 1, {"lose-cry-2.png", "lose-cry-1.png", "lose-cry-2.png", "lose-cry-1.png"})));
+        {"lose-cry-2.png", "lose-cry-1.png", "lose-cry-2.png", "lose-cry-1.png"}, 0.11f)));
     eng::Sprite* words = eng::Sprite::createWithSpriteFrameName("font_lose.png");
     words->setPosition(center() + eng::Vec2(0, -42));
     addChild(words, 3);

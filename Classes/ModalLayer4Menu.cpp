@@ -11,7 +11,7 @@ void ModalLayer4Menu::onCreateMenu() {
     addPicture("winloss_bg.png", {0, 0}, 1);
     eng::Sprite* shop = addPicture("taobaoshop_store_bg1.png", {0, 50}, 2);
     shop->runAction(eng::RepeatForever::create(
-        Utils::createFramesAnimate(2, 0.3f, 1, {"taobaoshop_store_bg2.png", "taobaoshop_store_bg1.png"})));
+        Utils::createFramesAnimate({"taobaoshop_store_bg2.png", "taobaoshop_store_bg1.png"}, 0.6f)));
     if (getEveryactors()) reorderChild(getEveryactors(), 3);
 
     addButton("pause-list-1.png", "pause-list-2.png", {0, -133},

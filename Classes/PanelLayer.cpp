@@ -169,8 +169,8 @@ void PanelLayer::messageCallback(eng::Ref*) {
 void PanelLayer::skipCallback(eng::Ref*) {
     VoiceUtil::playEffect(kClick);
     GameScene* level = levelScene();
-    // A level already won cannot be skipped: that would only take the coins.
-    if (!level || level->getPGameWin()) return;
+    // A level already decided cannot be skipped: that would only take the coins.
+    if (!level || !level->isPlaying()) return;
     if (config()->getScore() >= kSkipPrice) {
         config()->addScore(-kSkipPrice);
         level->gameWin(nullptr, "Common,skip");

@@ -100,7 +100,7 @@ void RaidersLayer::onCreateMenu() {
     character_->setPosition(c + eng::Vec2(0, 78));
     addChild(character_, 2);
     character_->runAction(eng::RepeatForever::create(
-        Utils::createFramesAnimate(0.3f, 0.3f, 1, {"people_2.png", "people_1.png"})));
+        Utils::createFramesAnimate({"people_2.png", "people_1.png"}, 0.09f)));
     showingText_ = false;
 }
 

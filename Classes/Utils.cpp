@@ -16,24 +16,6 @@
 
 namespace {
 
-eng::Animate* buildAnimate(const std::vector<std::string>& frames, float frameUnits, float unitTime, int loops) {
-    auto* animation = eng::Animation::create(unitTime, static_cast<unsigned>(loops < 1 ? 1 : loops));
-    auto& cache = eng::SpriteFrameCache::shared();
-    for (const auto& name : frames) {
-        // A missing frame is logged by the cache and left out.
-        if (eng::SpriteFrame* frame = cache.spriteFrameByName(name)) animation->addFrame(frame, frameUnits);
-    }
-    return eng::Animate::create(animation);
-}
-
-std::vector<std::string> namesOf(std::initializer_list<const char*> frames) {
-    std::vector<std::string> names;
-    for (const char* f : frames) {
-        if (!f) break;  // the list may end with a null name
-        names.emplace_back(f);
-    }
-    return names;
-}
 
 Utils::TextRequestListener& textListener() {
     static Utils::TextRequestListener listener;
@@ -125,30 +107,20 @@ std::string Utils::translateChinese(const std::string& chinese) {
 
 void Utils::setTextRequestListener(TextRequestListener fn) { textListener() = std::move(fn); }
 
-eng::Animate* Utils::createFramesAnimate(float frameUnits, float unitTime, int loops,
-                                         std::initializer_list<const char*> frames) {
-    return buildAnimate(namesOf(frames), frameUnits, unitTime, loops);
-}
-
-eng::Animate* Utils::createFramesAnimate(eng::Array* frameNames, float frameUnits, float unitTime, int loops) {
-    std::vector<std::string> names;
-    if (frameNames) {
-        for (const auto& item : *frameNames) {
-            if (auto* s = dynamic_cast<const eng::String*>(item.get())) names.push_back(s->getString());
-        }
-    }
-    return buildAnimate(names, frameUnits, unitTime, loops);
-}
-
-eng::Animate* Utils::createFramesAnimate(const std::vector<std::string>& frames, float frameUnits, float unitTime,
+eng::Animate* Utils::createFramesAnimate(const std::vector<std::string>& frames, float secondsPerFrame,
                                          int loops) {
-    return buildAnimate(frames, frameUnits, unitTime, loops);
+    auto* animation = eng::Animation::create(secondsPerFrame, static_cast<unsigned>(loops < 1 ? 1 : loops));
+    auto& cache = eng::SpriteFrameCache::shared();
+    for (const auto& name : frames) {
+        if (eng::SpriteFrame* frame = cache.spriteFrameByName(name)) animation->addFrame(frame);
+    }
+    return eng::Animate::create(animation);
 }
 
-eng::Action* Utils::playAnimation(eng::Sprite* sprite, float frameUnits, float unitTime, int loops,
-                                  std::initializer_list<const char*> frames) {
+eng::Action* Utils::playAnimation(eng::Sprite* sprite, const std::vector<std::string>& frames,
+                                  float secondsPerFrame, int loops) {
     if (!sprite) return nullptr;
-    eng::Animate* animate = buildAnimate(namesOf(frames), frameUnits, unitTime, loops == -1 ? 1 : loops);
+    eng::Animate* animate = createFramesAnimate(frames, secondsPerFrame, loops);
     if (loops == -1) return sprite->runAction(eng::RepeatForever::create(animate));
     return sprite->runAction(animate);
 }

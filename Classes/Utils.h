@@ -1,11 +1,9 @@
 #pragma once
 // Text lookup, frame animations and hit-rectangle helpers.
 #include <functional>
-#include <initializer_list>
 #include <string>
 #include <vector>
 
-#include "engine/base/Objects.h"
 #include "engine/base/Types.h"
 
 namespace eng {
@@ -29,16 +27,14 @@ public:
         std::function<void(const std::string& section, const std::string& key, bool found)>;
     static void setTextRequestListener(TextRequestListener fn);
 
-    // An animation of the named frames, each shown frameUnits x unitTime
-    // seconds, loops times (below 1 counts as 1).
-    static eng::Animate* createFramesAnimate(float frameUnits, float unitTime, int loops,
-                                             std::initializer_list<const char*> frames);
-    static eng::Animate* createFramesAnimate(eng::Array* frameNames, float frameUnits, float unitTime, int loops);
-    static eng::Animate* createFramesAnimate(const std::vector<std::string>& frames, float frameUnits,
-                                             float unitTime, int loops);
-    // Builds and runs it on the sprite at once; loops -1 repeats for ever.
-    static eng::Action* playAnimation(eng::Sprite* sprite, float frameUnits, float unitTime, int loops,
-                                      std::initializer_list<const char*> frames);
+    // An animation of the named frames, each shown secondsPerFrame, loops times
+    // (below 1 counts as 1); returned, not run. A frame missing from the loaded
+    // atlases is logged by the cache and left out.
+    static eng::Animate* createFramesAnimate(const std::vector<std::string>& frames, float secondsPerFrame,
+                                             int loops = 1);
+    // Builds it and runs it on the sprite at once; loops -1 repeats for ever.
+    static eng::Action* playAnimation(eng::Sprite* sprite, const std::vector<std::string>& frames,
+                                      float secondsPerFrame, int loops = 1);
 
     // A frame name from a printf pattern with one number ("sand_%d.png", 3).
     static std::string frameName(const char* pattern, int n);

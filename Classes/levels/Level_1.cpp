@@ -9,7 +9,7 @@
 namespace {
 constexpr const char* kFont = "fzktjt.ttf";
 constexpr int kDialZ = 10, kPointerZ = 10, kLabelZ = 20, kShineZ = 20;
-constexpr float kArrowFrameUnits = 0.4f, kArrowUnitTime = 0.4f;  // 0.16 s a frame
+constexpr float kArrowFrameSeconds = 0.16f;
 constexpr float kRestartDelay = 0.8f, kLostDelay = 1.2f;
 constexpr const char* kRestartKey = "starCircleAnimation";
 constexpr const char* kLostKey = "gameOverAnimation";
@@ -63,11 +63,6 @@ void Level_1::initScene() {
     starCircleAnimation();
 }
 
-void Level_1::onEnter() {
-    GameScene::onEnter();
-    listenForTouches();
-}
-
 // ---- the dial -------------------------------------------------------------------
 
 void Level_1::starCircleAnimation() {
@@ -94,18 +89,16 @@ void Level_1::judgeResult() {
     closeLimitTime();
     const eng::Vec2 arrowTip = dial_->convertToWorldSpace(pointer_->getPosition());
 
-    if (isHitAngle(dial_->getRotation())) {
+    if (isHitAngle(dial_->getRotation()) && win()) {
         getChildByTag(kHeartTag)->setPosition(arrowTip);
-        pointer_->runAction(
-            eng::Sequence::create(Utils::createFramesAnimate(kArrowFrameUnits, kArrowUnitTime, 1,
-                                                             {"up_1.png", "up_2.png", "up_3.png"}),
-                                  eng::CallFunc::create([this] { showHeart(); })));
+        pointer_->runAction(eng::Sequence::create(
+            Utils::createFramesAnimate({"up_1.png", "up_2.png", "up_3.png"}, kArrowFrameSeconds),
+            eng::CallFunc::create([this] { showHeart(); })));
     } else {
-        pointer_->runAction(Utils::createFramesAnimate(kArrowFrameUnits, kArrowUnitTime, 1,
-                                                       {"up_1.png", "up_2.png", "up_3.png", "up.png"}));
+        pointer_->runAction(
+            Utils::createFramesAnimate({"up_1.png", "up_2.png", "up_3.png", "up.png"}, kArrowFrameSeconds));
         ++misses_;
-        if (misses_ == kChances) {
-            setIsTouchAvailable(false);
+        if (misses_ == kChances && lose()) {
             scheduleOnce(
                 kLostKey, [this](float) { gameOverAnimation(); }, kLostDelay);
         } else {
@@ -134,12 +127,4 @@ void Level_1::showHeart() {
                           .z = kShineZ,
                           .thenSteps = shrinkAndGrow(0.5f, 1.0f, 0.6f),
                           .done = [this] { gameWinAnimation(); }});
-}
-
-void Level_1::gameWinAnimation() {
-    gameWinAfter(0.4f, "Level_1,win_Text_1");
-}
-
-void Level_1::gameOverAnimation() {
-    gameOverAfter(0.2f, "Level_1,over_Text_1");
 }

@@ -7,7 +7,6 @@ class Level_1 : public GameScene {
 public:
     bool init() override;
     void initScene() override;
-    void onEnter() override;
 
     bool onTouchBegan(eng::Touch* touch) override;
 
@@ -15,8 +14,6 @@ public:
     void stopCircleAnimation();
     void judgeResult();
     void showHeart();
-    virtual void gameWinAnimation();
-    virtual void gameOverAnimation();
 
     eng::Sprite* getDial() const { return dial_; }
     eng::Sprite* getPointer() const { return pointer_; }

@@ -4,7 +4,7 @@
 #include "VoiceUtil.h"
 
 namespace {
-constexpr float kFrameUnits = 0.3f, kUnitTime = 0.3f;  // 0.09 s a frame
+constexpr float kFrameSeconds = 0.09f;
 constexpr intptr_t kMarked = 1;
 }  // namespace
 
@@ -31,11 +31,6 @@ void Level_10::initScene() {
     sunglasses_->setOpacity(0);
     heartEyes_ = addActor("boy_heart_1.png", c + eng::Vec2(317, 21));
     heartEyes_->setOpacity(0);
-}
-
-void Level_10::onEnter() {
-    GameScene::onEnter();
-    listenForTouches();
 }
 
 // ---- touches ----------------------------------------------------------------------
@@ -104,12 +99,9 @@ bool Level_10::onTouchBegan(eng::Touch* touch) {
 void Level_10::onTouchEnded(eng::Touch* touch) {
     if (!GameScene::onTouchBegan(touch)) return;
     const bool armed = boy_->getUserData() == kMarked && sunglasses_->getUserData() == kMarked;
-    if (armed && !checkTouch(touch, sunglasses_, 0, 0)) {
+    if (armed && !checkTouch(touch, sunglasses_, 0, 0) && win()) {
         VoiceUtil::playEffect("common_cheer.mp3");
-        won_ = true;
-        setIsTouchAvailable(false);
         unscheduleAllSelectors();
-        closeLimitTime();
         sunglasses_->stopAllActions();
         sunglasses_->runAction(eng::MoveBy::create(0.5f, eng::Vec2(-200, -130)));
         std::vector<std::string> frames;
@@ -118,7 +110,7 @@ void Level_10::onTouchEnded(eng::Touch* touch) {
             frames.push_back("boy_heart_2.png");
         }
         heartEyes_->runAction(eng::Sequence::create(
-            eng::FadeIn::create(0.1f), Utils::createFramesAnimate(frames, kFrameUnits, kUnitTime, 1),
+            eng::FadeIn::create(0.1f), Utils::createFramesAnimate(frames, kFrameSeconds),
             eng::DelayTime::create(1.0f),
             eng::CallFunc::create([this] { gameWin(heartEyes_, "Level_10,win_Text_1"); })));
     } else if (armed) {
@@ -130,11 +122,9 @@ void Level_10::onTouchEnded(eng::Touch* touch) {
 // ---- endings ----------------------------------------------------------------------
 
 void Level_10::girlCry() {
-    if (won_) return;
+    if (!lose()) return;
     VoiceUtil::playEffect("glass_girlScreem.mp3");
-    setIsTouchAvailable(false);
     unscheduleUpdate();
-    closeLimitTime();
     girl_->stopAllActions();
     std::vector<std::string> frames;
     for (int i = 0; i < 12; ++i) {
@@ -142,14 +132,6 @@ void Level_10::girlCry() {
         frames.push_back("gir_cry2.png");
     }
     girl_->runAction(
-        eng::Sequence::create(Utils::createFramesAnimate(frames, kFrameUnits, kUnitTime, 1),
+        eng::Sequence::create(Utils::createFramesAnimate(frames, kFrameSeconds),
                               eng::CallFunc::create([this] { gameOver(girl_, "Level_10,over_Text_1"); })));
-}
-
-void Level_10::gameWinAnimation() {
-    gameWinAfter(0.5f, "Level_10,win_Text_1");
-}
-
-void Level_10::gameOverAnimation() {
-    gameOverAfter(0.2f, "Level_10,over_Text_1");
 }

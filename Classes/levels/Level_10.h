@@ -10,14 +10,11 @@ class Level_10 : public GameScene {
 public:
     bool init() override;
     void initScene() override;
-    void onEnter() override;
 
     bool onTouchBegan(eng::Touch* touch) override;
     void onTouchEnded(eng::Touch* touch) override;
 
     void girlCry();
-    virtual void gameWinAnimation();
-    virtual void gameOverAnimation();
 
     eng::Sprite* getBoy() const { return boy_; }
     eng::Sprite* getSunglasses() const { return sunglasses_; }
@@ -35,6 +32,4 @@ private:
     eng::RefPtr<eng::Sprite> ball_, crab_, tortoise_, cloud_;
     std::string girlFrames_[4];
     int girlPose_ = 0;
-    // The sunglasses are off: a prop landing afterwards no longer makes her cry.
-    bool won_ = false;
 };

@@ -4,9 +4,9 @@
 #include "VoiceUtil.h"
 
 namespace {
-constexpr float kBlowUnits = 0.6f, kBlowUnitTime = 0.6f;  // 0.36 s a frame
-constexpr float kPopUnits = 0.5f, kPopUnitTime = 0.5f;
-constexpr float kMergeUnits = 0.55f, kMergeUnitTime = 0.55f;
+constexpr float kBlowFrameSeconds = 0.36f;
+constexpr float kPopFrameSeconds = 0.25f;
+constexpr float kMergeFrameSeconds = 0.3025f;
 constexpr float kFloatSeconds = 1.0f, kBubbleStartScale = 0.4f;
 constexpr int kHeartZ = 2;
 
@@ -34,10 +34,10 @@ bool Level_11::init() {
 void Level_11::initScene() {
     const eng::Vec2 c = center();
     addActor("bg_26.png", c);
-    Utils::playAnimation(addActor("ferris26_1.png", c + eng::Vec2(-282, 183)), 0.5f, 0.5f, -1,
-                         {"ferris26_2.png", "ferris26_1.png"});
-    Utils::playAnimation(addActor("star26_1.png", c + eng::Vec2(0, 254)), 0.5f, 0.5f, -1,
-                         {"star26_2.png", "star26_1.png"});
+    Utils::playAnimation(addActor("ferris26_1.png", c + eng::Vec2(-282, 183)),
+                         {"ferris26_2.png", "ferris26_1.png"}, 0.25f, -1);
+    Utils::playAnimation(addActor("star26_1.png", c + eng::Vec2(0, 254)), {"star26_2.png", "star26_1.png"},
+                         0.25f, -1);
 
     leftHorse_ = addActor("horse26.png", c + eng::Vec2(-280, -120));
     leftHorse_->setFlipX(true);
@@ -60,11 +60,6 @@ void Level_11::initScene() {
     rightBubble_->setVisible(false);
 
     scheduleUpdate();
-}
-
-void Level_11::onEnter() {
-    GameScene::onEnter();
-    listenForTouches();
 }
 
 // ---- blowing ------------------------------------------------------------------------
@@ -92,7 +87,7 @@ void Level_11::blow(const Side& side, void (Level_11::*then)()) {
     VoiceUtil::playEffect("common_click6.mp3");
     side.bubble->setOpacity(255);
     side.rider->runAction(eng::Sequence::create(
-        Utils::createFramesAnimate(kBlowUnits, kBlowUnitTime, 1, {side.blowFrames[0], side.blowFrames[1]}),
+        Utils::createFramesAnimate({side.blowFrames[0], side.blowFrames[1]}, kBlowFrameSeconds),
         eng::CallFunc::create([this, then] { (this->*then)(); })));
 }
 
@@ -104,8 +99,7 @@ void Level_11::floatBubble(eng::Sprite* bubble, const eng::Vec2& end, const eng:
         eng::Spawn::create(eng::BezierTo::create(kFloatSeconds, path),
                            eng::ScaleTo::create(kFloatSeconds, 1.0f)),
         eng::CallFuncN::create([this, side](eng::Node* n) { playBrokenEffect(n, side); }),
-        Utils::createFramesAnimate(kPopUnits, kPopUnitTime, 1,
-                                   {"bubble26_broken_1.png", "bubble26_broken_2.png"}),
+        Utils::createFramesAnimate({"bubble26_broken_1.png", "bubble26_broken_2.png"}, kPopFrameSeconds),
         eng::FadeOut::create(0.2f), eng::CallFunc::create([this, reset] { (this->*reset)(); })));
 }
 
@@ -128,7 +122,7 @@ void Level_11::playBrokenEffect(eng::Node*, int side) {
 
 void Level_11::resetSide(const Side& side, const eng::Vec2& home) {
     showFrame(side.rider, side.restFrame);
-    if (won_) return;
+    if (getOutcome() == Outcome::Won) return;
     *side.busy = false;
     side.bubble->setVisible(false);
     side.bubble->setScale(kBubbleStartScale);
@@ -150,10 +144,8 @@ void Level_11::update(float) {
     if (leftPopped_ || rightPopped_) return;
     if (!leftBubble_->boundingBox().intersectsRect(rightBubble_->boundingBox())) return;
 
-    won_ = true;
+    if (!win()) return;
     unscheduleUpdate();
-    setIsTouchAvailable(false);
-    closeLimitTime();
     VoiceUtil::playEffect("pao_peng.mp3");
     leftBubble_->setVisible(false);
     rightBubble_->setVisible(false);
@@ -163,8 +155,8 @@ void Level_11::update(float) {
     eng::Sprite* merged = addActor("bubble26_1.png", center() + eng::Vec2(0, 50));
     merged->runAction(eng::Sequence::create(
         Utils::createFramesAnimate(
-            kMergeUnits, kMergeUnitTime, 1,
-            {"bubble26_2.png", "bubble26_3.png", "bubble26_2.png", "bubble26_3.png", "bubble26_4.png"}),
+            {"bubble26_2.png", "bubble26_3.png", "bubble26_2.png", "bubble26_3.png", "bubble26_4.png"},
+            kMergeFrameSeconds),
         eng::CallFunc::create([this] { showHeart(); })));
 }
 
@@ -175,14 +167,4 @@ void Level_11::showHeart() {
                           .z = kHeartZ,
                           .thenSteps = shrinkAndGrow(0.5f, 1.0f, 0.6f),
                           .done = [this] { gameWinAnimation(); }});
-}
-
-void Level_11::gameWinAnimation() {
-    gameWinAfter(0.2f, "Level_11,win_Text_1");
-}
-
-void Level_11::gameOverAnimation() {
-    if (overShown_) return;
-    overShown_ = true;
-    gameOverAfter(0.2f, "Level_11,over_Text_1");
 }

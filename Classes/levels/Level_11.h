@@ -8,7 +8,6 @@ class Level_11 : public GameScene {
 public:
     bool init() override;
     void initScene() override;
-    void onEnter() override;
 
     bool onTouchBegan(eng::Touch* touch) override;
     void onTouchEnded(eng::Touch* touch) override;
@@ -20,8 +19,6 @@ public:
     void bubbleLeftCallBack();
     void bubbleRightCallBack();
     void showHeart();
-    virtual void gameWinAnimation();
-    virtual void gameOverAnimation();
 
     eng::Sprite* getLeftHorse() const { return leftHorse_; }
     eng::Sprite* getRightHorse() const { return rightHorse_; }
@@ -33,7 +30,6 @@ public:
     bool isRightBusy() const { return rightBusy_; }
     bool isLeftPopped() const { return leftPopped_; }
     bool isRightPopped() const { return rightPopped_; }
-    bool isWon() const { return won_; }
 
     static constexpr int kLeftSide = 1, kRightSide = 2;
 
@@ -58,6 +54,4 @@ private:
     eng::RefPtr<eng::Sprite> leftBubble_, rightBubble_;
     bool leftBusy_ = false, rightBusy_ = false;
     bool leftPopped_ = false, rightPopped_ = false;
-    bool won_ = false;
-    bool overShown_ = false;
 };

@@ -4,7 +4,7 @@
 #include "VoiceUtil.h"
 
 namespace {
-constexpr float kFrameUnits = 0.3f, kUnitTime = 0.3f;  // 0.09 s a frame
+constexpr float kFrameSeconds = 0.09f;
 constexpr int kHeartZ = 2;
 constexpr int kCryFrames = 34;
 
@@ -19,7 +19,6 @@ bool oneOnTheLeftOneOnTheRight(eng::Vec2 left, eng::Vec2 right) {
 
 bool Level_12::init() {
     if (!GameScene::init()) return false;
-    lost_ = false;
     blocks_ = eng::Array::create();
     return true;
 }
@@ -59,11 +58,6 @@ void Level_12::initScene() {
     scheduleUpdate();
 }
 
-void Level_12::onEnter() {
-    GameScene::onEnter();
-    listenForTouches();
-}
-
 void Level_12::update(float) {}
 
 // ---- input ----------------------------------------------------------------------
@@ -77,16 +71,15 @@ bool Level_12::onTouchBegan(eng::Touch* touch) {
             thunder = cloud;
             break;
         }
-    if (thunder) {
+    if (thunder && lose()) {
         thunder->runAction(eng::RepeatForever::create(
-            Utils::createFramesAnimate(kFrameUnits, kUnitTime, 1, {"cloud_3.png", "cloud_4.png"})));
-        lost_ = true;
+            Utils::createFramesAnimate({"cloud_3.png", "cloud_4.png"}, kFrameSeconds)));
         VoiceUtil::playEffect("toy_thrunder.mp3");
         VoiceUtil::playEffect("heart_cry.mp3");
         screem();
-    } else if ((checkTouch(touch, boy_, 0, 0) && boy_->numberOfRunningActions() == 0) ||
-               (checkTouch(touch, girl_, 0, 0) && girl_->numberOfRunningActions() == 0)) {
-        lost_ = true;
+    } else if (((checkTouch(touch, boy_, 0, 0) && boy_->numberOfRunningActions() == 0) ||
+                (checkTouch(touch, girl_, 0, 0) && girl_->numberOfRunningActions() == 0)) &&
+               lose()) {
         VoiceUtil::playEffect("heart_cry.mp3");
         screem();
     }
@@ -120,52 +113,37 @@ void Level_12::onTouchMoved(eng::Touch* touch) {
 
 void Level_12::onTouchEnded(eng::Touch*) {
     for (int k = 1; k <= 6; ++k) getBlock(k)->setUserData(kFree);
-    if (lost_ || won_) return;
     if (!isBuilt(getBlock(1)->getPosition(), getBlock(2)->getPosition(), getBlock(3)->getPosition())) return;
-    won_ = true;
+    if (!win()) return;
     unscheduleAllSelectors();
-    setIsTouchAvailable(false);
-    closeLimitTime();
     getBlock(1)->runAction(eng::CallFunc::create([this] { showHeart(); }));
 }
 
 // ---- endings ----------------------------------------------------------------------
 
 void Level_12::screem() {
-    setIsTouchAvailable(false);
-    closeLimitTime();
     unscheduleAllSelectors();
-    girl_->runAction(eng::RepeatForever::create(
-        Utils::createFramesAnimate(kFrameUnits, kUnitTime, 1, {"girl_2.png", "girl_3.png"})));
+    girl_->runAction(
+        eng::RepeatForever::create(Utils::createFramesAnimate({"girl_2.png", "girl_3.png"}, kFrameSeconds)));
     std::vector<std::string> sobs;
     for (int i = 0; i < kCryFrames; ++i) sobs.push_back(i % 2 == 0 ? "boy_2.png" : "boy_3.png");
-    boy_->runAction(eng::Sequence::create(
-        Utils::createFramesAnimate(sobs, kFrameUnits, kUnitTime, 1), eng::DelayTime::create(0.5f),
-        eng::CallFunc::create([this] { gameOver(boy_, "Level_12,over_Text_1"); })));
+    boy_->runAction(
+        eng::Sequence::create(Utils::createFramesAnimate(sobs, kFrameSeconds), eng::DelayTime::create(0.5f),
+                              eng::CallFunc::create([this] { gameOver(boy_, "Level_12,over_Text_1"); })));
 }
 
 void Level_12::showHeart() {
     VoiceUtil::playEffect("common_cheer.mp3");
     VoiceUtil::playEffect("toy_aoou.mp3");
-    setIsTouchAvailable(false);
     unscheduleAllSelectors();
-    girl_->runAction(eng::RepeatForever::create(
-        Utils::createFramesAnimate(kFrameUnits, kUnitTime, 1, {"girl_0.png", "girl_1.png"})));
-    boy_->runAction(eng::RepeatForever::create(
-        Utils::createFramesAnimate(kFrameUnits, kUnitTime, 1, {"boy_1.png", "boy_4.png"})));
-    closeLimitTime();
+    girl_->runAction(
+        eng::RepeatForever::create(Utils::createFramesAnimate({"girl_0.png", "girl_1.png"}, kFrameSeconds)));
+    boy_->runAction(
+        eng::RepeatForever::create(Utils::createFramesAnimate({"boy_1.png", "boy_4.png"}, kFrameSeconds)));
     heart_ = GameScene::showHeart({.frame = "love.png",
                                    .position = getBlock(1)->getPosition() + eng::Vec2(0, 30),
                                    .z = kHeartZ,
                                    .fillSeconds = 3.0f,
                                    .thenSteps = shrinkAndGrow(0.8f, 1.0f, 2.0f),
                                    .done = [this] { gameWin(heart_, "Level_12,win_text_1"); }});
-}
-
-void Level_12::gameWinAnimation() {
-    gameWinAfter(1.5f, "Level_12,win_Text_1");
-}
-
-void Level_12::gameOverAnimation() {
-    gameOverAfter(0.2f, "Level_12,over_Text_1");
 }

@@ -9,7 +9,6 @@ class Level_12 : public GameScene {
 public:
     bool init() override;
     void initScene() override;
-    void onEnter() override;
     void update(float dt) override;
 
     bool onTouchBegan(eng::Touch* touch) override;
@@ -18,8 +17,6 @@ public:
 
     void screem();
     void showHeart();
-    virtual void gameWinAnimation();
-    virtual void gameOverAnimation();
 
     // Block 1..6.
     eng::Sprite* getBlock(int k) const { return blockSprites_[k - 1]; }
@@ -27,7 +24,6 @@ public:
     eng::Sprite* getBoy() const { return boy_; }
     eng::Sprite* getGirl() const { return girl_; }
     eng::ProgressTimer* getHeart() const { return heart_; }
-    bool isLost() const { return lost_; }
 
     // Whether blocks 2 and 3 stand on block 1, one on each side.
     static bool isBuilt(eng::Vec2 block1, eng::Vec2 block2, eng::Vec2 block3);
@@ -39,8 +35,6 @@ private:
     // The area a block may be dragged in, edges included.
     bool staysInside(eng::Sprite* block, const eng::Vec2& to) const;
 
-    bool lost_ = false;
-    bool won_ = false;  // the heart runs once, whatever fingers lift after it
     eng::RefPtr<eng::Sprite> boy_, girl_;
     std::array<eng::RefPtr<eng::Sprite>, 6> blockSprites_;
     std::array<eng::RefPtr<eng::Sprite>, 3> clouds_;

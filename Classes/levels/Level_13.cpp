@@ -25,18 +25,13 @@ void Level_13::initScene() {
     apple_->setUserData(kIdle);
     bear_ = addActor("bear.png", c + eng::Vec2(-246, 271));
     blush_ = addActor("blush_1.png", c + eng::Vec2(-39, 168));
-    blush_->runAction(eng::RepeatForever::create(
-        Utils::createFramesAnimate(0.5f, 0.5f, 1, {"blush_2.png", "blush_1.png"})));
+    blush_->runAction(
+        eng::RepeatForever::create(Utils::createFramesAnimate({"blush_2.png", "blush_1.png"}, 0.25f)));
     fruit_ = addActor("fruit.png", c + eng::Vec2(-129, -105));
     hamburger_ = addActor("hamburger.png", c + eng::Vec2(314, -121));
     bottle_ = addActor("bottle.png", c + eng::Vec2(-24, -189));
     cake_ = addActor("cake.png", c + eng::Vec2(89, -53));
     tool_ = addActor("tool.png", c + eng::Vec2(147, -141));
-}
-
-void Level_13::onEnter() {
-    GameScene::onEnter();
-    listenForTouches();
 }
 
 // ---- touches --------------------------------------------------------------------
@@ -64,10 +59,9 @@ void Level_13::onTouchEnded(eng::Touch* touch) {
     // must not win the level.
     if (apple_->getUserData() != kPressed) return;
     apple_->setUserData(kIdle);
-    if (convertTouchToNodeSpace(touch).x - appleHome_.x > kHandOver) {
+    if (convertTouchToNodeSpace(touch).x - appleHome_.x > kHandOver && win()) {
         VoiceUtil::playEffect("apple_change.mp3");
         showFrame(apple_, "apple_2.png");
-        setIsTouchAvailable(false);
         unscheduleAllSelectors();
         apple_->runAction(eng::CallFunc::create([this] { showHeart(); }));
     }
@@ -87,14 +81,13 @@ void Level_13::showHeart() {
 }
 
 void Level_13::cry(eng::Node*) {
+    if (!lose()) return;
     VoiceUtil::playEffect("heart_cry.mp3");
-    setIsTouchAvailable(false);
     unscheduleAllSelectors();
-    closeLimitTime();
     blush_->setVisible(false);
 
     boy_->runAction(eng::Sequence::create(eng::DelayTime::create(0.9f),
-                                          Utils::createFramesAnimate(0.3f, 0.3f, 1, {"boy_0.png"})));
+                                          Utils::createFramesAnimate({"boy_0.png"}, 0.09f)));
 
     std::vector<std::string> sobbing;
     for (int i = 0; i < 21; ++i) {
@@ -103,7 +96,7 @@ void Level_13::cry(eng::Node*) {
     }
     person_->runAction(eng::Sequence::create(
         eng::DelayTime::create(0.5f),
-        eng::Spawn::create(Utils::createFramesAnimate(sobbing, 0.3f, 0.3f, 1),
+        eng::Spawn::create(Utils::createFramesAnimate(sobbing, 0.09f),
                            eng::Place::create(person_->getPosition() + eng::Vec2(50, 0)),
                            eng::CallFunc::create([this] { labelAppear(); })),
         eng::CallFunc::create([this] { gameOver(person_, "Level_13,over_Text_1"); })));
@@ -116,12 +109,4 @@ void Level_13::labelAppear() {
     line->setOpacity(0);
     addChild(line, 0, kLineTag);
     line->runAction(eng::FadeIn::create(0.3f));
-}
-
-void Level_13::gameWinAnimation() {
-    gameWinAfter(0.8f, "Level_13,win_Text_1");
-}
-
-void Level_13::gameOverAnimation() {
-    gameOverAfter(0.2f, "Level_13,over_Text_1");
 }

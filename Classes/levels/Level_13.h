@@ -7,7 +7,6 @@ class Level_13 : public GameScene {
 public:
     bool init() override;
     void initScene() override;
-    void onEnter() override;
 
     bool onTouchBegan(eng::Touch* touch) override;
     void onTouchEnded(eng::Touch* touch) override;
@@ -15,8 +14,6 @@ public:
     void cry(eng::Node* sprite);
     void labelAppear();
     void showHeart();
-    virtual void gameWinAnimation();
-    virtual void gameOverAnimation();
 
     eng::Sprite* getApple() const { return apple_; }
     eng::Sprite* getBoy() const { return boy_; }

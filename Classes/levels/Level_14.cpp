@@ -7,7 +7,7 @@ namespace {
 constexpr const char* kUprightSand = "sand_%d.png";
 constexpr const char* kTurnedSand = "sand_%d_14.png";
 constexpr int kSandFrames = 5;
-constexpr float kSandFrameUnits = 0.5f, kSandUnitTime = 0.5f;  // 0.25 s a frame
+constexpr float kSandFrameSeconds = 0.25f;
 constexpr int kSandZ = 2, kGlassZ = 3, kHeartZ = 1, kHeartFillZ = 2;
 constexpr float kHeartTilt = -10.0f;
 
@@ -15,7 +15,6 @@ constexpr float kHeartTilt = -10.0f;
 
 bool Level_14::init() {
     if (!GameScene::init()) return false;
-    finished_ = false;
     setAccelerometerEnabled(true);
     scheduleUpdate();
     return true;
@@ -37,15 +36,9 @@ void Level_14::initScene() {
     setHeart(heart);
 }
 
-void Level_14::onEnter() {
-    GameScene::onEnter();
-    listenForTouches();
-}
-
 // ---- turning the hourglass ------------------------------------------------------
 
 void Level_14::didAccelerate(const eng::Acceleration& a) {
-    if (finished_) return;
     if (upright_ && a.y > kTurnThreshold) {
         VoiceUtil::playEffect("sand_down.mp3");
         upright_ = false;
@@ -71,7 +64,7 @@ eng::Action* Level_14::sandRunInto(const char* fromPattern, const char* toPatter
     std::vector<std::string> frames;
     for (int j = std::max(1, kSandFrames + 1 - k); j <= kSandFrames; ++j)
         frames.push_back(Utils::frameName(toPattern, j));
-    return Utils::createFramesAnimate(frames, kSandFrameUnits, kSandUnitTime, 1);
+    return Utils::createFramesAnimate(frames, kSandFrameSeconds);
 }
 
 eng::Action* Level_14::backwardAnimate() {
@@ -98,12 +91,9 @@ void Level_14::update(float dt) {
     heartTime_ += dt;
     if (heartTime_ < kHeartSecondsToWin) return;
 
-    finished_ = true;
+    if (!win()) return;
     unscheduleUpdate();
-    setAccelerometerEnabled(false);
-    setIsTouchAvailable(false);
-    runAction(eng::Sequence::create(eng::CallFunc::create([this] { closeLimitTime(); }),
-                                    eng::CallFunc::create([this] { showHeart(); })));
+    runAction(eng::CallFunc::create([this] { showHeart(); }));
 }
 
 // ---- the glass --------------------------------------------------------------------
@@ -123,14 +113,9 @@ bool Level_14::onTouchBegan(eng::Touch* touch) {
 }
 
 void Level_14::breakGlass() {
+    if (!lose()) return;
     VoiceUtil::playEffect("sand_po.mp3");
-    setIsTouchAvailable(false);
-    setAccelerometerEnabled(false);
     unscheduleUpdate();
-    closeLimitTime();
-    // The pause dialog turns the accelerometer on again when it closes; a
-    // broken hourglass must not turn any more.
-    finished_ = true;
 
     heart_->setVisible(false);
     if (eng::Node* fill = getChildByTag(kHeartFillTag)) fill->setVisible(false);
@@ -144,14 +129,14 @@ void Level_14::breakGlass() {
         glass->setPosition(glass->getPosition() + eng::Vec2(10, -43));
     }
     glass->runAction(Utils::createFramesAnimate(
-        kSandFrameUnits, kSandUnitTime, 1, {"boom14_3.png", "boom14_4.png", "boom14_5.png", "boom14_6.png"}));
+        {"boom14_3.png", "boom14_4.png", "boom14_5.png", "boom14_6.png"}, kSandFrameSeconds));
 
     const eng::Vec2 c = center();
     eng::Sprite* spilled =
         addActor("boom14_5.png", upright_ ? c + eng::Vec2(20, -80) : c + eng::Vec2(20, 0), kSandZ);
     spilled->setFlipY(!upright_);
     spilled->runAction(eng::Sequence::create(
-        Utils::createFramesAnimate(kSandFrameUnits, kSandUnitTime, 1, {"sand_7.png", "sand_8.png"}),
+        Utils::createFramesAnimate({"sand_7.png", "sand_8.png"}, kSandFrameSeconds),
         eng::DelayTime::create(0.8f), eng::CallFunc::create([this] { gameOverAnimation(); })));
 
     if (eng::Node* crack = getActors()->getChildByTag(kCrackTag)) crack->setVisible(false);
@@ -170,12 +155,4 @@ void Level_14::showHeart() {
     fill->getSprite()->setFlipY(true);
     fill->setRotation(kHeartTilt);
     fill->setTag(kHeartFillTag);
-}
-
-void Level_14::gameWinAnimation() {
-    gameWinAfter(1.5f, "Level_14,win_Text_1");
-}
-
-void Level_14::gameOverAnimation() {
-    gameOverAfter(0.2f, "Level_14,over_Text_1");
 }

@@ -7,7 +7,6 @@ class Level_14 : public GameScene {
 public:
     bool init() override;
     void initScene() override;
-    void onEnter() override;
 
     bool onTouchBegan(eng::Touch* touch) override;
     void didAccelerate(const eng::Acceleration& a) override;
@@ -24,11 +23,8 @@ public:
     eng::Action* forwardAnimate();
     eng::Action* backwardAnimate();
     void showHeart();
-    virtual void gameWinAnimation();
-    virtual void gameOverAnimation();
 
     bool isUpright() const { return upright_; }
-    bool isFinished() const { return finished_; }
     float getHeartTime() const { return heartTime_; }
     int getGlassTaps() const { return glassTaps_; }
 
@@ -46,8 +42,6 @@ private:
 
     eng::RefPtr<eng::Sprite> sand_;
     eng::RefPtr<eng::Sprite> heart_;
-    // The level's outcome is decided: samples are ignored from then on.
-    bool finished_ = false;
     bool upright_ = true;
     float heartTime_ = 0;
     int glassTaps_ = 0;

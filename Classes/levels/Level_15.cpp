@@ -45,11 +45,6 @@ void Level_15::initScene() {
     starAnimation();
 }
 
-void Level_15::onEnter() {
-    GameScene::onEnter();
-    listenForTouches();
-}
-
 void Level_15::starAnimation() {
     addActor("heart_15.png", eng::Vec2(cups_[kWinningCup]->getPosition().x, center().y - kHeartBelowCentre),
              0, kShownHeartTag);
@@ -138,22 +133,21 @@ bool Level_15::onTouchBegan(eng::Touch* touch) {
     return true;
 }
 
-void Level_15::liftCup(eng::Sprite* cup, bool win) {
-    if (win) {
+void Level_15::liftCup(eng::Sprite* cup, bool winning) {
+    if (winning) {
+        if (!win()) return;
         VoiceUtil::playEffect("common_cheer.mp3");
         eng::Sprite* heart =
             addActor("heart_15.png", eng::Vec2(cup->getPosition().x, center().y - kHeartBelowCentre));
         heart->runAction(eng::RepeatForever::create(
             eng::Sequence::create(eng::ScaleTo::create(0.5f, 0.8f), eng::ScaleTo::create(0.5f, 1.0f))));
-        cup->runAction(eng::Sequence::create(
-            eng::Spawn::create(eng::CallFunc::create([this] { closeLimitTime(); }),
-                               eng::MoveBy::create(0.3f, eng::Vec2(50, 100)),
-                               eng::RotateTo::create(0.3f, 50)),
-            eng::DelayTime::create(0.8f), eng::CallFunc::create([this] { gameWinAnimation(); })));
+        cup->runAction(eng::Sequence::create(eng::Spawn::create(eng::MoveBy::create(0.3f, eng::Vec2(50, 100)),
+                                                                eng::RotateTo::create(0.3f, 50)),
+                                             eng::DelayTime::create(0.8f),
+                                             eng::CallFunc::create([this] { gameWinAnimation(); })));
         return;
     }
-    setIsTouchAvailable(false);
-    closeLimitTime();
+    if (!lose()) return;
     cup->runAction(eng::Sequence::create(
         eng::Spawn::create(eng::MoveBy::create(0.3f, eng::Vec2(50, 100)), eng::RotateTo::create(0.3f, 50)),
         eng::DelayTime::create(0.5f),
@@ -161,11 +155,7 @@ void Level_15::liftCup(eng::Sprite* cup, bool win) {
         eng::CallFunc::create([this] { gameOverAnimation(); })));
 }
 
-void Level_15::gameWinAnimation() {
-    gameWinAfter(1.5f, "Level_15,win_Text_1");
-}
-
 void Level_15::gameOverAnimation() {
     unscheduleUpdate();
-    gameOverAfter(0.2f, "Level_15,over_Text_1");
+    GameScene::gameOverAnimation();
 }

@@ -12,7 +12,6 @@ class Level_15 : public GameScene {
 public:
     bool init() override;
     void initScene() override;
-    void onEnter() override;
 
     bool onTouchBegan(eng::Touch* touch) override;
     void update(float dt) override;
@@ -25,8 +24,7 @@ public:
     eng::BezierConfig bezierByAnimation(eng::Node* a, eng::Node* b, bool forward) const;
     void convertAnimation();
     void convertCallBack() { ready_ = true; }
-    virtual void gameWinAnimation();
-    virtual void gameOverAnimation();
+    void gameOverAnimation() override;
 
     // Cup 1 is the winning cup, whatever slot it ends in.
     eng::Sprite* getCup(int i) const { return cups_[i]; }
@@ -38,7 +36,7 @@ public:
     static constexpr int kWinningCup = 1;
 
 private:
-    void liftCup(eng::Sprite* cup, bool win);
+    void liftCup(eng::Sprite* cup, bool winning);
 
     std::vector<eng::RefPtr<eng::Sprite>> cups_;
     eng::Vec2 slots_[3];

@@ -43,11 +43,6 @@ void Level_16::initScene() {
     }
 }
 
-void Level_16::onEnter() {
-    GameScene::onEnter();
-    listenForTouches();
-}
-
 // ---- dragging -------------------------------------------------------------------------
 
 bool Level_16::onTouchBegan(eng::Touch* touch) {
@@ -121,12 +116,7 @@ void Level_16::touchEndResult() {
 
     bool heart = true;
     for (int cell : kHeartCells) heart = heart && board_[cell / kSize][cell % kSize];
-    // A finger lifted after the countdown has lost must not win as well.
-    if (heart && !getIsGameOver()) {
-        setIsTouchAvailable(false);
-        closeLimitTime();
-        showHeart();
-    }
+    if (heart && win()) showHeart();
 
     held_ = false;
     heldTile_ = nullptr;
@@ -142,12 +132,4 @@ void Level_16::showHeart() {
                           .z = kHeartZ,
                           .thenSteps = shrinkAndGrow(0.5f, 1.0f, 0.6f),
                           .done = [this] { gameWinAnimation(); }});
-}
-
-void Level_16::gameWinAnimation() {
-    gameWinAfter(0.2f, "Level_16,win_Text_1");
-}
-
-void Level_16::gameOverAnimation() {
-    gameOverAfter(0.2f, "Level_16,over_Text_1");
 }

@@ -9,7 +9,6 @@ class Level_16 : public GameScene {
 public:
     bool init() override;
     void initScene() override;
-    void onEnter() override;
 
     bool onTouchBegan(eng::Touch* touch) override;
     void onTouchMoved(eng::Touch* touch) override;
@@ -19,8 +18,6 @@ public:
     eng::Vec2 getRelativePoint(int row, int column) const;
     void touchEndResult();
     void showHeart();
-    virtual void gameWinAnimation();
-    virtual void gameOverAnimation();
 
     const std::vector<eng::RefPtr<eng::Sprite>>& getTiles() const { return tiles_; }
     bool isCellTaken(int row, int column) const { return board_[row][column]; }

@@ -7,8 +7,8 @@
 
 namespace {
 constexpr const char* kFont = "fzktjt.ttf";
-constexpr float kTalkUnits = 0.5f, kTalkUnitTime = 0.5f;    // 0.25 s a frame
-constexpr float kMouthUnits = 0.3f, kMouthUnitTime = 0.3f;  // 0.09 s a frame
+constexpr float kTalkFrameSeconds = 0.25f;
+constexpr float kMouthFrameSeconds = 0.09f;
 constexpr float kLineGap = 0.9f;
 constexpr int kLidOpenZ = 9, kBentoOpenZ = 10, kHeartZ = 2;
 constexpr float kLabelLift = 70;
@@ -49,15 +49,15 @@ void Level_17::initScene() {
 
     speaker_ = place("speak17_1.png", r + eng::Vec2(-155, 163));
     eng::Action* talking =
-        Utils::createFramesAnimate(kTalkUnits, kTalkUnitTime, 14, {"speak17_1.png", "speak17_2.png"});
+        Utils::createFramesAnimate({"speak17_1.png", "speak17_2.png"}, kTalkFrameSeconds, 14);
     talking->setTag(kDialogueTag);
     speaker_->runAction(talking);
 
     mouth_ = place("mouth17_0.png", r + eng::Vec2(300, 95));
-    mouth_->runAction(eng::Sequence::create(
-        eng::DelayTime::create(1.0f),
-        Utils::createFramesAnimate(kMouthUnits, kMouthUnitTime, 3,
-                                   {"mouth17_1.png", "mouth17_2.png", "mouth17_0.png"})));
+    mouth_->runAction(
+        eng::Sequence::create(eng::DelayTime::create(1.0f),
+                              Utils::createFramesAnimate({"mouth17_1.png", "mouth17_2.png", "mouth17_0.png"},
+                                                         kMouthFrameSeconds, 3)));
 
     fridge_ = place("iceBox17_0.png", fridgeAt(c));
     wine_ = place("wine.png", r + eng::Vec2(-140, -62));
@@ -81,11 +81,6 @@ void Level_17::initScene() {
     runAction(opening);
 }
 
-void Level_17::onEnter() {
-    GameScene::onEnter();
-    listenForTouches();
-}
-
 void Level_17::textChange(int index) {
     dialogue_->setString(kLines[index]);
     VoiceUtil::stopEffect(talkSound_);
@@ -107,23 +102,24 @@ bool Level_17::onTouchBegan(eng::Touch* touch) {
     const eng::Vec2 p = room_->convertTouchToNodeSpace(touch);
     const eng::Vec2 r = reference();
 
-    // Several may act on one touch.
-    if (wine_->boundingBox().containsPoint(p)) {
+    // Several may act on one touch; each of them loses.
+    const bool onWine = wine_->boundingBox().containsPoint(p);
+    const bool onFruit = fruit_->boundingBox().containsPoint(p);
+    const bool onSpeaker = speaker_->boundingBox().containsPoint(p);
+    if (onWine || onFruit || onSpeaker) lose();
+    if (onWine) {
         VoiceUtil::playEffect("fan_bottle.mp3");
-        closeTouch();
         wine_->runAction(eng::Sequence::create(eng::MoveTo::create(0.22f, r + eng::Vec2(-140, -250)),
                                                eng::CallFunc::create([this] { changeWineFrame(); })));
     }
-    if (fruit_->boundingBox().containsPoint(p)) {
+    if (onFruit) {
         VoiceUtil::playEffect("fan_fruit.mp3");
-        closeTouch();
         fruit_->runAction(eng::Sequence::create(eng::MoveTo::create(0.22f, r + eng::Vec2(-22, -280)),
                                                 eng::Place::create(r + eng::Vec2(50, -280)),
                                                 eng::CallFunc::create([this] { changeFruitFrame(); })));
     }
-    if (speaker_->boundingBox().containsPoint(p)) {
+    if (onSpeaker) {
         VoiceUtil::playEffect("dice_click.mp3");
-        closeTouch();
         cryAnimation();
     }
     startDrag(touch);
@@ -200,10 +196,9 @@ void Level_17::dropBento() {
 }
 
 void Level_17::openBento() {
+    if (!win()) return;
     VoiceUtil::playEffect("fan_dan.mp3");
     VoiceUtil::playEffect("bigger.mp3");
-    closeTouch();
-    closeLimitTime();
 
     const eng::Vec2 spot = tableSpot();
     if (eng::Node* lid = room_->getChildByTag(kLidTag)) {
@@ -246,7 +241,7 @@ void Level_17::changeFruitFrame() {
 void Level_17::cryAnimation() {
     speaker_->stopAllActions();
     speaker_->runAction(eng::Sequence::create(
-        Utils::createFramesAnimate(kTalkUnits, kTalkUnitTime, 3, {"cry17_1.png", "cry17_2.png"}),
+        Utils::createFramesAnimate({"cry17_1.png", "cry17_2.png"}, kTalkFrameSeconds, 3),
         eng::CallFunc::create([this] { gameOverAnimation(); })));
     stopActionByTag(kDialogueTag);
     textChange(6);
@@ -260,12 +255,4 @@ void Level_17::showHeart() {
                                                       .thenSteps = shrinkAndGrow(0.5f, 3.0f, 0.6f),
                                                       .done = [this] { gameWinAnimation(); }});
     heart->setScale(3.0f);
-}
-
-void Level_17::gameWinAnimation() {
-    gameWinAfter(1.5f, "Level_17,win_Text_1");
-}
-
-void Level_17::gameOverAnimation() {
-    gameOverAfter(0.2f, "Level_17,over_Text_1");
 }

@@ -9,7 +9,6 @@ class Level_17 : public GameScene {
 public:
     bool init() override;
     void initScene() override;
-    void onEnter() override;
 
     bool onTouchBegan(eng::Touch* touch) override;
     void onTouchMoved(eng::Touch* touch) override;
@@ -23,8 +22,6 @@ public:
     void changeWineFrame();
     void changeFruitFrame();
     void showHeart();
-    virtual void gameWinAnimation();
-    virtual void gameOverAnimation();
 
     eng::Sprite* getRoom() const { return room_; }
     eng::Sprite* getSpeaker() const { return speaker_; }

@@ -43,11 +43,6 @@ void Level_18::initScene() {
     showSnow();
 }
 
-void Level_18::onEnter() {
-    GameScene::onEnter();
-    listenForTouches();
-}
-
 void Level_18::showSnow() {
     const eng::Size win = eng::Director::getInstance()->getWinSize();
     snow_ = eng::ParticleSystem::createSnow();
@@ -88,8 +83,8 @@ bool Level_18::onTouchBegan(eng::Touch* touch) {
     if (!GameScene::onTouchBegan(touch)) return false;
     if (checkTouch(touch, bell_, 0, 0) && bell_->numberOfRunningActions() == 0) {
         VoiceUtil::playEffect("xue_ling.mp3");
-        Utils::playAnimation(bell_, 0.4f, 0.4f, 2,
-                             {"bell18_2.png", "bell18_3.png", "bell18_4.png", "bell18_1.png"});
+        Utils::playAnimation(bell_, {"bell18_2.png", "bell18_3.png", "bell18_4.png", "bell18_1.png"}, 0.16f,
+                             2);
     }
     if (!tracked_) {
         tracked_ = touch;
@@ -113,7 +108,7 @@ void Level_18::addSpot(const eng::Vec2& p) {
 
 void Level_18::onTouchMoved(eng::Touch* touch) {
     if (touch != tracked_.get()) return;
-    // A finger still down when the level was lost must not wipe it back to a win.
+    // A finger still down when the dialog came wipes no more.
     if (getIsGameOver()) return;
     const eng::Vec2 d = touch->getDelta();
     if (d.x < kStroke && d.y < kStroke) return;
@@ -126,12 +121,9 @@ void Level_18::onTouchMoved(eng::Touch* touch) {
         addSpot(p);
     }
 
-    if (won_) return;
     for (const eng::Vec2& t : targets_)
         if (!isWiped(t)) return;
-    won_ = true;
-    closeLimitTime();
-    showHeart();
+    if (win()) showHeart();
 }
 
 void Level_18::touchEnd(eng::Touch* touch) {
@@ -156,12 +148,4 @@ void Level_18::showHeart() {
                           .z = kRevealZ,
                           .thenSteps = shrinkAndGrow(0.5f, 1.0f, 0.6f),
                           .done = [this] { gameWinAnimation(); }});
-}
-
-void Level_18::gameWinAnimation() {
-    gameWinAfter(0.7f, "Level_18,win_Text_1");
-}
-
-void Level_18::gameOverAnimation() {
-    gameOverAfter(0.2f, "Level_18,over_Text_1");
 }

@@ -10,7 +10,6 @@ class Level_18 : public GameScene {
 public:
     bool init() override;
     void initScene() override;
-    void onEnter() override;
 
     bool onTouchBegan(eng::Touch* touch) override;
     void onTouchMoved(eng::Touch* touch) override;
@@ -20,14 +19,11 @@ public:
 
     void showSnow();
     void showHeart();
-    virtual void gameWinAnimation();
-    virtual void gameOverAnimation();
 
     eng::ClippingNode* getClipper() const { return clipper_; }
     eng::Node* getStencil() const { return stencil_; }
     eng::Sprite* getBell() const { return bell_; }
     eng::ParticleSystem* getSnow() const { return snow_; }
-    bool isWon() const { return won_; }
     const std::array<eng::Vec2, 8>& getTargets() const { return targets_; }
 
     // A move wipes only when it goes at least this far right or up.
@@ -46,6 +42,5 @@ private:
     eng::RefPtr<eng::Node> stencil_;
     eng::RefPtr<eng::Sprite> bell_;
     eng::RefPtr<eng::ParticleSystem> snow_;
-    bool won_ = false;
     std::array<eng::Vec2, 8> targets_;
 };

@@ -35,11 +35,6 @@ bool Level_19::init() {
     return true;
 }
 
-void Level_19::onEnter() {
-    setTouchEnabled(true);
-    GameScene::onEnter();
-}
-
 // ---- set-up -------------------------------------------------------------------
 
 void Level_19::initScene() {
@@ -58,8 +53,7 @@ void Level_19::initScene() {
     person_ = figure("person27_1.png", B(177, 0));
     guideBoard_ = figure("guideBoard_1.png", B(-380, -30));
     heartSign_ = figure("love27_1.png", B(-124, -205));
-    Utils::playAnimation(figure("bird27_1.png", B(580, 260)), 0.65f, 0.65f, -1,
-                         {"bird27_1.png", "bird27_2.png"});
+    Utils::playAnimation(figure("bird27_1.png", B(580, 260)), {"bird27_1.png", "bird27_2.png"}, 0.4225f, -1);
     figure("bottle27.png", B(260, -296))
         ->runAction(eng::RepeatForever::create(eng::Sequence::create(
             eng::MoveBy::create(1.0f, eng::Vec2(10, 0)), eng::MoveBy::create(1.0f, eng::Vec2(-10, 0)))));
@@ -90,6 +84,7 @@ void Level_19::onTouchesBegan(const eng::TouchSet& touches) {
     eng::Vec2 p = background_->convertToNodeSpace(touches[0]->getLocation());
     // The board is tested first where the two overlap.
     if (guideBoard_->boundingBox().containsPoint(p)) {
+        if (!lose()) return;
         VoiceUtil::playEffect("heart_chair.mp3");
         setTouchEnabled(false);
         showFrame(guideBoard_, "guideBoard_2.png");
@@ -97,6 +92,7 @@ void Level_19::onTouchesBegan(const eng::TouchSet& touches) {
         scheduleOnce(
             "gameOverAnimation", [this](float) { gameOverAnimation(); }, kLoseDelay);
     } else if (heartSign_->boundingBox().containsPoint(p)) {
+        if (!lose()) return;
         VoiceUtil::playEffect("common_biu.mp3");
         setTouchEnabled(false);
         showFrame(heartSign_, "love27_2.png");
@@ -119,8 +115,7 @@ void Level_19::onTouchesMoved(const eng::TouchSet& touches) {
 }
 
 void Level_19::touchEnd(const eng::TouchSet&) {
-    if (background_->getScale() > kWinningZoom) return;
-    closeLimitTime();
+    if (background_->getScale() > kWinningZoom || !win()) return;
     setTouchEnabled(false);
     showHeart();
 }
@@ -145,12 +140,4 @@ void Level_19::drawHear() {
     heart->setOpacity(0);
     background_->addChild(heart, 0, kHeartTag);
     heart->runAction(eng::FadeIn::create(0.5f));
-}
-
-void Level_19::gameWinAnimation() {
-    gameWinAfter(0.2f, "Level_19,win_Text_1");
-}
-
-void Level_19::gameOverAnimation() {
-    gameOverAfter(0.2f, "Level_19,over_Text_1");
 }

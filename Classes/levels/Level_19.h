@@ -8,7 +8,6 @@ class Level_19 : public GameScene {
 public:
     bool init() override;
     void initScene() override;
-    void onEnter() override;
 
     void onTouchesBegan(const eng::TouchSet& touches) override;
     void onTouchesMoved(const eng::TouchSet& touches) override;
@@ -19,8 +18,6 @@ public:
     void touchEnd(const eng::TouchSet& touches);
     void showHeart();
     void drawHear();
-    virtual void gameWinAnimation();
-    virtual void gameOverAnimation();
 
     eng::Sprite* getBackground() const { return background_; }
     eng::Sprite* getPerson() const { return person_; }

@@ -4,7 +4,7 @@
 #include "VoiceUtil.h"
 
 namespace {
-constexpr float kFrameUnits = 0.3f, kUnitTime = 0.3f;  // 0.09 s a frame
+constexpr float kFrameSeconds = 0.09f;
 constexpr int kHeartZ = 2;
 
 // The heart of places on the screen, row by row from the top.
@@ -52,11 +52,6 @@ void Level_2::initScene() {
         for (float x : row.xs) places_[n++] = c + eng::Vec2(x, row.y);
 }
 
-void Level_2::onEnter() {
-    GameScene::onEnter();
-    listenForTouches();
-}
-
 // ---- input ----------------------------------------------------------------------
 
 bool Level_2::onTouchBegan(eng::Touch* touch) {
@@ -68,22 +63,22 @@ bool Level_2::onTouchBegan(eng::Touch* touch) {
         switchOff();
         plug_->setUserData(kPulled);
         plug_->runAction(eng::Sequence::create(
-            eng::Spawn::create(Utils::createFramesAnimate(kFrameUnits, kUnitTime, 1, {"plug_1.png"}),
+            eng::Spawn::create(Utils::createFramesAnimate({"plug_1.png"}, kFrameSeconds),
                                eng::Place::create(c + eng::Vec2(414, -8))),
             eng::DelayTime::create(0.5f), eng::CallFunc::create([this] { computerClose(); })));
     } else if (checkTouch(touch, coffee_, 0, 0) && coffee_->getUserData() == kStanding) {
         VoiceUtil::playEffect("type_break.mp3");
         switchOff();
         coffee_->setPosition(c + eng::Vec2(-340, -186));
-        coffee_->runAction(eng::Sequence::create(
-            Utils::createFramesAnimate(kFrameUnits, kUnitTime, 1, {"coffee_.png", "coffee_01.png"}),
-            eng::CallFunc::create([this] { broken(); }), eng::DelayTime::create(1.3f),
-            eng::CallFunc::create([this] { computerClose(); })));
+        coffee_->runAction(
+            eng::Sequence::create(Utils::createFramesAnimate({"coffee_.png", "coffee_01.png"}, kFrameSeconds),
+                                  eng::CallFunc::create([this] { broken(); }), eng::DelayTime::create(1.3f),
+                                  eng::CallFunc::create([this] { computerClose(); })));
         eng::Sprite* smoke = addActor("cigarette.png", c + eng::Vec2(-8, -180));
         smoke->setOpacity(0);
         smoke->runAction(eng::FadeIn::create(0.5f));
         smoke->runAction(eng::RepeatForever::create(
-            Utils::createFramesAnimate(0.6f, kUnitTime, 1, {"cigarette1.png", "cigarette.png"})));
+            Utils::createFramesAnimate({"cigarette1.png", "cigarette.png"}, 0.18f)));
     } else {
         struct Key {
             eng::Sprite* sprite;
@@ -135,10 +130,9 @@ void Level_2::typeWord(const char* frame) {
 // ---- endings ----------------------------------------------------------------------
 
 void Level_2::startWin() {
+    if (!win()) return;
     VoiceUtil::playEffect("common_cheer.mp3");
-    setIsTouchAvailable(false);
     unscheduleAllSelectors();
-    closeLimitTime();
     show(keyYou_, "you_1.png");
     heart_ = GameScene::showHeart({.frame = "loving_heart.png",
                                    .position = center() + eng::Vec2(-14, 54),
@@ -149,9 +143,8 @@ void Level_2::startWin() {
 }
 
 void Level_2::switchOff() {
-    setIsTouchAvailable(false);
+    lose();
     unscheduleAllSelectors();
-    closeLimitTime();
 }
 
 void Level_2::broken() {
@@ -166,12 +159,4 @@ void Level_2::computerClose() {
     screenLine_->runAction(eng::Sequence::create(
         eng::DelayTime::create(0.2f), eng::FadeOut::create(0.2f), eng::DelayTime::create(0.5f),
         eng::CallFunc::create([this] { gameOver(screenLine_, "Level_2,over_Text_1"); })));
-}
-
-void Level_2::gameWinAnimation() {
-    gameWinAfter(1.0f, "Level_2,win_Text_1");
-}
-
-void Level_2::gameOverAnimation() {
-    gameOverAfter(0.2f, "Level_2,over_Text_1");
 }

@@ -10,15 +10,12 @@ class Level_2 : public GameScene {
 public:
     bool init() override;
     void initScene() override;
-    void onEnter() override;
 
     bool onTouchBegan(eng::Touch* touch) override;
     void onTouchEnded(eng::Touch* touch) override;
 
     void broken();
     void computerClose();
-    virtual void gameWinAnimation();
-    virtual void gameOverAnimation();
 
     eng::Sprite* getKeyI() const { return keyI_; }
     eng::Sprite* getKeyLove() const { return keyLove_; }

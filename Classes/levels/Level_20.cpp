@@ -4,7 +4,7 @@
 #include "VoiceUtil.h"
 
 namespace {
-constexpr float kFrameUnits = 0.5f, kUnitTime = 0.5f;  // 0.25 s a frame
+constexpr float kFrameSeconds = 0.25f;
 }  // namespace
 
 bool Level_20::init() {
@@ -30,11 +30,6 @@ void Level_20::initScene() {
     seed_ = addActor("seed20.png", c + seedHome());
 
     scheduleUpdate();
-}
-
-void Level_20::onEnter() {
-    GameScene::onEnter();
-    listenForTouches();
 }
 
 eng::Rect Level_20::potRect() const {
@@ -115,7 +110,7 @@ void Level_20::canAnimation(bool correct) {
     std::vector<std::string> frames = correct ? std::vector<std::string>{"water20_1.png", "water20_2.png"}
                                               : std::vector<std::string>{"water20_3.png", "water20_4.png"};
     water->runAction(eng::Sequence::create(
-        Utils::createFramesAnimate(frames, kFrameUnits, kUnitTime, 2),
+        Utils::createFramesAnimate(frames, kFrameSeconds, 2),
         eng::CallFunc::create([this, correct] { correct ? rightCallBack() : canCallBack(); }),
         eng::RemoveSelf::create()));
 }
@@ -133,18 +128,18 @@ void Level_20::rightCallBack() {
 void Level_20::canCallBack() {
     const eng::Vec2 c = center();
     // The loss is decided: nothing may be planted or dragged while the ghost rises.
-    closeTouch();
+    if (!lose()) return;
     dragging_ = false;
     dragged_ = nullptr;
     tracked_ = nullptr;
 
     eng::Sprite* steam = addActor("steam20_1.png", c + eng::Vec2(36, -161));
-    steam->runAction(eng::Sequence::create(
-        Utils::createFramesAnimate(kFrameUnits, kUnitTime, 1, {"steam20_2.png", "steam20_1.png"}),
-        eng::RemoveSelf::create()));
+    steam->runAction(
+        eng::Sequence::create(Utils::createFramesAnimate({"steam20_2.png", "steam20_1.png"}, kFrameSeconds),
+                              eng::RemoveSelf::create()));
     eng::Sprite* ghost = addActor("ghost20_1.png", c + eng::Vec2(36, 0));
     ghost->runAction(eng::Sequence::create(
-        Utils::createFramesAnimate(kFrameUnits, kUnitTime, 1, {"ghost20_1.png", "ghost20_2.png"}),
+        Utils::createFramesAnimate({"ghost20_1.png", "ghost20_2.png"}, kFrameSeconds),
         eng::DelayTime::create(0.8f), eng::CallFunc::create([this] { gameOverAnimation(); }),
         eng::RemoveSelf::create()));
     VoiceUtil::playEffect("toy_cry.mp3");
@@ -163,15 +158,14 @@ void Level_20::update(float) {
 }
 
 void Level_20::grow() {
+    if (!win()) return;
     unscheduleUpdate();
-    setIsTouchAvailable(false);
     dragging_ = false;
-    closeLimitTime();
 
     const eng::Vec2 c = center();
     eng::Sprite* plant = addActor("plant20_1.png", c + eng::Vec2(10, -161));
     plant->runAction(Utils::createFramesAnimate(
-        kFrameUnits, kUnitTime, 1, {"plant20_1.png", "plant20_2.png", "plant20_3.png", "plant20_4.png"}));
+        {"plant20_1.png", "plant20_2.png", "plant20_3.png", "plant20_4.png"}, kFrameSeconds));
 
     struct Heart {
         eng::Vec2 offset;
@@ -190,12 +184,4 @@ void Level_20::grow() {
         heart->runAction(eng::Sequence::createWithVector(steps));
     }
     VoiceUtil::playEffect("common_cheer.mp3");
-}
-
-void Level_20::gameWinAnimation() {
-    gameWinAfter(1.2f, "Level_20,win_Text_1");
-}
-
-void Level_20::gameOverAnimation() {
-    gameOverAfter(0.2f, "Level_20,over_Text_1");
 }

@@ -8,7 +8,6 @@ class Level_20 : public GameScene {
 public:
     bool init() override;
     void initScene() override;
-    void onEnter() override;
 
     bool onTouchBegan(eng::Touch* touch) override;
     void onTouchMoved(eng::Touch* touch) override;
@@ -20,8 +19,6 @@ public:
     void rightCallBack();
     void canCallBack();
     void touchEnd(eng::Touch* touch);
-    virtual void gameWinAnimation();
-    virtual void gameOverAnimation();
 
     eng::Sprite* getCorrectCan() const { return correctCan_; }
     eng::Sprite* getMiddleCan() const { return middleCan_; }

@@ -34,11 +34,6 @@ bool Level_21::init() {
     return true;
 }
 
-void Level_21::onEnter() {
-    GameScene::onEnter();
-    listenForTouches();
-}
-
 eng::Sprite* Level_21::getLetter(int tag) const {
     return static_cast<eng::Sprite*>(letters_->objectAtIndex(static_cast<std::size_t>(tag)));
 }
@@ -114,7 +109,7 @@ void Level_21::showColorLayer(eng::Sprite* letter) {
 void Level_21::touchEnd(eng::Touch* touch) {
     if (!dragging_ || touch != dragTouch_) return;
     // A level the clock has already lost stays lost.
-    if (!getIsGameOver()) {
+    if (isPlaying()) {
         if (chosenTag_ == kRightTag)
             moveRightChangFrame(touch);
         else
@@ -148,8 +143,7 @@ void Level_21::countSwipe(eng::Touch* touch, const char* kind, void (Level_21::*
 // ---- endings ----------------------------------------------------------------------
 
 void Level_21::showWoring() {
-    setIsTouchAvailable(false);
-    closeLimitTime();
+    if (!lose()) return;
     const eng::Vec2 at = center() + eng::Vec2(0, -33);
     auto add = [this, &at](const char* frame, int z) {
         eng::Sprite* s = eng::Sprite::createWithSpriteFrameName(frame);
@@ -166,9 +160,8 @@ void Level_21::showWoring() {
 }
 
 void Level_21::showHeart() {
+    if (!win()) return;
     VoiceUtil::playEffect("common_cheer.mp3");
-    setIsTouchAvailable(false);
-    closeLimitTime();
     const eng::Vec2 c = center();
     auto add = [this, &c](const char* frame, int z) {
         eng::Sprite* s = eng::Sprite::createWithSpriteFrameName(frame);
@@ -184,12 +177,4 @@ void Level_21::showHeart() {
                           .z = kHeartZ,
                           .thenSteps = shrinkAndGrow(0.5f, 1.0f, 0.6f),
                           .done = [this] { gameWinAnimation(); }});
-}
-
-void Level_21::gameWinAnimation() {
-    gameWinAfter(0.8f, "Level_21,win_Text_1");
-}
-
-void Level_21::gameOverAnimation() {
-    gameOverAfter(0.2f, "Level_21,over_Text_1");
 }

@@ -8,7 +8,6 @@ class Level_21 : public GameScene {
 public:
     bool init() override;
     void initScene() override;
-    void onEnter() override;
 
     bool onTouchBegan(eng::Touch* touch) override;
     void onTouchEnded(eng::Touch* touch) override { touchEnd(touch); }
@@ -20,8 +19,6 @@ public:
     void moveWoringChangFrame(eng::Touch* touch);
     void showHeart();
     void showWoring();
-    virtual void gameWinAnimation();
-    virtual void gameOverAnimation();
 
     // The envelope of a tag: 0 and 1 are wrong, 2 is right.
     eng::Sprite* getLetter(int tag) const;

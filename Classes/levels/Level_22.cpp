@@ -5,7 +5,7 @@
 
 namespace {
 constexpr int kCoverZ = 10, kClawZ = 4, kHandZ = 6, kDollZ = 5, kShineZ = 2;
-constexpr float kFrameUnits = 0.6f, kUnitTime = 0.6f;  // 0.36 s a frame
+constexpr float kFrameSeconds = 0.36f;
 
 struct ClawPose {
     const char* claw;
@@ -29,11 +29,6 @@ bool Level_22::init() {
     endGame_ = false;
     dolls_ = eng::Array::create();
     return true;
-}
-
-void Level_22::onEnter() {
-    GameScene::onEnter();
-    listenForTouches();
 }
 
 eng::Vec2 Level_22::clawHome() const {
@@ -111,9 +106,9 @@ void Level_22::clickItem(eng::Ref*) {
     // One drop per play.
     if (auto* menu = dynamic_cast<eng::Menu*>(getChildByTag(kMenuTag))) menu->setTouchEnabled(false);
     claw_->stopAllActions();
-    claw_->runAction(eng::Sequence::create(
-        Utils::createFramesAnimate(kFrameUnits, kUnitTime, 1, {"open22_1.png", "open22_2.png"}),
-        eng::CallFunc::create([this] { judgeSet(); })));
+    claw_->runAction(
+        eng::Sequence::create(Utils::createFramesAnimate({"open22_1.png", "open22_2.png"}, kFrameSeconds),
+                              eng::CallFunc::create([this] { judgeSet(); })));
 }
 
 void Level_22::judgeSet() {
@@ -136,10 +131,9 @@ void Level_22::judgeSet() {
             break;
         }
     }
-    auto closing = endGame_ ? Utils::createFramesAnimate(kFrameUnits, kUnitTime, 1,
-                                                         {"open22_2.png", "got22_2.png", "open22_1.png"})
-                            : Utils::createFramesAnimate(kFrameUnits, kUnitTime, 1,
-                                                         {"got22_1.png", "got22_2.png", "got22_3.png"});
+    auto closing =
+        endGame_ ? Utils::createFramesAnimate({"open22_2.png", "got22_2.png", "open22_1.png"}, kFrameSeconds)
+                 : Utils::createFramesAnimate({"got22_1.png", "got22_2.png", "got22_3.png"}, kFrameSeconds);
     claw_->runAction(eng::Sequence::create(closing, eng::CallFunc::create([this] { clampMoveBack(); })));
 }
 
@@ -179,7 +173,7 @@ void Level_22::clampBackCallBack() {
 
 void Level_22::showLayer() {
     // The clock may have lost the level while the claw was busy.
-    if (getIsGameOver()) return;
+    if (endGame_ ? !win() : !lose()) return;
     VoiceUtil::playEffect("waw_click.mp3");
     if (endGame_) {
         showHeart();
@@ -192,7 +186,6 @@ void Level_22::showLayer() {
 // ---- endings ----------------------------------------------------------------------
 
 void Level_22::showHeart() {
-    closeLimitTime();
     VoiceUtil::playEffect("common_cheer.mp3");
     showFrame(claw_, "normal22.png");
     GameScene::showHeart({.frame = "heart_shine22.png",
@@ -203,7 +196,6 @@ void Level_22::showHeart() {
 }
 
 void Level_22::failure() {
-    closeLimitTime();
     VoiceUtil::stopBackgroundMusic(true);
     VoiceUtil::playEffect("waw_lose.mp3");
     showFrame(claw_, "normal22.png");
@@ -238,12 +230,4 @@ void Level_22::update(float) {
     };
     if (first_) hang(first_, firstOffset_);
     if (first_ && second_) hang(second_, secondOffset_);
-}
-
-void Level_22::gameWinAnimation() {
-    gameWinAfter(0.6f, "Level_22,win_Text_1");
-}
-
-void Level_22::gameOverAnimation() {
-    gameOverAfter(1.7f, "Level_22,over_Text_1");
 }

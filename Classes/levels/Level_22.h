@@ -8,7 +8,6 @@ class Level_22 : public GameScene {
 public:
     bool init() override;
     void initScene() override;
-    void onEnter() override;
     void update(float dt) override;
 
     void createBaby();
@@ -24,8 +23,6 @@ public:
     void updateFrame();
     bool isSameWithClampFrame(const std::string& name) const;
     void changeClampHandFrame(const std::string& name);
-    virtual void gameWinAnimation();
-    virtual void gameOverAnimation();
 
     eng::Sprite* getClaw() const { return claw_; }
     eng::Sprite* getClawHand() const { return hand_; }

@@ -20,7 +20,6 @@ const Photo kPhotos[] = {
 
 bool Level_23::init() {
     if (!GameScene::init()) return false;
-    won_ = false;
     photos_ = eng::Array::create();
     return true;
 }
@@ -47,12 +46,6 @@ void Level_23::initScene() {
     petals->setPositionType(eng::ParticleSystem::PositionType::Free);
     petals->setPosition(c);
     addChild(petals);
-}
-
-void Level_23::onEnter() {
-    // Several fingers at once: the whole set of an event arrives together.
-    setTouchEnabled(true);
-    GameScene::onEnter();
 }
 
 // ---- touches --------------------------------------------------------------------
@@ -107,10 +100,8 @@ void Level_23::pull(eng::Touch* touch) {
         showFrame(rope_, Utils::frameName("rope23_%d.png", ropeStage_));
         ++ropeStage_;
     }
-    if (ropeStage_ == kStretched && !won_) {
-        won_ = true;
+    if (ropeStage_ == kStretched && win()) {
         setTouchEnabled(false);
-        closeLimitTime();
         showHeart();
     }
 }
@@ -126,12 +117,12 @@ void Level_23::touchEnd(const eng::TouchSet& touches) {
 // ---- endings ----------------------------------------------------------------------
 
 void Level_23::dropPhoto(eng::Sprite* photo) {
+    if (!lose()) return;
     VoiceUtil::playEffect("waw_click.mp3");
     const bool fourth = photo == photos_->objectAtIndex(3);  // it hangs highest and falls further
     const float drift = static_cast<float>(eng::lrand48Next() % 20 - 10);
     photo->runAction(eng::Sequence::create(eng::MoveBy::create(1.2f, eng::Vec2(drift, fourth ? -600 : -500)),
                                            eng::CallFunc::create([this] { gameOverAnimation(); })));
-    closeLimitTime();
     setTouchEnabled(false);
 
     // The line stays clear of the rope, whose height follows its stage.
@@ -149,12 +140,4 @@ void Level_23::showHeart() {
                           .z = kHeartZ,
                           .thenSteps = shrinkAndGrow(0.5f, 1.0f, 0.6f),
                           .done = [this] { gameWinAnimation(); }});
-}
-
-void Level_23::gameWinAnimation() {
-    gameWinAfter(0.2f, "Level_23,win_Text_1");
-}
-
-void Level_23::gameOverAnimation() {
-    gameOverAfter(0.2f, "Level_23,over_Text_1");
 }

@@ -7,7 +7,6 @@ class Level_23 : public GameScene {
 public:
     bool init() override;
     void initScene() override;
-    void onEnter() override;
 
     void onTouchesBegan(const eng::TouchSet& touches) override;
     void onTouchesMoved(const eng::TouchSet& touches) override;
@@ -16,14 +15,11 @@ public:
     void touchEnd(const eng::TouchSet& touches);
 
     void showHeart();
-    virtual void gameWinAnimation();
-    virtual void gameOverAnimation();
 
     eng::Array* getPhotos() const { return photos_; }
     eng::Sprite* getRope() const { return rope_; }
     int getRopeStage() const { return ropeStage_; }
     bool isStretching() const { return stretching_; }
-    bool isWon() const { return won_; }
 
     static constexpr int kStretched = 5;
     // How far (points) the right-hand finger must move right, and the most the
@@ -37,7 +33,6 @@ private:
     void dropPhoto(eng::Sprite* photo);
     void pull(eng::Touch* touch);
 
-    bool won_ = false;
     eng::RefPtr<eng::Array> photos_;
     eng::RefPtr<eng::Sprite> rope_;
     eng::RefPtr<eng::Touch> firstTouch_;

@@ -6,10 +6,10 @@
 namespace {
 constexpr const char* kFont = "fzktjt.ttf";
 constexpr int kFigureZ = 1;
-constexpr float kPoseUnits = 0.8f, kPoseUnitTime = 0.8f;    // 0.64 s a frame
-constexpr float kRunUnits = 0.5f, kRunUnitTime = 0.5f;      // 0.25 s a frame
-constexpr float kBurstUnits = 0.4f, kBurstUnitTime = 0.4f;  // 0.16 s a frame
-constexpr float kRunSpeed = 400;                            // points a second
+constexpr float kPoseFrameSeconds = 0.64f;
+constexpr float kRunFrameSeconds = 0.25f;
+constexpr float kBurstFrameSeconds = 0.16f;
+constexpr float kRunSpeed = 400;  // points a second
 }  // namespace
 
 const char* const Level_24::kInitialLine = "男：亲爱的,今天我有个很特别的礼物要给你～～^_^";
@@ -22,7 +22,6 @@ const char* const Level_24::kLines[4] = {
 
 bool Level_24::init() {
     if (!GameScene::init()) return false;
-    finished_ = false;
     swipeStart_ = eng::Vec2();
     return true;
 }
@@ -53,11 +52,6 @@ void Level_24::initScene() {
     runAction(dialogue);
 }
 
-void Level_24::onEnter() {
-    GameScene::onEnter();
-    listenForTouches();
-}
-
 void Level_24::textChange(int index) {
     dialogue_->setString(kLines[index]);
     VoiceUtil::stopEffect(talkSound_);
@@ -82,30 +76,26 @@ bool Level_24::onTouchBegan(eng::Touch* touch) {
         swipeStart_ = p;
     }
 
-    if (knelt_ && !finished_ && checkTouch(touch, boy_, 0, 0)) {
+    if (knelt_ && checkTouch(touch, boy_, 0, 0) && win()) {
         VoiceUtil::playEffect("waw_click.mp3");
-        closeLimitTime();
-        setIsTouchAvailable(false);
         boy_->setPosition(c + eng::Vec2(11, -120));
         boy_->runAction(eng::Sequence::create(
             eng::FadeIn::create(0.1f),
-            Utils::createFramesAnimate(kPoseUnits, kPoseUnitTime, 1, {"boy24_3.png", "boy24_4.png"})));
+            Utils::createFramesAnimate({"boy24_3.png", "boy24_4.png"}, kPoseFrameSeconds)));
         girl_->runAction(eng::Sequence::create(
             eng::DelayTime::create(0.1f),
-            Utils::createFramesAnimate(kPoseUnits, kPoseUnitTime, 1, {"girl24_3.png", "girl24_4.png"}),
+            Utils::createFramesAnimate({"girl24_3.png", "girl24_4.png"}, kPoseFrameSeconds),
             eng::CallFunc::create([this] { showHeartBefore(); }),
             eng::CallFunc::create([this] { showHeart(); })));
-        finished_ = true;
     }
 
-    if (!finished_ && checkTouch(touch, girl_, 0, 0)) {
+    if (checkTouch(touch, girl_, 0, 0) && lose()) {
         VoiceUtil::playEffect("waw_click.mp3");
         VoiceUtil::playEffect("toy_cry.mp3");
-        setIsTouchAvailable(false);
         const float w = 2 * c.x;
         girl_->runAction(eng::Spawn::create(
-            Utils::createFramesAnimate(kRunUnits, kRunUnitTime, 10,
-                                       {"girl24_run_1.png", "girl24_run_2.png", "girl24_run_3.png"}),
+            Utils::createFramesAnimate({"girl24_run_1.png", "girl24_run_2.png", "girl24_run_3.png"},
+                                       kRunFrameSeconds, 10),
             eng::MoveBy::create((w / 2) / kRunSpeed, eng::Vec2(-w / 2, 0)),
             eng::Sequence::create(eng::DelayTime::create(1.6f),
                                   eng::CallFunc::create([this] { gameOverAnimation(); }))));
@@ -114,13 +104,12 @@ bool Level_24::onTouchBegan(eng::Touch* touch) {
         boy_->addChild(sad);
         stopActionByTag(kDialogueTag);
         textChange(3);
-        finished_ = true;
     }
     return true;
 }
 
 void Level_24::touchEnd(eng::Touch* touch) {
-    if (touch != tracked_.get() || knelt_ || finished_) return;
+    if (touch != tracked_.get() || knelt_ || !isPlaying()) return;
     const eng::Vec2 end = convertTouchToNodeSpace(touch);
     if (swipeStart_.y - end.y >= kSwipeDistance && inBand(end.x)) {
         VoiceUtil::playEffect("waw_click.mp3");
@@ -151,16 +140,8 @@ void Level_24::showHeart() {
     burst->setVisible(false);
     burst->runAction(eng::Sequence::create(
         eng::DelayTime::create(1.2f), eng::Show::create(),
-        Utils::createFramesAnimate(kBurstUnits, kBurstUnitTime, 3,
-                                   {"firework24_1.png", "firework24_2.png", "firework24_3.png",
-                                    "firework24_4.png", "firework24_5.png", "firework24_6.png"}),
+        Utils::createFramesAnimate({"firework24_1.png", "firework24_2.png", "firework24_3.png",
+                                    "firework24_4.png", "firework24_5.png", "firework24_6.png"},
+                                   kBurstFrameSeconds, 3),
         eng::CallFunc::create([this] { gameWinAnimation(); })));
-}
-
-void Level_24::gameWinAnimation() {
-    gameWinAfter(0.2f, "Level_24,win_Text_1");
-}
-
-void Level_24::gameOverAnimation() {
-    gameOverAfter(0.2f, "Level_24,over_Text_1");
 }

@@ -8,7 +8,6 @@ class Level_24 : public GameScene {
 public:
     bool init() override;
     void initScene() override;
-    void onEnter() override;
 
     bool onTouchBegan(eng::Touch* touch) override;
     void onTouchEnded(eng::Touch* touch) override { touchEnd(touch); }
@@ -19,14 +18,11 @@ public:
     void textChange(int index);
     void showHeartBefore();
     void showHeart();
-    virtual void gameWinAnimation();
-    virtual void gameOverAnimation();
 
     eng::Sprite* getGirl() const { return girl_; }
     eng::Sprite* getBoy() const { return boy_; }
     eng::LabelTTF* getDialogueLabel() const { return dialogue_; }
     bool isKnelt() const { return knelt_; }
-    bool isFinished() const { return finished_; }
 
     static constexpr int kDialogueTag = 10;
     static constexpr float kSwipeDistance = 200;
@@ -44,6 +40,5 @@ private:
     eng::RefPtr<eng::Touch> tracked_;  // the touch that may become the swipe
     eng::Vec2 swipeStart_;
     bool knelt_ = false;
-    bool finished_ = false;
     int talkSound_ = 0;
 };

@@ -9,8 +9,8 @@ namespace {
 constexpr int kDarkZ = 2, kLampZ = 3, kDeadLampZ = 4, kShineZ = 7;
 constexpr int kShakeMoves = 12;
 constexpr float kShakeStep = 0.2f, kShakeDistance = 50;
-constexpr float kBoxFrameUnits = 0.1f, kBoxUnitTime = 0.1f;
-constexpr float kLampFrameUnits = 0.3f, kLampUnitTime = 0.3f;
+constexpr float kBoxFrameSeconds = 0.01f;
+constexpr float kLampFrameSeconds = 0.09f;
 // The mark in a sprite's user-data word.
 constexpr intptr_t kMarked = 1;
 }  // namespace
@@ -53,11 +53,6 @@ void Level_3::initScene() {
     scheduleUpdate();
 }
 
-void Level_3::onEnter() {
-    GameScene::onEnter();
-    listenForTouches();
-}
-
 void Level_3::update(float) {
     if (world_->getPositionY() > 0) world_->setPositionY(0);
     if (world_->getPositionY() < -kBelow) world_->setPositionY(-kBelow);
@@ -67,7 +62,6 @@ void Level_3::update(float) {
 // ---- the shake --------------------------------------------------------------------
 
 void Level_3::didAccelerate(const eng::Acceleration& a) {
-    if (decided_) return;
     if (!(std::fabs(a.y) > kShakeY && std::fabs(a.x) < kShakeOther && std::fabs(a.z) < kShakeOther)) return;
 
     setAccelerometerEnabled(false);
@@ -86,10 +80,10 @@ void Level_3::didAccelerate(const eng::Acceleration& a) {
         eng::DelayTime::create(1.0f),
         eng::Spawn::create(
             eng::EaseBounceOut::create(eng::MoveTo::create(2.0f, floor)),
-            eng::Sequence::create(eng::DelayTime::create(0.2f),
-                                  Utils::createFramesAnimate(kBoxFrameUnits, kBoxUnitTime, 1,
-                                                             {"box_2.png", "box_3.png", "box_4.png"}))),
-        Utils::createFramesAnimate(kBoxFrameUnits, kBoxUnitTime, 1, {"box_5.png"}),
+            eng::Sequence::create(
+                eng::DelayTime::create(0.2f),
+                Utils::createFramesAnimate({"box_2.png", "box_3.png", "box_4.png"}, kBoxFrameSeconds))),
+        Utils::createFramesAnimate({"box_5.png"}, kBoxFrameSeconds),
         eng::CallFunc::create([this] { hadFall(); })));
 }
 
@@ -108,19 +102,15 @@ bool Level_3::onTouchBegan(eng::Touch* touch) {
     const eng::Vec2 p = world_->convertTouchToNodeSpace(touch);
 
     const eng::Rect lampArea = Utils::shrinkRect(lamp_->boundingBox(), -0.3f, -0.3f);
-    if (lampArea.containsPoint(p) && lamp_->numberOfRunningActions() == 0) {
+    if (lampArea.containsPoint(p) && lamp_->numberOfRunningActions() == 0 && lose()) {
         VoiceUtil::playEffect("box_light.mp3");
-        setIsTouchAvailable(false);
-        decided_ = true;
         world_->setPosition(0, 0);
         lamp_->setUserData(kMarked);
         runAction(eng::CallFunc::create([this] { broken(); }));
     }
 
     if (heartFallen_ && heart_ && heart_->boundingBox().containsPoint(p) &&
-        box_->numberOfRunningActions() == 0 && !decided_) {
-        setIsTouchAvailable(false);
-        decided_ = true;
+        box_->numberOfRunningActions() == 0 && win()) {
         world_->setPositionY(0);
         box_->runAction(eng::CallFunc::create([this] { showHeart(); }));
     }
@@ -139,11 +129,10 @@ void Level_3::onTouchEnded(eng::Touch*) {
 // ---- endings ----------------------------------------------------------------------
 
 void Level_3::broken() {
-    closeLimitTime();
     lamp_->setOpacity(255);
     dark_->setOpacity(150);
     lamp_->runAction(eng::RepeatForever::create(
-        Utils::createFramesAnimate(kLampFrameUnits, kLampUnitTime, 1, {"light_1.png", "light_2.png"})));
+        Utils::createFramesAnimate({"light_1.png", "light_2.png"}, kLampFrameSeconds)));
     dark_->runAction(
         eng::Sequence::create(eng::Blink::create(0.5f, 5), eng::CallFunc::create([this] { turnBack(); }),
                               eng::DelayTime::create(0.7f),
@@ -160,7 +149,6 @@ void Level_3::turnBack() {
 
 void Level_3::showHeart() {
     VoiceUtil::playEffect("common_cheer.mp3");
-    closeLimitTime();
     heartBar_ = GameScene::showHeart(
         {.frame = "shine.png",
          .position = center() + eng::Vec2(-30, -168),
@@ -175,12 +163,4 @@ void Level_3::showHeart() {
 
 void Level_3::moveToCenter() {
     setPosition(0, 0);
-}
-
-void Level_3::gameWinAnimation() {
-    gameWinAfter(1.5f, "Level_3,win_Text_1");
-}
-
-void Level_3::gameOverAnimation() {
-    gameOverAfter(0.2f, "Level_3,over_Text_1");
 }

@@ -8,7 +8,6 @@ class Level_3 : public GameScene {
 public:
     bool init() override;
     void initScene() override;
-    void onEnter() override;
 
     bool onTouchBegan(eng::Touch* touch) override;
     void onTouchMoved(eng::Touch* touch) override;
@@ -21,8 +20,6 @@ public:
     void hadFall();
     void showHeart();
     void moveToCenter();
-    virtual void gameWinAnimation();
-    virtual void gameOverAnimation();
 
     eng::LayerColor* getWorld() const { return world_; }
     eng::LayerColor* getDarkOverlay() const { return dark_; }
@@ -47,8 +44,5 @@ private:
     eng::RefPtr<eng::Sprite> heart_;
     eng::RefPtr<eng::ProgressTimer> heartBar_;
     bool heartFallen_ = false;
-    // The lamp has shorted out or the heart was tapped: shakes change nothing
-    // any more, even after the pause dialog turns the accelerometer back on.
-    bool decided_ = false;
     float startY_ = 0;
 };

@@ -32,11 +32,6 @@ void Level_4::initScene() {
     toy_->setUserData(kToyResting);
 }
 
-void Level_4::onEnter() {
-    GameScene::onEnter();
-    listenForTouches();
-}
-
 // ---- touches --------------------------------------------------------------------
 
 bool Level_4::onDriveQuarter(eng::Touch* touch) const {
@@ -77,7 +72,7 @@ void Level_4::onTouchEnded(eng::Touch* touch) {
         drive_->setUserData(kDriveOpen);
         drive_->stopAllActions();
         drive_->runAction(
-            Utils::createFramesAnimate(0.4f, 0.4f, 1, {"DVD_2.png", "DVD_3.png", "DVD_4.png", "DVD_5.png"}));
+            Utils::createFramesAnimate({"DVD_2.png", "DVD_3.png", "DVD_4.png", "DVD_5.png"}, 0.16f));
     }
     // A press that was not let go on the drive is forgotten.
     if (drive_->getUserData() != kDriveOpen) drive_->setUserData(kDriveClosed);
@@ -91,10 +86,9 @@ void Level_4::onTouchEnded(eng::Touch* touch) {
 // ---- the computer -----------------------------------------------------------------
 
 void Level_4::pressSwitch() {
+    if (!lose()) return;
     VoiceUtil::playEffect("common_click1.mp3");
-    setIsTouchAvailable(false);
     unscheduleAllSelectors();
-    closeLimitTime();
     switch_->runAction(eng::Sequence::create(eng::TintBy::create(0.5f, 200, 200, 200),
                                              eng::CallFunc::create([this] { closeComputer(); })));
 }
@@ -102,16 +96,15 @@ void Level_4::pressSwitch() {
 void Level_4::turnPage() {
     VoiceUtil::playEffect("dvd_turn_page.mp3");
     ++photoIndex_;
-    photo_->runAction(eng::Sequence::create(
-        eng::FadeOut::create(0.4f), Utils::createFramesAnimate(0.5f, 0.5f, 1, {photoFrames_[photoIndex_]}),
-        eng::FadeIn::create(0.4f)));
+    photo_->runAction(eng::Sequence::create(eng::FadeOut::create(0.4f),
+                                            Utils::createFramesAnimate({photoFrames_[photoIndex_]}, 0.25f),
+                                            eng::FadeIn::create(0.4f)));
     if (photoIndex_ == kBlankPhoto) runOutOfBattery();
 }
 
 void Level_4::runOutOfBattery() {
-    setIsTouchAvailable(false);
+    if (!lose()) return;
     unscheduleUpdate();
-    closeLimitTime();
     batteryLow_->runAction(eng::Sequence::create(eng::DelayTime::create(1.0f), eng::FadeIn::create(0.5f)));
     batteryEmpty_->runAction(eng::Sequence::create(
         eng::DelayTime::create(1.5f), eng::FadeIn::create(0.5f),
@@ -134,10 +127,9 @@ void Level_4::closeComputer() {
 // ---- endings ----------------------------------------------------------------------
 
 void Level_4::showHeart() {
+    if (!win()) return;
     VoiceUtil::playEffect("common_cheer.mp3");
-    setIsTouchAvailable(false);
     unscheduleAllSelectors();
-    closeLimitTime();
     // Every page turned keeps the player waiting a little longer.
     const float delay = static_cast<float>(photoIndex_) / 3 + 0.5f;
     eng::ProgressTimer* bar = GameScene::showHeart({.frame = "heart_no4.png",
@@ -148,12 +140,4 @@ void Level_4::showHeart() {
                                                     .thenSteps = shrinkAndGrow(0.8f, 1.0f, 2.0f),
                                                     .done = [this] { gameWin(this, "Level_4,win_Text_1"); }});
     heart_ = bar->getSprite();
-}
-
-void Level_4::gameWinAnimation() {
-    gameWinAfter(1.5f, "Level_4,win_Text_1");
-}
-
-void Level_4::gameOverAnimation() {
-    gameOverAfter(0.2f, "Level_4,over_Text_1");
 }

@@ -12,7 +12,6 @@ class Level_4 : public GameScene {
 public:
     bool init() override;
     void initScene() override;
-    void onEnter() override;
 
     bool onTouchBegan(eng::Touch* touch) override;
     void onTouchMoved(eng::Touch* touch) override;
@@ -20,8 +19,6 @@ public:
 
     void blinkComputer();
     void closeComputer();
-    virtual void gameWinAnimation();
-    virtual void gameOverAnimation();
 
     eng::Sprite* getPhoto() const { return photo_; }
     eng::Sprite* getDrive() const { return drive_; }

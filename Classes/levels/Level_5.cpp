@@ -35,11 +35,6 @@ void Level_5::initScene() {
     rightClump_->setUserData(kFree);
 }
 
-void Level_5::onEnter() {
-    GameScene::onEnter();
-    listenForTouches();
-}
-
 void Level_5::stopInput() {
     setTouchEnabled(false);
     removeTouchHandler();
@@ -69,17 +64,16 @@ void Level_5::onTouchEnded(eng::Touch* touch) {
 }
 
 void Level_5::pull(eng::Sprite* pulled, eng::Sprite* other, float push) {
+    if (!lose()) return;
     VoiceUtil::playEffect("grass_move.mp3");
-    setIsTouchAvailable(false);
-    closeLimitTime();
     unscheduleAllSelectors();
     stopInput();
     pulled->setVisible(false);
     other->setPosition(other->getPosition() + eng::Vec2(push, 0));
-    couple_->runAction(eng::CallFunc::create([this] { lose(); }));
+    couple_->runAction(eng::CallFunc::create([this] { shout(); }));
 }
 
-void Level_5::lose() {
+void Level_5::shout() {
     VoiceUtil::playEffect("grass_yamiedie.mp3");
     couple_->setPosition(center() + eng::Vec2(0, -55));
     couple_->setDisplayFrame(eng::SpriteFrameCache::shared().spriteFrameByName("lovers_4.png"));
@@ -88,13 +82,13 @@ void Level_5::lose() {
 
     // He shouts for as long as the level shows.
     head_->stopAllActions();
-    Utils::playAnimation(head_, 0.6f, 0.6f, -1, {"head_2.png", "head_1.png"});
+    Utils::playAnimation(head_, {"head_2.png", "head_1.png"}, 0.36f, -1);
 
     std::vector<std::string> waving;
     for (int i = 0; i < 9; ++i) waving.insert(waving.end(), {"lovers_hand1.png", "lovers_hand2.png"});
     hand_->stopAllActions();
     hand_->runAction(
-        eng::Sequence::create(Utils::createFramesAnimate(waving, 0.4f, 0.4f, 1),
+        eng::Sequence::create(Utils::createFramesAnimate(waving, 0.16f),
                               eng::CallFunc::create([this] { gameOver(this, "Level_5,over_Text_1"); })));
 }
 
@@ -144,13 +138,12 @@ void Level_5::onTouchesCancelled(const eng::TouchSet& touches) {
 }
 
 void Level_5::partGrass() {
-    setIsTouchAvailable(false);
+    if (!win()) return;
     stopInput();
-    closeLimitTime();
     unscheduleAllSelectors();
 
     couple_->runAction(eng::Sequence::create(eng::DelayTime::create(0.7f),
-                                             Utils::createFramesAnimate(0.3f, 0.3f, 1, {"lovers_1.png"})));
+                                             Utils::createFramesAnimate({"lovers_1.png"}, 0.09f)));
     VoiceUtil::playEffect("grass_open.mp3");
     for (eng::Sprite* s : {hand_.get(), head_.get(), leftClump_.get(), rightClump_.get()})
         s->setVisible(false);
@@ -172,12 +165,4 @@ void Level_5::showHeart() {
                           .fillSeconds = 5.0f,
                           .thenSteps = heartbeat(),
                           .done = [this] { gameWin(this, "Level_5,win_Text_1"); }});
-}
-
-void Level_5::gameWinAnimation() {
-    gameWinAfter(0.2f, "Level_5,win_Text_1");
-}
-
-void Level_5::gameOverAnimation() {
-    gameOverAfter(0.2f, "Level_5,over_Text_1");
 }

@@ -8,7 +8,6 @@ class Level_5 : public GameScene {
 public:
     bool init() override;
     void initScene() override;
-    void onEnter() override;
 
     // One finger: grabbing and pulling a clump.
     bool onTouchBegan(eng::Touch* touch) override;
@@ -18,10 +17,8 @@ public:
     void onTouchesEnded(const eng::TouchSet& touches) override;
     void onTouchesCancelled(const eng::TouchSet& touches) override;
 
-    void lose();
+    void shout();
     void showHeart();
-    virtual void gameWinAnimation();
-    virtual void gameOverAnimation();
 
     eng::Sprite* getCouple() const { return couple_; }
     eng::Sprite* getHead() const { return head_; }

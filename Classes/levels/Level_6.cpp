@@ -26,19 +26,14 @@ void Level_6::initScene() {
     lakeMoonHome_ = c + eng::Vec2(79, -271);
     lakeMoon_ = addActor("moon_inthelake.png", lakeMoonHome_);
     flower_ = addActor("flower_1.png", c + eng::Vec2(-26, -224));
-    flower_->runAction(eng::RepeatForever::create(
-        Utils::createFramesAnimate(0.6f, 0.6f, 1, {"flower_1.png", "flower_2.png"})));
+    flower_->runAction(
+        eng::RepeatForever::create(Utils::createFramesAnimate({"flower_1.png", "flower_2.png"}, 0.36f)));
     bird_ = addActor("bird.png", c + eng::Vec2(84, 155));
     smoke_ = addActor("smoke_1.png", c + eng::Vec2(40, 164));
-    smoke_->runAction(eng::RepeatForever::create(
-        Utils::createFramesAnimate(0.8f, 0.8f, 1, {"smoke_1.png", "smoke_2.png"})));
+    smoke_->runAction(
+        eng::RepeatForever::create(Utils::createFramesAnimate({"smoke_1.png", "smoke_2.png"}, 0.64f)));
     rabbitShown_ = addActor("rabbit_2.png", c + eng::Vec2(74, -44));
     rabbitShown_->setOpacity(0);
-}
-
-void Level_6::onEnter() {
-    GameScene::onEnter();
-    listenForTouches();
 }
 
 // The moon puts on its make-up as it nears the lake.
@@ -83,12 +78,10 @@ void Level_6::onTouchEnded(eng::Touch* touch) {
     if (!GameScene::onTouchBegan(touch)) return;
     // Once the house has started to lose, the lake no longer takes the moon:
     // a win would otherwise land on top of the lost dialog.
-    if (inLake(skyMoon_->getPosition()) && house_->getUserData() == 0) {
+    if (inLake(skyMoon_->getPosition()) && house_->getUserData() == 0 && win()) {
         VoiceUtil::playEffect("common_cheer.mp3");
-        setIsTouchAvailable(false);
         unscheduleAllSelectors();
         unscheduleUpdate();
-        closeLimitTime();
         skyMoon_->stopAllActions();
         skyMoon_->runAction(eng::Sequence::create(eng::MoveTo::create(0.2f, center() + eng::Vec2(109, -264)),
                                                   eng::CallFunc::create([this] { showHeart(); })));
@@ -102,32 +95,32 @@ void Level_6::onTouchEnded(eng::Touch* touch) {
 // ---- losses -----------------------------------------------------------------------
 
 void Level_6::houseLoss() {
+    // This level's own rule: the house loss decides only at its end and leaves touch on meanwhile.
     VoiceUtil::playEffect("moon_cry.mp3");
     house_->setUserData(kMarked);
     smoke_->stopAllActions();
     smoke_->runAction(eng::Sequence::create(
         eng::Spawn::create(
-            Utils::createFramesAnimate(0.3f, 0.3f, 1,
-                                       {"smoke_1.png", "smoke_2.png", "smoke_3.png", "smoke_4.png",
-                                        "smoke_5.png", "smoke_6.png", "smoke_7.png"}),
+            Utils::createFramesAnimate({"smoke_1.png", "smoke_2.png", "smoke_3.png", "smoke_4.png",
+                                        "smoke_5.png", "smoke_6.png", "smoke_7.png"},
+                                       0.09f),
             eng::CallFunc::create([this] { gray(); })),
         eng::CallFunc::create([this] { moonDisappear(); }), eng::DelayTime::create(1.0f),
         eng::CallFunc::create([this] { gameOver(smoke_, "Level_6,over_Text_1"); })));
 }
 
 void Level_6::birdLoss() {
+    if (!lose()) return;
     VoiceUtil::playEffect("moon_fall.mp3");
-    setIsTouchAvailable(false);
     unscheduleAllSelectors();
     unscheduleUpdate();
-    closeLimitTime();
     const eng::Vec2 c = center();
     eng::Sprite* dropping = addActor("shit.png", c + eng::Vec2(82, 123), 0, kDroppingTag);
     std::vector<std::string> splat;
     for (int i = 0; i < 4; ++i) splat.insert(splat.end(), {"shit_1.png", "shit_2.png"});
     dropping->runAction(eng::Sequence::create(
         eng::MoveTo::create(0.5f, c + eng::Vec2(82, 14)), eng::DelayTime::create(0.2f),
-        Utils::createFramesAnimate(splat, 0.3f, 0.3f, 1), eng::CallFunc::create([this] { houseShake(); })));
+        Utils::createFramesAnimate(splat, 0.09f), eng::CallFunc::create([this] { houseShake(); })));
 }
 
 void Level_6::houseShake() {
@@ -135,7 +128,7 @@ void Level_6::houseShake() {
     smoke_->setOpacity(0);
     if (eng::Node* dropping = getActors()->getChildByTag(kDroppingTag)) dropping->setVisible(false);
     house_->runAction(Utils::createFramesAnimate(
-        0.3f, 0.3f, 3, {"house_1.png", "house_2.png", "house_3.png", "house_4.png", "house_5.png"}));
+        {"house_1.png", "house_2.png", "house_3.png", "house_4.png", "house_5.png"}, 0.09f, 3));
     eng::Sprite* bang = addActor("boom.png", center() + eng::Vec2(74, -52));
     bang->setOpacity(0);
     bang->runAction(eng::Sequence::create(
@@ -146,9 +139,9 @@ void Level_6::houseShake() {
 }
 
 void Level_6::rabbitLoss() {
+    if (!lose()) return;
     VoiceUtil::playEffect("common_click5.mp3");
     VoiceUtil::playEffect("moon_aou.mp3");
-    setIsTouchAvailable(false);
     unscheduleAllSelectors();
     unscheduleUpdate();
     rabbitShown_->runAction(eng::Sequence::create(
@@ -184,12 +177,4 @@ void Level_6::showHeart() {
                           .fillSeconds = 5.0f,
                           .thenSteps = heartbeat(),
                           .done = [this] { gameWin(this, "Level_6,win_Text_1"); }});
-}
-
-void Level_6::gameWinAnimation() {
-    gameWinAfter(1.5f, "Level_6,win_Text_1");
-}
-
-void Level_6::gameOverAnimation() {
-    gameOverAfter(0.2f, "Level_6,over_Text_1");
 }

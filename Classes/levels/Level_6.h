@@ -10,7 +10,6 @@ class Level_6 : public GameScene {
 public:
     bool init() override;
     void initScene() override;
-    void onEnter() override;
 
     bool onTouchBegan(eng::Touch* touch) override;
     void onTouchMoved(eng::Touch* touch) override;
@@ -22,8 +21,6 @@ public:
     void boom();
     void houseShake();
     void showHeart();
-    virtual void gameWinAnimation();
-    virtual void gameOverAnimation();
 
     eng::Sprite* getSkyMoon() const { return skyMoon_; }
     eng::Sprite* getLakeMoon() const { return lakeMoon_; }

@@ -36,11 +36,6 @@ void Level_7::initScene() {
     scheduleUpdate();
 }
 
-void Level_7::onEnter() {
-    GameScene::onEnter();
-    listenForTouches();
-}
-
 // ---- taps -----------------------------------------------------------------------
 
 bool Level_7::isInside(eng::Touch* touch, const eng::Vec2& point, float dx, float dy) const {
@@ -101,10 +96,9 @@ void Level_7::jump(eng::Sprite* prop) {
 // ---- the coconut ------------------------------------------------------------------
 
 void Level_7::dropCoconut() {
+    if (!lose()) return;
     VoiceUtil::playEffect("box_fall.mp3");
     coconut_->setUserData(kCoconutFallen);
-    setIsTouchAvailable(false);
-    closeLimitTime();
 
     const float below = 0.4f * girl_->getContentSize().height;
     const eng::Vec2 girlAt = girl_->getPosition();
@@ -119,19 +113,17 @@ void Level_7::dropCoconut() {
 void Level_7::touchGirl() {
     VoiceUtil::playEffect("beach_screem.mp3");
     girl_->stopAllActions();
-    girl_->runAction(eng::Sequence::create(
-        Utils::createFramesAnimate(0.1f, 0.1f, 1, {"girl_4.png"}), eng::DelayTime::create(0.2f),
-        Utils::createFramesAnimate(0.3f, 0.3f, 1, {"girl_5.png"}), eng::DelayTime::create(1.0f),
-        eng::CallFunc::create([this] { gameOver(girl_, "Level_7,over_Text_1"); })));
+    girl_->runAction(
+        eng::Sequence::create(Utils::createFramesAnimate({"girl_4.png"}, 0.01f), eng::DelayTime::create(0.2f),
+                              Utils::createFramesAnimate({"girl_5.png"}, 0.09f), eng::DelayTime::create(1.0f),
+                              eng::CallFunc::create([this] { gameOver(girl_, "Level_7,over_Text_1"); })));
 }
 
 // ---- the heart ----------------------------------------------------------------------
 
 void Level_7::update(float) {
-    if (boyPose_ != kHeartPose || girlPose_ != kHeartPose) return;
-    setIsTouchAvailable(false);
+    if (boyPose_ != kHeartPose || girlPose_ != kHeartPose || !win()) return;
     unscheduleUpdate();
-    closeLimitTime();
     showHeart();
 }
 
@@ -144,12 +136,4 @@ void Level_7::showHeart() {
                           .fillSeconds = 3.0f,
                           .thenSteps = heartbeat(3),
                           .done = [this] { gameWin(this, "Level_7,win_Text_1"); }});
-}
-
-void Level_7::gameWinAnimation() {
-    gameWinAfter(1.5f, "Level_7,win_Text_1");
-}
-
-void Level_7::gameOverAnimation() {
-    gameOverAfter(0.2f, "Level_7,over_Text_1");
 }

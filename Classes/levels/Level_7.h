@@ -11,7 +11,6 @@ class Level_7 : public GameScene {
 public:
     bool init() override;
     void initScene() override;
-    void onEnter() override;
 
     bool onTouchBegan(eng::Touch* touch) override;
     void update(float dt) override;
@@ -20,8 +19,6 @@ public:
     bool isInside(eng::Touch* touch, const eng::Vec2& point, float dx, float dy) const;
     void touchGirl();
     void showHeart();
-    virtual void gameWinAnimation();
-    virtual void gameOverAnimation();
 
     eng::Sprite* getBoy() const { return boy_; }
     eng::Sprite* getGirl() const { return girl_; }

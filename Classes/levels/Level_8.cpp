@@ -47,11 +47,6 @@ void Level_8::initScene() {
         }
 }
 
-void Level_8::onEnter() {
-    GameScene::onEnter();
-    listenForTouches();
-}
-
 // ---- input ----------------------------------------------------------------------
 
 bool Level_8::onTouchBegan(eng::Touch* touch) {
@@ -77,11 +72,8 @@ int Level_8::matching() const {
 }
 
 void Level_8::onTouchEnded(eng::Touch*) {
-    if (decided_ || getIsGameOver() || matching() != kLoose) return;
-    decided_ = true;
+    if (matching() != kLoose || !win()) return;
     VoiceUtil::playEffect("common_cheer.mp3");
-    closeLimitTime();
-    setIsTouchAvailable(false);
     runAction(eng::CallFunc::create([this] { showHeart(); }));
 }
 
@@ -95,12 +87,4 @@ void Level_8::showHeart() {
                                    .fillSeconds = 3.0f,
                                    .thenSteps = heartbeat(),
                                    .done = [this] { gameWin(heart_, "Level_8,win_Text_1"); }});
-}
-
-void Level_8::gameWinAnimation() {
-    gameWinAfter(1.5f, "Level_8,win_Text_1");
-}
-
-void Level_8::gameOverAnimation() {
-    gameOverAfter(0.2f, "Level_8,over_Text_1");
 }

@@ -10,15 +10,12 @@ class Level_8 : public GameScene {
 public:
     bool init() override;
     void initScene() override;
-    void onEnter() override;
 
     bool onTouchBegan(eng::Touch* touch) override;
     void onTouchEnded(eng::Touch* touch) override;
 
     eng::Vec2 getRelativePoint(int row, int column) const;
     void showHeart();
-    virtual void gameWinAnimation();
-    virtual void gameOverAnimation();
 
     eng::Sprite* getTile(int index) const { return static_cast<eng::Sprite*>(tiles_->objectAtIndex(index)); }
     int getPicture(int index) const { return pictures_[index]; }
@@ -39,7 +36,4 @@ private:
     std::array<int, kTiles> pictures_{};
     std::array<int, kTiles> targets_{};
     eng::RefPtr<eng::ProgressTimer> heart_;
-    // The win sequence runs once; a finger lifted after it (or after time ran
-    // out) must not start it again.
-    bool decided_ = false;
 };

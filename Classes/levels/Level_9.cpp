@@ -19,11 +19,6 @@ bool Level_9::init() {
     return true;
 }
 
-void Level_9::onEnter() {
-    GameScene::onEnter();
-    listenForTouches();
-}
-
 eng::Vec2 Level_9::getTarget() const {
     return center() + eng::Vec2(-100, 0);
 }
@@ -81,20 +76,16 @@ bool Level_9::onTouchBegan(eng::Touch* touch) {
 
     if (heart_->getUserData() == kShown &&
         Utils::shrinkRect(heart_->boundingBox(), kHitMargin, kHitMargin).containsPoint(p)) {
-        win();
+        if (win()) celebrate();
     } else if (checkTouch(touch, mirror_, 0, 0) && mirror_->getUserData() == kFree) {
         mirror_->setUserData(kHeld);
         mirror_->setPosition(mirrorHome_);
-    } else if (checkTouch(touch, doll_, 0, 0)) {
+    } else if (checkTouch(touch, doll_, 0, 0) && lose()) {
         VoiceUtil::playEffect("heart_fall.mp3");
-        setIsTouchAvailable(false);
-        closeLimitTime();
         doll_->runAction(eng::JumpBy::create(1.0f, eng::Vec2(80, -200), 150, 1));
         loseWithTears();
-    } else if (checkTouch(touch, chair_, 0, 0) && chair_->getUserData() != kKnockedOver) {
+    } else if (checkTouch(touch, chair_, 0, 0) && chair_->getUserData() != kKnockedOver && lose()) {
         VoiceUtil::playEffect("heart_chair.mp3");
-        setIsTouchAvailable(false);
-        closeLimitTime();
         chair_->setUserData(kKnockedOver);
         chair_->runAction(eng::Spawn::create(eng::RotateBy::create(0.2f, 90),
                                              eng::MoveBy::create(0.2f, eng::Vec2(0, -30))));
@@ -131,10 +122,9 @@ void Level_9::onTouchEnded(eng::Touch* touch) {
 
 // ---- endings ----------------------------------------------------------------------
 
-void Level_9::win() {
+void Level_9::celebrate() {
     VoiceUtil::playEffect("common_cheer.mp3");
     unscheduleAllSelectors();
-    setIsTouchAvailable(false);
     heart_->runAction(eng::Sequence::create(
         eng::Repeat::create(
             eng::Sequence::create(eng::ScaleTo::create(0.3f, 1.1f), eng::ScaleTo::create(0.3f, 0.8f)), 6),
@@ -147,18 +137,10 @@ void Level_9::loseWithTears() {
     crying_->runAction(eng::Sequence::create(
         eng::DelayTime::create(1.0f),
         eng::Spawn::create(eng::FadeIn::create(0.1f), eng::CallFunc::create([this] { cry(); })),
-        Utils::createFramesAnimate(tears, 0.3f, 0.3f, 1), eng::DelayTime::create(1.8f),
+        Utils::createFramesAnimate(tears, 0.09f), eng::DelayTime::create(1.8f),
         eng::CallFunc::create([this] { gameOver(crying_, "Level_9,over_text_1"); })));
 }
 
 void Level_9::cry() {
     VoiceUtil::playEffect("heart_cry.mp3");
-}
-
-void Level_9::gameWinAnimation() {
-    gameWinAfter(0.8f, "Level_9,win_Text_1");
-}
-
-void Level_9::gameOverAnimation() {
-    gameOverAfter(0.2f, "Level_9,over_Text_1");
 }

@@ -8,7 +8,6 @@ class Level_9 : public GameScene {
 public:
     bool init() override;
     void initScene() override;
-    void onEnter() override;
 
     bool onTouchBegan(eng::Touch* touch) override;
     void onTouchMoved(eng::Touch* touch) override;
@@ -18,8 +17,6 @@ public:
     // The sprite's position strictly within dx, dy of the point.
     static bool isInside(eng::Node* sprite, const eng::Vec2& point, float dx, float dy);
     void cry();
-    virtual void gameWinAnimation();
-    virtual void gameOverAnimation();
 
     eng::Sprite* getChair() const { return chair_; }
     eng::Sprite* getMirror() const { return mirror_; }
@@ -36,7 +33,7 @@ public:
     static constexpr float kShoesReach = 100;
 
 private:
-    void win();
+    void celebrate();
     void loseWithTears();
 
     eng::RefPtr<eng::Sprite> chair_, mirror_, flower_, doll_, shoes_, heart_, crying_;

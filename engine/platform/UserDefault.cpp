@@ -357,19 +357,29 @@ bool UserDefault::hasKey(const std::string& key) const {
 }
 
 bool UserDefault::flush() {
-    // The lock is held through the write so that flushes land in the order of
-    // their snapshots and no change slips between snapshot and file.
-    std::lock_guard<std::mutex> lock(mutex_);
-    ensureLoadedLocked();
-    if (savingRefused_) return false;  // said once, when the file was read
-    std::string text = serialize(values_);
-    // The file being replaced becomes the previous copy, unless it already
-    // holds these very values: then the older copy stays the fallback.
-    if (mainIsGood_ && text != savedText_) keepMainAsPreviousLocked();
-    if (!FileUtils::shared().writeFileAtomically(path_, text.data(), text.size())) return false;
-    mainIsGood_ = true;
-    savedText_ = std::move(text);
+    std::function<void()> listener;
+    {
+        // The lock is held through the write so that flushes land in the order of
+        // their snapshots and no change slips between snapshot and file.
+        std::lock_guard<std::mutex> lock(mutex_);
+        ensureLoadedLocked();
+        if (savingRefused_) return false;  // said once, when the file was read
+        std::string text = serialize(values_);
+        // The file being replaced becomes the previous copy, unless it already
+        // holds these very values: then the older copy stays the fallback.
+        if (mainIsGood_ && text != savedText_) keepMainAsPreviousLocked();
+        if (!FileUtils::shared().writeFileAtomically(path_, text.data(), text.size())) return false;
+        mainIsGood_ = true;
+        savedText_ = std::move(text);
+        listener = flushListener_;
+    }
+    if (listener) listener();
     return true;
+}
+
+void UserDefault::setFlushListener(std::function<void()> listener) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    flushListener_ = std::move(listener);
 }
 
 void UserDefault::setFilePath(std::string path) {

@@ -16,6 +16,7 @@
 // Every method may be called from any thread; the host's callbacks write from
 // their own thread while the engine thread reads and flushes.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -38,6 +39,9 @@ public:
     // could not be replaced, in which case the old file is still intact. Also
     // false, quietly, while saving is refused (see above; logged at reading).
     bool flush();
+    // Called after every flush that wrote the file, outside the lock (a host
+    // whose files live in memory copies them to lasting storage); null for none.
+    void setFlushListener(std::function<void()> listener);
 
     // Switches to another file and reads it. The default is the writable folder
     // + "UserDefault.xml", resolved on first use. "" keeps the settings in
@@ -81,6 +85,7 @@ private:
     mutable bool savingRefused_ = false;  // memory only, or a file that must not be written over
     mutable bool mainIsGood_ = false;     // the file holds savedText_, an intact save
     mutable std::string savedText_;
+    std::function<void()> flushListener_;
 };
 
 }  // namespace eng

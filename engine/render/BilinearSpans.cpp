@@ -454,8 +454,8 @@ HP_AVX2 void blendRowUnscaledAvx2(const uint32_t* top, const uint32_t* bottom, u
 // Two pixels of a transformed draw, each from its own four texels: 32-bit
 // lanes b g r a of the first in the low half, of the second in the high half.
 HP_AVX2 HP_INLINE __m256i samplePairAvx2(const SourceBits& src, int64_t u0, int64_t v0, int64_t u1, int64_t v1) {
-    const uint32_t* a = src.pixels + static_cast<size_t>(v0 >> 16) * src.stride + (u0 >> 16);
-    const uint32_t* b = src.pixels + static_cast<size_t>(v1 >> 16) * src.stride + (u1 >> 16);
+    const uint32_t* a = src.pixels + static_cast<std::ptrdiff_t>(v0 >> 16) * src.stride + (u0 >> 16);
+    const uint32_t* b = src.pixels + static_cast<std::ptrdiff_t>(v1 >> 16) * src.stride + (u1 >> 16);
     const __m256i top = _mm256_cvtepu8_epi16(_mm_unpacklo_epi64(load2(a), load2(b)));
     const __m256i bottom = _mm256_cvtepu8_epi16(_mm_unpacklo_epi64(load2(a + src.stride), load2(b + src.stride)));
     const int wy0 = weightOf(v0), wy1 = weightOf(v1);
@@ -482,7 +482,7 @@ HP_AVX2 void blendSpanAvx2(const SourceBits& src, uint32_t* out, int64_t n, int6
         blend8(_mm256_permutevar8x32_epi32(bytes, order), out + i, draw, scaled);
     }
     for (; i < n; ++i, u += du, v += dv) {
-        const uint32_t* t = src.pixels + static_cast<size_t>(v >> 16) * src.stride + (u >> 16);
+        const uint32_t* t = src.pixels + static_cast<std::ptrdiff_t>(v >> 16) * src.stride + (u >> 16);
         tail.one(bilinearSse2(load2(t), load2(t + src.stride), weightOf(u), weightOf(v)), out + i);
     }
 }
@@ -539,7 +539,7 @@ void drawRows(const SourceBits& src, const TargetBits& dst, int x0, int y0, int 
                 if (p.inner1 <= p.inner0) return true;
                 const int64_t n = p.inner1 - p.inner0;
                 uint32_t* out = row + p.inner0;
-                const uint32_t* t = src.pixels + static_cast<size_t>(v >> 16) * src.stride;
+                const uint32_t* t = src.pixels + static_cast<std::ptrdiff_t>(v >> 16) * src.stride;
                 if (separable) {
                     if (columns.u != p.u || columns.first != p.inner0 || columns.last != p.inner1 || columns.index.empty())
                         planColumns(p, columns);
@@ -583,7 +583,7 @@ void drawRows(const SourceBits& src, const TargetBits& dst, int x0, int y0, int 
             continue;
         }
         for (int64_t i = p.inner0; i < p.inner1; ++i, u += p.du, v += p.dv) {
-            const uint32_t* t = src.pixels + static_cast<size_t>(v >> 16) * src.stride + (u >> 16);
+            const uint32_t* t = src.pixels + static_cast<std::ptrdiff_t>(v >> 16) * src.stride + (u >> 16);
 #if defined(__SSE2__)
             if constexpr (Simd) {
                 const __m128i top = load2(t), bottom = load2(t + src.stride);

@@ -6,6 +6,7 @@
 #include "engine/core/Director.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/render/ImageIO.h"
+#include "engine/render/Renderer.h"
 #if HP_WITH_PIXMAN
 #include "engine/render/PixmanRenderer.h"
 #endif

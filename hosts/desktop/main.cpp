@@ -16,9 +16,9 @@
 #include "engine/Engine.h"
 #include "engine/audio/RecordingAudioEngine.h"
 #include "engine/render/ImageIO.h"
-#include "engine/render/PixmanRenderer.h"
 #include "engine/render/TextRasterizer.h"
 #include "hosts/desktop/SdlAudioEngine.h"
+#include "hosts/desktop/WindowPresenter.h"
 
 namespace {
 
@@ -36,12 +36,13 @@ const char* kControls =
 void usage(std::FILE* to) {
     std::fprintf(to,
                  "usage: heartpuzzle [--data DIR] [--assets DIR] [--size WxH] [--fullscreen] [--mute]\n"
-                 "                   [--screenshot-after SECONDS PATH] [--quit] [--lang zh|en]\n"
+                 "                   [--renderer gl|cpu] [--screenshot-after SECONDS PATH] [--quit] [--lang zh|en]\n"
                  "  --data DIR        saved progress (default $XDG_DATA_HOME/heartpuzzle or ~/.local/share/heartpuzzle)\n"
                  "  --assets DIR      game assets (default %s)\n"
                  "  --size WxH        window size in pixels (default 1340x640)\n"
                  "  --fullscreen      fill the screen\n"
                  "  --mute            no sound device\n"
+                 "  --renderer gl|cpu draw with OpenGL (default; the CPU when GL cannot) or on the CPU\n"
                  "  --screenshot-after SECONDS PATH   save the frame after SECONDS of play\n"
                  "  --quit            quit after that screenshot\n"
                  "  --lang zh|en      language (default: the locale's, LC_ALL, LC_MESSAGES or LANG; C or unset: zh)\n\n%s",
@@ -131,32 +132,28 @@ private:
     unsigned shakeFlip_ = 0;
 };
 
-// Alpha-blends the caption (white text on a dark band) into the bottom of the frame.
-void drawCaption(std::vector<uint32_t>& frame, int w, int h, const std::string& font) {
-    if (g_caption.text.empty() || SDL_GetTicks() > g_caption.until) return;
+// The caption as a picture over the bottom of the frame: white text on a
+// band that darkens the frame to half.
+bool captionOverlay(int w, int h, const std::string& font, eng::Image& band) {
+    if (g_caption.text.empty() || SDL_GetTicks() > g_caption.until) return false;
     eng::TextStyle style;
     style.fontPath = font;
     style.pixelSize = std::max(12.0f, h / 40.0f);
     style.boxWidth = w - 20;
     eng::RenderedText t = eng::TextRasterizer::shared().render(g_caption.text, style);
-    if (t.image.empty()) return;
-    int band = std::min(h, t.image.height + 10);
-    for (int y = h - band; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            uint32_t& p = frame[static_cast<size_t>(y) * w + x];
-            p = 0xFF000000u | ((p >> 1) & 0x007F7F7Fu);  // darken to half
-        }
-    for (int y = 0; y < t.image.height && h - band + 5 + y < h; ++y)
+    if (t.image.empty()) return false;
+    band.width = w;
+    band.height = std::min(h, t.image.height + 10);
+    band.pixels.assign(static_cast<size_t>(band.width) * band.height, 0x80000000u);
+    for (int y = 0; y < t.image.height && 5 + y < band.height; ++y)
         for (int x = 0; x < t.image.width && 10 + x < w; ++x) {
             uint32_t a = t.image.pixels[static_cast<size_t>(y) * t.image.width + x] >> 24;
             if (!a) continue;
-            uint32_t& p = frame[static_cast<size_t>(h - band + 5 + y) * w + 10 + x];
-            auto mix = [&](int shift) {
-                uint32_t c = (p >> shift) & 0xFF;
-                return ((c * (255 - a) + 255 * a) / 255) << shift;
-            };
-            p = 0xFF000000u | mix(16) | mix(8) | mix(0);
+            // White at coverage a over the half-black band, premultiplied.
+            uint32_t alpha = a + 0x80 * (255 - a) / 255, c = a;
+            band.pixels[static_cast<size_t>(5 + y) * w + 10 + x] = alpha << 24 | c << 16 | c << 8 | c;
         }
+    return true;
 }
 
 bool parseSize(const std::string& s, int& w, int& h) {
@@ -170,6 +167,7 @@ int main(int argc, char** argv) {
     int width = 1340, height = 640;
     bool fullscreen = false, mute = false, quitAfterShot = false;
     double shotAfter = -1;
+    hp::desktop::RendererChoice rendererChoice = hp::desktop::RendererChoice::Gl;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto need = [&](int n) {
@@ -197,6 +195,14 @@ int main(int argc, char** argv) {
             fullscreen = true;
         } else if (a == "--mute") {
             mute = true;
+        } else if (a == "--renderer") {
+            need(1);
+            std::string r = argv[++i];
+            if (r != "gl" && r != "cpu") {
+                std::fprintf(stderr, "heartpuzzle: --renderer wants gl or cpu, got %s\n", r.c_str());
+                return 2;
+            }
+            rendererChoice = r == "gl" ? hp::desktop::RendererChoice::Gl : hp::desktop::RendererChoice::Cpu;
         } else if (a == "--screenshot-after") {
             need(2);
             shotAfter = std::atof(argv[++i]);
@@ -242,6 +248,7 @@ int main(int argc, char** argv) {
     }
 
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    flags |= hp::desktop::WindowPresenter::prepareWindow(rendererChoice);
     SDL_Window* window = SDL_CreateWindow("Heart Puzzle", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
     if (!window) {
         std::fprintf(stderr, "heartpuzzle: cannot open a window: %s\n", SDL_GetError());
@@ -250,15 +257,13 @@ int main(int argc, char** argv) {
     // The frame keeps the size the window had at launch (the fixed-height
     // policy fixes the width in points then); later resizes only scale it.
     SDL_GetWindowSize(window, &width, &height);
-    SDL_Renderer* sdl = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (!sdl) sdl = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-    if (!sdl) {
-        std::fprintf(stderr, "heartpuzzle: cannot draw into the window: %s\n", SDL_GetError());
+    std::string presenterError;
+    auto presenter = hp::desktop::WindowPresenter::create(window, rendererChoice, true, &presenterError);
+    if (!presenter) {
+        std::fprintf(stderr, "heartpuzzle: %s\n", presenterError.c_str());
         return 1;
     }
-    SDL_RenderSetLogicalSize(sdl, width, height);  // also maps mouse positions to frame pixels
-    SDL_Texture* texture = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);  // the frame is opaque
+    std::printf("heartpuzzle: drawing with %s\n", presenter->description().c_str());
 
     eng::RecordingAudioEngine silent;
     auto audio = std::make_unique<hp::desktop::SdlAudioEngine>();
@@ -276,10 +281,9 @@ int main(int argc, char** argv) {
     eng::Host::setShared(&host);
     JniUtil::setBridge(std::make_shared<DesktopBridge>(window));
 
-    eng::PixmanRenderer renderer;
     eng::Director* director = eng::Director::getInstance();
-    director->setFrameSize(static_cast<float>(width), static_cast<float>(height));
-    director->setRenderer(&renderer);
+    director->setRenderer(presenter->renderer());
+    presenter->fit();
     // A real clock: scenes enter when their pictures are decoded, never waiting for them.
     eng::TextureCache::shared().setWaitsForDecodes(false);
     GameApplication::shared()->applicationDidFinishLaunching();
@@ -291,7 +295,7 @@ int main(int argc, char** argv) {
     Tilt tilt;
     bool mouseDown = false, mirrored = false, inBackground = false;
     eng::Vec2 dragStart;
-    auto touchPoint = [&](int x, int y) { return director->convertToGL(eng::Vec2(float(x), float(y))); };
+    auto touchPoint = [&](int x, int y) { return presenter->toPoints(x, y); };
     auto fingers = [&](eng::Vec2 p) {
         std::vector<std::pair<int, eng::Vec2>> f{{0, p}};
         if (mirrored) f.push_back({1, dragStart * 2.0f - p});
@@ -299,12 +303,13 @@ int main(int argc, char** argv) {
     };
     auto screenshot = [&](const std::string& path) {
         std::string error;
-        if (eng::savePngAtomically(renderer.snapshot(), path, &error)) std::printf("screenshot: %s\n", path.c_str());
+        if (eng::savePngAtomically(presenter->renderer()->snapshot(), path, &error))
+            std::printf("screenshot: %s\n", path.c_str());
         else std::fprintf(stderr, "heartpuzzle: screenshot failed: %s\n", error.c_str());
         std::fflush(stdout);
     };
 
-    std::vector<uint32_t> frame(static_cast<size_t>(width) * height);
+    eng::Image caption;
     const double interval = director->getAnimationInterval();
     Uint64 freq = SDL_GetPerformanceFrequency(), last = SDL_GetPerformanceCounter();
     double played = 0;
@@ -370,18 +375,17 @@ int main(int argc, char** argv) {
         director->getInputBroadcaster()->accelerate(tilt.sample(SDL_GetKeyboardState(nullptr), dt, played));
         director->step(dt);
 
-        std::copy_n(renderer.framebuffer(), frame.size(), frame.begin());
-        drawCaption(frame, width, height, font);
-        SDL_UpdateTexture(texture, nullptr, frame.data(), width * 4);
-        SDL_RenderClear(sdl);
-        SDL_RenderCopy(sdl, texture, nullptr, nullptr);
-        SDL_RenderPresent(sdl);
+        const int viewWidth = presenter->renderer()->pixelWidth(), viewHeight = presenter->renderer()->pixelHeight();
+        const bool captioned = captionOverlay(viewWidth, viewHeight, font, caption);
+        const hp::desktop::Overlay overlay{&caption, 0, viewHeight - caption.height};
+        presenter->present(captioned ? &overlay : nullptr);
 
         if (shotAfter >= 0 && played >= shotAfter) {
             screenshot(shotPath);
             shotAfter = -1;
             if (quitAfterShot) g_quit = true;
         }
+        presenter->flip();
         // Hold the frame rate when vsync does not.
         double spent = double(SDL_GetPerformanceCounter() - now) / double(freq);
         if (spent < interval) SDL_Delay(static_cast<Uint32>((interval - spent) * 1000));
@@ -392,8 +396,7 @@ int main(int argc, char** argv) {
     eng::Host::setShared(nullptr);
     eng::AudioEngine::setShared(nullptr);
     audio.reset();
-    SDL_DestroyTexture(texture);
-    SDL_DestroyRenderer(sdl);
+    presenter.reset();
     SDL_DestroyWindow(window);
     SDL_Quit();
     return 0;

@@ -18,7 +18,9 @@
 #include "engine/base/JsonText.h"
 #include "engine/render/ImageIO.h"
 #include "engine/render/LabelAtlas.h"
+#if HP_WITH_PIXMAN
 #include "engine/render/PixmanRenderer.h"
+#endif
 #if HP_WITH_EGL
 #include "engine/render/GlRenderer.h"
 #include "engine/render/HeadlessGlContext.h"
@@ -101,8 +103,10 @@ struct GameDriver::Impl {
     std::unique_ptr<eng::HeadlessGlContext> gl;
     eng::GlRenderer* glRenderer = nullptr;
 #endif
-    std::unique_ptr<eng::Renderer> renderer;
-    eng::RecordingAudioEngine audio;
+    std::unique_ptr<eng::Renderer> ownRenderer;
+    eng::Renderer* renderer = nullptr;  // the host's, or ownRenderer
+    eng::RecordingAudioEngine ownAudio;
+    eng::RecordingAudioEngine* audio = &ownAudio;  // the host's, or ownAudio
     RecordingMessageHost host;
     std::shared_ptr<RecordingBridge> bridge = std::make_shared<RecordingBridge>();
     std::vector<DriverEvent> events;
@@ -149,7 +153,9 @@ GameDriver::GameDriver(DriverOptions options)
     eng::Clock::setFixedSeconds(options_.epochSeconds);
 
     Impl* impl = impl_.get();
-    impl->audio.setListener([impl](const eng::AudioEvent& e) {
+    if (options_.hostAudio) impl->audio = options_.hostAudio;
+    eng::RecordingAudioEngine& audio = *impl->audio;
+    audio.setListener([impl](const eng::AudioEvent& e) {
         switch (e.op) {
             case eng::AudioOp::PlayEffect:
                 impl->record("{\"type\":\"effect\",\"name\":" + jsonString(e.name) +
@@ -160,35 +166,39 @@ GameDriver::GameDriver(DriverOptions options)
                 break;
             case eng::AudioOp::PauseMusic:
                 impl->record("{\"type\":\"music\",\"op\":\"pause\",\"name\":" +
-                             jsonString(impl->audio.musicFile()) + "}");
+                             jsonString(impl->audio->musicFile()) + "}");
                 break;
             case eng::AudioOp::ResumeMusic:
                 impl->record("{\"type\":\"music\",\"op\":\"resume\",\"name\":" +
-                             jsonString(impl->audio.musicFile()) + "}");
+                             jsonString(impl->audio->musicFile()) + "}");
                 break;
             case eng::AudioOp::StopMusic:
                 impl->record("{\"type\":\"music\",\"op\":\"stop\",\"name\":" +
-                             jsonString(impl->audio.musicFile()) + "}");
+                             jsonString(impl->audio->musicFile()) + "}");
                 break;
             default:
                 break;
         }
     });
-    eng::AudioEngine::setShared(&impl->audio);
+    eng::AudioEngine::setShared(&audio);
 
-    impl->host.onMessage = [impl](const std::string& message, const std::string& title) {
+    impl->host.onMessage = [this, impl](const std::string& message, const std::string& title) {
         impl->record("{\"type\":\"messageBox\",\"title\":" + jsonString(title) +
                      ",\"message\":" + jsonString(message) + "}");
+        if (options_.onMessageBox) options_.onMessageBox(message, title);
     };
     eng::Host::setShared(&impl->host);
 
-    impl->bridge->onRequest = [impl](const std::string& text) {
+    impl->bridge->onRequest = [this, impl](const std::string& text) {
         impl->requests.push_back(text);
         impl->record("{\"type\":\"host\",\"text\":" + jsonString(text) + "}");
+        if (options_.onHostRequest) options_.onHostRequest(text);
     };
-    impl->bridge->onExitDialog = [impl](const std::string& title, const std::string& message, bool flag) {
+    impl->bridge->onExitDialog = [this, impl](const std::string& title, const std::string& message,
+                                              bool flag) {
         impl->record("{\"type\":\"exitDialog\",\"title\":" + jsonString(title) +
                      ",\"message\":" + jsonString(message) + ",\"flag\":" + jsonBool(flag) + "}");
+        if (options_.onExitDialog) options_.onExitDialog(title, message, flag);
     };
     JniUtil::setBridge(impl->bridge);
 
@@ -197,11 +207,16 @@ GameDriver::GameDriver(DriverOptions options)
     GameConfig::purgeForRestart();
     LevelControler::purgeForRestart();
 
-    if (options_.render) {
+    if (options_.hostRenderer) {
+        impl->renderer = options_.hostRenderer;
+    } else if (options_.render) {
         if (options_.renderer == DriverOptions::Renderer::Gl) startGl();
-        if (!impl->renderer) impl->renderer = std::make_unique<eng::PixmanRenderer>();
-        director->setRenderer(impl->renderer.get());
+#if HP_WITH_PIXMAN
+        if (!impl->ownRenderer) impl->ownRenderer = std::make_unique<eng::PixmanRenderer>();
+#endif
+        impl->renderer = impl->ownRenderer.get();
     }
+    if (impl->renderer) director->setRenderer(impl->renderer);
     director->setAspectRange(options_.aspects);
     director->setFrameSize(static_cast<float>(options_.width), static_cast<float>(options_.height));
     director->setSceneChangeListener([this](eng::Scene*) { noteContentClass(); });
@@ -222,14 +237,14 @@ void GameDriver::startGl() {
     }
     gl->setTargetFramebuffer(impl_->gl->framebufferObject());
     impl_->glRenderer = gl.get();
-    impl_->renderer = std::move(gl);
+    impl_->ownRenderer = std::move(gl);
 #else
     ENG_LOGW("driver: drawing with the CPU renderer, this build has no GL");
 #endif
 }
 
 eng::Renderer* GameDriver::renderer() const {
-    return impl_->renderer.get();
+    return impl_->renderer;
 }
 
 bool GameDriver::drawsWithGl() const {
@@ -264,8 +279,8 @@ GameDriver::~GameDriver() {
     eng::SpriteFrameCache::shared().removeAll();
     eng::TextureCache::shared().removeAllTextures();
     // Textures are gone; the GL renderer goes before its context.
-    impl_->renderer.reset();
-    impl_->audio.setListener(nullptr);
+    impl_->ownRenderer.reset();
+    impl_->audio->setListener(nullptr);
     eng::AudioEngine::setShared(nullptr);
     eng::Host::setShared(nullptr);
     JniUtil::setBridge(nullptr);
@@ -288,15 +303,16 @@ void GameDriver::noteContentClass() {
 // ---- time -----------------------------------------------------------------------
 
 void GameDriver::step(int frames) {
-    auto* director = eng::Director::getInstance();
-    for (int i = 0; i < frames; ++i) {
-        director->step(kFrame);
-        impl_->time += kFrame;
-        ++impl_->frames;
-        impl_->audio.finishOneShotEffects();
-        noteContentClass();
-        if (impl_->frameObserver) impl_->frameObserver();
-    }
+    for (int i = 0; i < frames; ++i) stepBy(kFrame);
+}
+
+void GameDriver::stepBy(float seconds) {
+    eng::Director::getInstance()->step(seconds);
+    impl_->time += seconds;
+    ++impl_->frames;
+    impl_->audio->finishOneShotEffects();
+    noteContentClass();
+    if (impl_->frameObserver) impl_->frameObserver();
 }
 
 void GameDriver::setFrameObserver(std::function<void()> observer) {

@@ -16,6 +16,7 @@
 
 namespace eng {
 class Node;
+class RecordingAudioEngine;
 class Renderer;
 class Scene;
 }  // namespace eng
@@ -41,6 +42,15 @@ struct DriverOptions {
     // next frame, as if decoding took no time, so frames do not depend on the
     // machine's speed. Off, it enters when they are really there (benchmarks).
     bool waitForDecodes = true;
+
+    // A host that shows the game (the web page) hands in what it draws and plays
+    // with; the driver still records everything. None of them is owned.
+    eng::Renderer* hostRenderer = nullptr;           // draws instead of the driver's own renderer
+    eng::RecordingAudioEngine* hostAudio = nullptr;  // records (and may play) instead of the driver's own
+    // Called after each is recorded.
+    std::function<void(const std::string& text)> onHostRequest;
+    std::function<void(const std::string& title, const std::string& message, bool flag)> onExitDialog;
+    std::function<void(const std::string& message, const std::string& title)> onMessageBox;
 };
 
 struct DriverEvent {
@@ -57,6 +67,8 @@ public:
 
     // ---- time ---------------------------------------------------------------
     void step(int frames = 1);
+    // One frame of `seconds` (a host on a real clock).
+    void stepBy(float seconds);
     void wait(double seconds);  // whole frames, rounded up
     double time() const;
     uint64_t frame() const;

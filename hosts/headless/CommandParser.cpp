@@ -2,9 +2,11 @@
 
 #include "engine/base/JsonText.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <optional>
 
@@ -31,6 +33,61 @@ std::string_view trim(std::string_view s) {
     return s;
 }
 
+#ifdef __EMSCRIPTEN__
+// The web build's C++ library has no floating-point from_chars/to_chars; these
+// give the same results for the plain decimals the protocol allows (the C
+// locale is the only one there).
+bool parseDouble(std::string_view t, double& v) {
+    std::string text(t);
+    char* end = nullptr;
+    v = std::strtod(text.c_str(), &end);
+    return !text.empty() && end == text.c_str() + text.size();
+}
+
+// The shortest digits that read back as v, laid out as to_chars does: fixed
+// unless scientific is shorter, the exponent with a sign and two digits at least.
+std::string shortestDecimal(double v) {
+    char buf[40];
+    for (int precision = 0; precision <= 17; ++precision) {
+        std::snprintf(buf, sizeof buf, "%.*e", precision, v);
+        if (std::strtod(buf, nullptr) == v) break;
+    }
+    std::string sci = buf, sign;
+    if (sci[0] == '-') {
+        sign = "-";
+        sci.erase(0, 1);
+    }
+    size_t e = sci.find('e');
+    int exponent = std::atoi(sci.c_str() + e + 1);
+    std::string digits = sci.substr(0, e);
+    digits.erase(std::remove(digits.begin(), digits.end(), '.'), digits.end());
+    std::string fixed;
+    if (exponent >= 0) {
+        size_t whole = static_cast<size_t>(exponent) + 1;
+        if (digits.size() < whole) {
+            // A whole number written out: all its exact digits, not zeros.
+            char exact[330];
+            std::snprintf(exact, sizeof exact, "%.0f", std::fabs(v));
+            fixed = exact;
+        } else {
+            fixed = digits.size() == whole ? digits : digits.substr(0, whole) + "." + digits.substr(whole);
+        }
+    } else {
+        fixed = "0." + std::string(static_cast<size_t>(-exponent - 1), '0') + digits;
+    }
+    char expText[8];
+    std::snprintf(expText, sizeof expText, "e%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
+    std::string scientific =
+        digits.substr(0, 1) + (digits.size() > 1 ? "." + digits.substr(1) : "") + expText;
+    return sign + (fixed.size() <= scientific.size() ? fixed : scientific);
+}
+#else
+bool parseDouble(std::string_view t, double& v) {
+    auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+    return ec == std::errc() && end == t.data() + t.size();
+}
+#endif
+
 // Only plain decimal: from_chars would otherwise accept "inf" and "nan".
 std::optional<double> toDouble(std::string_view t, double limit) {
     if (t.empty() || t.size() > 64) return std::nullopt;
@@ -40,8 +97,7 @@ std::optional<double> toDouble(std::string_view t, double limit) {
     }
     if (t.front() == '+') t.remove_prefix(1);
     double v = 0;
-    auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
-    if (ec != std::errc() || end != t.data() + t.size() || !std::isfinite(v) || std::fabs(v) > limit) return std::nullopt;
+    if (!parseDouble(t, v) || !std::isfinite(v) || std::fabs(v) > limit) return std::nullopt;
     return v;
 }
 
@@ -208,9 +264,13 @@ std::string jsonString(std::string_view s) { return eng::jsonQuoted(s); }
 
 std::string jsonNumber(double v) {
     if (!std::isfinite(v)) return "null";
+#ifdef __EMSCRIPTEN__
+    return shortestDecimal(v);
+#else
     char buf[32];
     auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
     return ec == std::errc() ? std::string(buf, end) : "null";
+#endif
 }
 
 }  // namespace hp::headless

@@ -74,6 +74,7 @@ std::set<std::string> framesOfAtlas(const fs::path& plist) {
     if (!index) return names;
     if (eng::Dictionary* frames = index->dictionaryForKey("frames"))
         for (auto& key : frames->allKeys()) names.insert(key);
+    eng::AutoreleasePool::shared().drain();  // no frame runs here to do it
     return names;
 }
 

@@ -114,8 +114,8 @@ TEST_F(FrameworkTest, PlayAnimationOnceForLoopsBelowOneAndForeverForMinusOne) {
     scene->addChild(once);
     scene->addChild(forever);
     // Two frames of 0.1 s: one pass is 0.2 s.
-    Utils::playAnimation(once, 1, 0.1f, 0, {"a.png", "b.png", nullptr});
-    Utils::playAnimation(forever, 1, 0.1f, -1, {"a.png", "b.png", nullptr});
+    Utils::playAnimation(once, {"a.png", "b.png"}, 0.1f, 0);
+    Utils::playAnimation(forever, {"a.png", "b.png"}, 0.1f, -1);
     driver->wait(0.15);
     EXPECT_EQ(once->numberOfRunningActions(), 1u);
     EXPECT_EQ(once->getDisplayFrameName(), "b.png");

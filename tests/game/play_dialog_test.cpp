@@ -10,9 +10,10 @@ using namespace play;
 
 TEST_F(PlayTest, EveryFifthLostDialogAsksForAnAdWhenTheHostAllowsAds) {
     config()->setIsHiddenAD(false);
-    auto* level = run(TestLevel::create(2));
     std::vector<int> adAfter;
     for (int n = 1; n <= 10; ++n) {
+        // A level is lost once: each loss is a fresh play.
+        auto* level = run(TestLevel::create(2));
         int before = requestsWith("openAdFullScreen");
         level->gameOver(nullptr, "lost");
         if (requestsWith("openAdFullScreen") > before) adAfter.push_back(n);

@@ -48,21 +48,42 @@ TEST_F(PlayTest, ReplayingAnEarlierLevelPaysNothing) {
     EXPECT_EQ(requestsWith("pass"), 0);
 }
 
-TEST_F(PlayTest, LossesStackDialogsAndAWinAfterALossStillRuns) {
+TEST_F(PlayTest, ALevelIsDecidedOnceALossThenAWinShowsOneLostDialogAndPaysNothing) {
     levels()->setLastLevelTag(2);
     auto* level = run(TestLevel::create(2));
+    int coins = config()->getScore();
     level->gameOver(nullptr, "first");
     level->gameOver(nullptr, "second");
-    step();
-    EXPECT_EQ(countChildren(level, "ModalLayer4GameOver"), 2);
-    EXPECT_TRUE(level->getIsGameOver());
-
-    int coins = config()->getScore();
     level->gameWin(nullptr, "after all");
     step();
+    EXPECT_EQ(countChildren(level, "ModalLayer4GameOver"), 1);
+    EXPECT_EQ(level->getPGameWin(), nullptr);
+    EXPECT_TRUE(level->getIsGameOver());
+    EXPECT_EQ(level->getOutcome(), GameScene::Outcome::Lost);
+    EXPECT_EQ(levels()->getLastLevelTag(), 2);
+    EXPECT_EQ(config()->getScore(), coins);
+    // The win spot no longer plays: touches are off for good.
+    EXPECT_FALSE(level->getIsTouchAvailable());
+    level->openTouch();
+    EXPECT_FALSE(level->getIsTouchAvailable());
+}
+
+TEST_F(PlayTest, DecidingWithADelayStopsTheCountdownAtOnceAndShowsTheDialogLater) {
+    auto* level = run(TestLevel::create(2, 0, true));
+    eng::LabelAtlas* label = level->countdown();
+    ASSERT_NE(label, nullptr);
+    wait(29.0);
+    EXPECT_TRUE(level->win(1.5f));
+    EXPECT_FALSE(level->lose(0.0f));
+    EXPECT_FALSE(level->win(0.0f));
+    EXPECT_FALSE(level->getIsTouchAvailable());
+    wait(1.4);
+    EXPECT_EQ(level->getPGameWin(), nullptr);
+    wait(0.2);
     EXPECT_NE(level->getPGameWin(), nullptr);
-    EXPECT_EQ(levels()->getLastLevelTag(), 3);
-    EXPECT_EQ(config()->getScore(), coins + 10);
+    wait(30.0);  // the stopped clock never loses the won level
+    EXPECT_EQ(label->getString(), "1");
+    EXPECT_EQ(countChildren(level, "ModalLayer4GameOver"), 0);
 }
 
 TEST_F(PlayTest, TheBombLosesThroughCheckTouch) {

@@ -1,7 +1,8 @@
 // Tag 10, the sunglasses: the boy looks up, his sunglasses pulled off win;
 // a prop thrown at the girl loses.
-#include "level_fixture.h"
 #include "levels/Level_10.h"
+
+#include "level_fixture.h"
 
 namespace {
 

@@ -1,7 +1,8 @@
 // Tag 8, the soap bubbles: two bubbles afloat together merge into the heart;
 // the countdown loses.
-#include "level_fixture.h"
 #include "levels/Level_11.h"
+
+#include "level_fixture.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ protected:
     int framesUntilWon(int limit) {
         for (int n = 1; n <= limit; ++n) {
             driver->step();
-            if (level->isWon()) return n;
+            if (isWon(level)) return n;
         }
         return -1;
     }
@@ -111,7 +112,7 @@ TEST_F(BubblesTest, APoppedBubbleFadingInTheMiddleCannotMeetTheOther) {
         metWhilePopped |= touching() && level->isLeftPopped();
     }
     EXPECT_TRUE(metWhilePopped);
-    EXPECT_FALSE(level->isWon());
+    EXPECT_FALSE(isWon(level));
     EXPECT_EQ(effects("pao_peng.mp3"), 0);
 }
 

@@ -1,7 +1,8 @@
 // Tag 21, building blocks: blocks 2 and 3 dragged onto the two ends of block 1
 // win when the finger lifts; a cloud, the boy or the girl tapped lose.
-#include "level_fixture.h"
 #include "levels/Level_12.h"
+
+#include "level_fixture.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ TEST_F(BlocksTest, TheTwoCubesOnTheEndsOfThePlankWinAsTheWalkthroughSays) {
     EXPECT_EQ(level->getHeart()->getPosition(), at(1) + eng::Vec2(0, 30));
 
     driver->tap(level->getBoy()->getPosition());  // decided: the boy is not hurt
-    EXPECT_FALSE(level->isLost());
+    EXPECT_FALSE(isLost(level));
     // 0.8333334 + 3 + 0.8 + 0.8 + 2 s.
     driver->wait(7.3);
     EXPECT_EQ(won(level), 0);
@@ -52,17 +53,23 @@ TEST_F(BlocksTest, TheArrangementBoundsAreStrictAndEitherCubeMayTakeEitherSide) 
         eng::Vec2 d2, d3;
         bool built;
     } cases[] = {
-        {{-48, 61}, {45, 61}, true},   {{45, 61}, {-48, 61}, true},   // either order
-        {{-72.9f, 41.1f}, {25.1f, 80.9f}, true}, {{-23.1f, 80.9f}, {64.9f, 41.1f}, true},
-        {{-73, 61}, {45, 61}, false},  {{-23, 61}, {45, 61}, false},  // dx(left) is strict
-        {{-48, 61}, {25, 61}, false},  {{-48, 61}, {65, 61}, false},  // dx(right) too
-        {{-48, 41}, {45, 61}, false},  {{-48, 61}, {45, 81}, false},  // and dy
-        {{-48, 61}, {-40, 61}, false}, {{45, 61}, {50, 61}, false},   // both on one side
-        {{-48, -61}, {45, -61}, false},                                // under the plank
+        {{-48, 61}, {45, 61}, true},
+        {{45, 61}, {-48, 61}, true},  // either order
+        {{-72.9f, 41.1f}, {25.1f, 80.9f}, true},
+        {{-23.1f, 80.9f}, {64.9f, 41.1f}, true},
+        {{-73, 61}, {45, 61}, false},
+        {{-23, 61}, {45, 61}, false},  // dx(left) is strict
+        {{-48, 61}, {25, 61}, false},
+        {{-48, 61}, {65, 61}, false},  // dx(right) too
+        {{-48, 41}, {45, 61}, false},
+        {{-48, 61}, {45, 81}, false},  // and dy
+        {{-48, 61}, {-40, 61}, false},
+        {{45, 61}, {50, 61}, false},     // both on one side
+        {{-48, -61}, {45, -61}, false},  // under the plank
     };
     for (const auto& c : cases)
-        EXPECT_EQ(Level_12::isBuilt(b1, b1 + c.d2, b1 + c.d3), c.built) << c.d2.x << "," << c.d2.y << " " << c.d3.x
-                                                                       << "," << c.d3.y;
+        EXPECT_EQ(Level_12::isBuilt(b1, b1 + c.d2, b1 + c.d3), c.built)
+            << c.d2.x << "," << c.d2.y << " " << c.d3.x << "," << c.d3.y;
 }
 
 TEST_F(BlocksTest, ThePlankMayMoveAndOnlyALiftedFingerJudges) {
@@ -119,24 +126,29 @@ TEST_F(BlocksTest, TappingACloudTheBoyOrTheGirlMakesThemCry) {
         const char* what;
         int cloud;  // 0: a person
         bool thunder;
-    } cases[] = {{"cloud 1", 1, true}, {"cloud 2", 2, true}, {"cloud 3", 3, true}, {"boy", 0, false},
+    } cases[] = {{"cloud 1", 1, true},
+                 {"cloud 2", 2, true},
+                 {"cloud 3", 3, true},
+                 {"boy", 0, false},
                  {"girl", -1, false}};
     for (const auto& c : cases) {
         start();
-        eng::Node* target = c.cloud > 0 ? static_cast<eng::Node*>(level->getCloud(c.cloud))
+        eng::Node* target = c.cloud > 0    ? static_cast<eng::Node*>(level->getCloud(c.cloud))
                             : c.cloud == 0 ? level->getBoy()
                                            : level->getGirl();
         driver->tap(target->getPosition());
-        EXPECT_TRUE(level->isLost()) << c.what;
+        EXPECT_TRUE(isLost(level)) << c.what;
         EXPECT_EQ(effects("heart_cry.mp3"), 1) << c.what;
         EXPECT_FALSE(level->getIsTouchAvailable());
         if (c.thunder) {
             driver->step(3);
             auto* cloud = level->getCloud(c.cloud);
-            EXPECT_TRUE(cloud->isFrameDisplayed("cloud_3.png") || cloud->isFrameDisplayed("cloud_4.png")) << c.what;
+            EXPECT_TRUE(cloud->isFrameDisplayed("cloud_3.png") || cloud->isFrameDisplayed("cloud_4.png"))
+                << c.what;
         }
         driver->step();
-        EXPECT_TRUE(level->getGirl()->isFrameDisplayed("girl_2.png") || level->getGirl()->isFrameDisplayed("girl_3.png"));
+        EXPECT_TRUE(level->getGirl()->isFrameDisplayed("girl_2.png") ||
+                    level->getGirl()->isFrameDisplayed("girl_3.png"));
         // 34 sobs of 0.09 s, then 0.5 s.
         driver->wait(3.56 - 0.15);
         EXPECT_EQ(lost(level), 0) << c.what;
@@ -155,7 +167,7 @@ TEST_F(BlocksTest, AfterALossTheArrangementCannotWin) {
     driver->touch(eng::TouchPhase::Moved, {{0, spot}});
     driver->touch(eng::TouchPhase::Began, {{1, level->getGirl()->getPosition()}});
     driver->touch(eng::TouchPhase::Ended, {{1, level->getGirl()->getPosition()}});
-    ASSERT_TRUE(level->isLost());
+    ASSERT_TRUE(isLost(level));
     driver->touch(eng::TouchPhase::Ended, {{0, spot}});
     EXPECT_EQ(at(3), spot);
     EXPECT_EQ(effects("common_cheer.mp3"), 0);

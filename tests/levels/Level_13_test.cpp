@@ -1,9 +1,10 @@
 // Tag 17, the apple: pressed and let go far enough to its right, the apple is
 // handed over; any other treat tapped vanishes and she cries.
+#include "levels/Level_13.h"
+
 #include <map>
 
 #include "level_fixture.h"
-#include "levels/Level_13.h"
 
 namespace {
 
@@ -93,8 +94,10 @@ TEST_F(AppleTest, TappingATreatMakesItVanishAndHerCry) {
     struct Case {
         const char* name;
         eng::Sprite* (Level_13::*item)() const;
-    } cases[] = {{"hamburger", &Level_13::getHamburger}, {"cake", &Level_13::getCake},
-                 {"bottle", &Level_13::getBottle},       {"tool", &Level_13::getTool},
+    } cases[] = {{"hamburger", &Level_13::getHamburger},
+                 {"cake", &Level_13::getCake},
+                 {"bottle", &Level_13::getBottle},
+                 {"tool", &Level_13::getTool},
                  {"fruit", &Level_13::getFruit}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -109,8 +112,8 @@ TEST_F(AppleTest, TappingATreatMakesItVanishAndHerCry) {
         EXPECT_FALSE(level->getIsTouchAvailable());
         EXPECT_FALSE(level->getBlush()->isVisible());
         int hidden = 0;
-        for (auto get : {&Level_13::getHamburger, &Level_13::getCake, &Level_13::getBottle, &Level_13::getTool,
-                         &Level_13::getFruit})
+        for (auto get : {&Level_13::getHamburger, &Level_13::getCake, &Level_13::getBottle,
+                         &Level_13::getTool, &Level_13::getFruit})
             hidden += !(level->*get)()->isVisible();
         EXPECT_EQ(hidden, 1);
 

@@ -1,7 +1,8 @@
 // Tag 1, the hourglass: turned over long enough it wins; two taps on the glass
 // break it.
-#include "level_fixture.h"
 #include "levels/Level_14.h"
+
+#include "level_fixture.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ protected:
     int framesUntilDecided(int limit) {
         for (int n = 1; n <= limit; ++n) {
             driver->step();
-            if (level->isFinished()) return n;
+            if (isDecided(level)) return n;
         }
         return -1;
     }
@@ -48,7 +49,7 @@ TEST_F(HourglassTest, TurningTheDeviceOverWinsAsTheWalkthroughSays) {
     EXPECT_TRUE(sandShows("sand_5_14.png"));
 
     driver->wait(0.6);
-    ASSERT_TRUE(level->isFinished());
+    ASSERT_TRUE(isDecided(level));
     EXPECT_FALSE(level->getIsTouchAvailable());
     driver->step(2);
     auto* fill = dynamic_cast<eng::ProgressTimer*>(level->getChildByTag(Level_14::kHeartFillTag));
@@ -116,9 +117,9 @@ TEST_F(HourglassTest, TurningBackEarlyHidesTheHeartAndRunsTheSandOnFromWhereItWa
     driver->wait(1.0);
     turnOver();
     driver->wait(1.6);
-    EXPECT_FALSE(level->isFinished());
+    EXPECT_FALSE(isDecided(level));
     driver->wait(0.2);
-    EXPECT_TRUE(level->isFinished());
+    EXPECT_TRUE(isDecided(level));
 }
 
 TEST_F(HourglassTest, SamplesAfterTheWinIsDecidedChangeNothing) {

@@ -1,9 +1,10 @@
 // Tag 4, the three cups: after the heart is shown under the middle cup and 30
 // swaps, the cup that started in the middle wins. Cups are found by identity.
+#include "levels/Level_15.h"
+
 #include <algorithm>
 
 #include "level_fixture.h"
-#include "levels/Level_15.h"
 
 namespace {
 
@@ -85,7 +86,7 @@ TEST_F(CupsTest, EitherOtherCupLosesAndIsPutBackDown) {
 TEST_F(CupsTest, TapsAreRefusedUntilHalfASecondAfterTheLastSwapStarted) {
     driver->tap(kSlots[1]);  // while the heart shows
     driver->wait(2.5);
-    driver->tap(at(0));      // during the shuffle
+    driver->tap(at(0));  // during the shuffle
     EXPECT_EQ(effects("dice_click.mp3"), 0);
     EXPECT_EQ(effects("common_cheer.mp3"), 0);
 
@@ -111,7 +112,8 @@ TEST_F(CupsTest, AfterTheShuffleEachSlotHoldsOneCup) {
 
 TEST_F(CupsTest, TapsBesideTheCupsAreClaimedAndChangeNothing) {
     ASSERT_GT(waitForChoice(), 0);
-    for (eng::Vec2 p : {kCentre + eng::Vec2(-125, -30), kCentre + eng::Vec2(0, 200), kCentre + eng::Vec2(0, -200)}) {
+    for (eng::Vec2 p :
+         {kCentre + eng::Vec2(-125, -30), kCentre + eng::Vec2(0, 200), kCentre + eng::Vec2(0, -200)}) {
         driver->tap(p);
         EXPECT_TRUE(level->getIsTouchAvailable()) << p.x << "," << p.y;
     }

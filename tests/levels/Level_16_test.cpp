@@ -1,13 +1,16 @@
 // Tag 9, the heart puzzle: ten tiles dragged on a 5 x 5 board win once they
 // outline the heart; the countdown loses.
-#include "level_fixture.h"
 #include "levels/Level_16.h"
+
+#include "level_fixture.h"
 
 namespace {
 
 const eng::Vec2 kCentre{670, 320};
 
-eng::Vec2 cell(int index) { return kCentre + eng::Vec2(-168 + 93.0f * (index % 5), 185 - 94.0f * (index / 5)); }
+eng::Vec2 cell(int index) {
+    return kCentre + eng::Vec2(-168 + 93.0f * (index % 5), 185 - 94.0f * (index / 5));
+}
 
 class PuzzleTest : public LevelTest {
 protected:
@@ -35,7 +38,8 @@ protected:
     int cheers() {
         int n = 0;
         for (auto& e : driver->takeEvents())
-            n += e.json.find("\"music\"") != std::string::npos && e.json.find("common_cheer.mp3") != std::string::npos;
+            n += e.json.find("\"music\"") != std::string::npos &&
+                 e.json.find("common_cheer.mp3") != std::string::npos;
         return n;
     }
 
@@ -62,7 +66,8 @@ TEST_F(PuzzleTest, OutliningTheHeartWinsAsTheWalkthroughSays) {
 }
 
 TEST_F(PuzzleTest, AnyTenTilesOnTheOutlineWin) {
-    for (auto [from, to] : {std::pair{1, 10}, {3, 14}, {0, 16}, {2, 18}, {4, 22}, {6, 1}, {8, 3}}) move(from, to);
+    for (auto [from, to] : {std::pair{1, 10}, {3, 14}, {0, 16}, {2, 18}, {4, 22}, {6, 1}, {8, 3}})
+        move(from, to);
     EXPECT_EQ(tile(2)->getTag(), 10);
     EXPECT_EQ(tile(7)->getTag(), 1);
     EXPECT_FALSE(level->getIsTouchAvailable());
@@ -167,7 +172,7 @@ TEST_F(PuzzleTest, ATileDroppedAfterTimeRanOutDoesNotWin) {
     ASSERT_EQ(lost(level), 1);
     driver->touch(eng::TouchPhase::Moved, {{1, cell(22)}});
     driver->touch(eng::TouchPhase::Ended, {{1, cell(22)}});
-    EXPECT_EQ(tile(9)->getTag(), 22);
+    EXPECT_EQ(tile(9)->getTag(), 8);  // the loss stopped input, the held tile too
     EXPECT_EQ(cheers(), 0);
     driver->wait(5);
     EXPECT_EQ(won(level), 0);

@@ -1,14 +1,15 @@
 // Tag 18, the love bento: pan the wide room, open the fridge, put the bento on
 // the table spot and tap it; the wine, the fruit and the man lose.
+#include "levels/Level_17.h"
+
 #include <cmath>
 
 #include "level_fixture.h"
-#include "levels/Level_17.h"
 
 namespace {
 
 const eng::Vec2 kCentre{670, 320};
-const eng::Vec2 kSpot = Level_17::tableSpot();            // room space
+const eng::Vec2 kSpot = Level_17::tableSpot();               // room space
 const eng::Vec2 kBentoHome = kCentre + eng::Vec2(805, 135);  // room space
 const eng::Vec2 kFridge = kCentre + eng::Vec2(850, 110);     // room space
 const float kRoomHome = kCentre.x + 250, kRoomLeft = kCentre.x - 150;
@@ -191,15 +192,17 @@ TEST_F(BentoTest, TappingTheWineTheFruitOrTheManMakesHimCry) {
         const char* effect;
         float lift;      // of the dialogue label
         double seconds;  // until the lost dialog
-    } cases[] = {{"wine", "fan_bottle.mp3", 0, 1.92}, {"fruit", "fan_fruit.mp3", 70, 1.92},
+    } cases[] = {{"wine", "fan_bottle.mp3", 0, 1.92},
+                 {"fruit", "fan_fruit.mp3", 70, 1.92},
                  {"man", "dice_click.mp3", 0, 1.7}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         start();
         driver->wait(0.5);
         const std::string what = c.what;
-        eng::Sprite* target = what == "wine" ? level->getWine() : what == "fruit" ? level->getFruit()
-                                                                                    : level->getSpeaker();
+        eng::Sprite* target = what == "wine"    ? level->getWine()
+                              : what == "fruit" ? level->getFruit()
+                                                : level->getSpeaker();
         const float labelY = level->getDialogueLabel()->getPositionY();
         const double tapped = driver->time();
         driver->tap(onScreen(target->getPosition()));
@@ -266,8 +269,8 @@ TEST_F(BentoTest, ABentoLandsWithinHalfItsSizeOfTheTableSpot) {
     struct Case {
         eng::Vec2 offset;
         bool lands;
-    } cases[] = {{{hw, 0}, true},       {{-hw, hh}, true},     {{0, -hh}, true},
-                 {{hw + 1, 0}, false},  {{0, hh + 1}, false},  {{-hw - 1, -hh - 1}, false}};
+    } cases[] = {{{hw, 0}, true},      {{-hw, hh}, true},    {{0, -hh}, true},
+                 {{hw + 1, 0}, false}, {{0, hh + 1}, false}, {{-hw - 1, -hh - 1}, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.offset.x << "," << c.offset.y);
         start();

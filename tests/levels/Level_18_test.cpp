@@ -1,12 +1,13 @@
 // Tag 24, the snow: fast strokes to the right or upward wipe spots clear; with
 // all eight target points uncovered the level is won, and going on from there
 // leads through the ending back to the selector. The countdown loses.
+#include "levels/Level_18.h"
+
 #include "GameConfig.h"
+#include "GameScrollView.h"
 #include "LevelControler.h"
 #include "LevelSelectorScene.h"
-#include "GameScrollView.h"
 #include "level_fixture.h"
-#include "levels/Level_18.h"
 
 namespace {
 
@@ -57,9 +58,9 @@ TEST_F(SnowTest, WipingThePictureRowByRowWinsAsTheWalkthroughSays) {
         down(0, start);
         wipeRow(0, kRows[r]);
         up(0, kCentre + Vec2(150, kRows[r]));
-        EXPECT_EQ(level->isWon(), r + 1 == std::size(kRows)) << "after row " << r;
+        EXPECT_EQ(isWon(level), r + 1 == std::size(kRows)) << "after row " << r;
     }
-    ASSERT_TRUE(level->isWon());
+    ASSERT_TRUE(isWon(level));
     EXPECT_FALSE(level->isScheduled("limitTime"));
     EXPECT_GT(effects("xue_move.mp3"), 0);
     for (const Vec2& t : level->getTargets()) {
@@ -109,7 +110,7 @@ TEST_F(SnowTest, OnlyFastStrokesToTheRightOrUpwardWipe) {
     struct Case {
         Vec2 delta;
         bool wipes;
-    } cases[] = {{{30, 0}, true},   {{29.9f, 0}, false}, {{0, 30}, true},    {{0, 29.9f}, false},
+    } cases[] = {{{30, 0}, true},   {{29.9f, 0}, false}, {{0, 30}, true},   {{0, 29.9f}, false},
                  {{-80, 0}, false}, {{0, -80}, false},   {{29, 29}, false}, {{-50, 40}, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.delta.x << "," << c.delta.y);
@@ -180,7 +181,7 @@ TEST_F(SnowTest, RunningOutOfTimeLosesAndAFingerStillDownCannotWinAfterwards) {
 
     for (float row : kRows) wipeRow(0, row);
     up(0, kCentre + Vec2(150, kRows[3]));
-    EXPECT_FALSE(level->isWon());
+    EXPECT_FALSE(isWon(level));
     driver->wait(5.0);
     EXPECT_EQ(won(level), 0);
 }

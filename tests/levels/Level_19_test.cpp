@@ -1,7 +1,8 @@
 // Tag 11, pinch to zoom out: two fingers shrink the picture; a touch ending
 // while it is small enough wins, a tap on the guide board or the heart sign loses.
-#include "level_fixture.h"
 #include "levels/Level_19.h"
+
+#include "level_fixture.h"
 
 namespace {
 
@@ -36,7 +37,9 @@ protected:
         driver->touch(TouchPhase::Ended, fingers(apart));
         driver->step();
     }
-    eng::Vec2 onScreen(eng::Node* figure) const { return picture->convertToWorldSpace(figure->getPosition()); }
+    eng::Vec2 onScreen(eng::Node* figure) const {
+        return picture->convertToWorldSpace(figure->getPosition());
+    }
 
     Level_19* level = nullptr;
     eng::Sprite* picture = nullptr;
@@ -81,7 +84,8 @@ TEST_F(ZoomOutTest, TappingTheGuideBoardOrTheHeartSignLoses) {
         const char* what;
         const char* effect;
         const char* shown;
-    } cases[] = {{"board", "heart_chair.mp3", "guideBoard_2.png"}, {"sign", "common_biu.mp3", "love27_2.png"}};
+    } cases[] = {{"board", "heart_chair.mp3", "guideBoard_2.png"},
+                 {"sign", "common_biu.mp3", "love27_2.png"}};
     for (const auto& c : cases) {
         start();
         eng::Sprite* target = std::string(c.what) == "board" ? level->getGuideBoard() : level->getHeartSign();
@@ -160,7 +164,7 @@ TEST_F(ZoomOutTest, ATapOnNothingDoesNothing) {
     driver->wait(3.0);
     EXPECT_EQ(won(level) + lost(level), 0);
     EXPECT_FLOAT_EQ(picture->getScale(), 1.23f);
-    EXPECT_EQ(effects("common_cheer.mp3") , 0);
+    EXPECT_EQ(effects("common_cheer.mp3"), 0);
 }
 
 }  // namespace

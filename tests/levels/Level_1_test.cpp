@@ -1,9 +1,10 @@
 // Tag 2, the spinning dial: a tap stops it; inside the band the arrow hits,
 // outside it misses, and the third miss loses.
+#include "levels/Level_1.h"
+
 #include <cmath>
 
 #include "level_fixture.h"
-#include "levels/Level_1.h"
 
 namespace {
 
@@ -93,7 +94,8 @@ TEST_F(DialTest, TheBandIs124To142InclusiveAfterTruncationAndReduction) {
     struct Set {
         float rotation;
         bool hit;
-    } set[] = {{124.0f, true}, {142.0f, true}, {142.99f, true}, {143.0f, false}, {123.99f, false}, {484.9f, true}};
+    } set[] = {{124.0f, true},  {142.0f, true},   {142.99f, true},
+               {143.0f, false}, {123.99f, false}, {484.9f, true}};
     for (const auto& c : set) {
         start();
         dial->setRotation(c.rotation);

@@ -1,7 +1,8 @@
 // Tag 15, the garden: the seed planted, the sun uncovered and the pot watered
 // with the leftmost can grow the plant; either other can loses.
-#include "level_fixture.h"
 #include "levels/Level_20.h"
+
+#include "level_fixture.h"
 
 namespace {
 
@@ -175,8 +176,8 @@ TEST_F(GardenTest, TheSeedPlantsWhenItsBoxMeetsThePotAndOtherwiseTravelsHome) {
     struct Case {
         eng::Vec2 drop;
         bool plants;
-    } cases[] = {{{621, 100}, false}, {{622, 100}, true}, {{793, 100}, false}, {{792, 100}, true},
-                 {{707, 201}, true},  {{707, 202}, false}};
+    } cases[] = {{{621, 100}, false}, {{622, 100}, true}, {{793, 100}, false},
+                 {{792, 100}, true},  {{707, 201}, true}, {{707, 202}, false}};
     for (const auto& c : cases) {
         level = play<Level_20>(15);
         driver->drag(kSeedHome, c.drop);

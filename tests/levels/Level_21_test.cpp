@@ -1,9 +1,10 @@
 // Tag 12, three envelopes: after the caption one envelope is chosen, opened in
 // the middle and unfolded by four swipes; the right one wins, a wrong one loses.
+#include "levels/Level_21.h"
+
 #include <set>
 
 #include "level_fixture.h"
-#include "levels/Level_21.h"
 
 namespace {
 
@@ -123,7 +124,8 @@ TEST_F(EnvelopesTest, ASwipeCountsFrom45PointsInEitherDirection) {
     struct Case {
         eng::Vec2 by;
         bool counts;
-    } cases[] = {{{44, 44}, false}, {{-44, -44}, false}, {{45, 0}, true}, {{0, -45}, true}, {{-45, 10}, true}};
+    } cases[] = {
+        {{44, 44}, false}, {{-44, -44}, false}, {{45, 0}, true}, {{0, -45}, true}, {{-45, 10}, true}};
     for (const auto& c : cases) {
         start();
         afterCaption();

@@ -1,7 +1,8 @@
 // Tag 14, the claw machine: one press drops the claw; only a drop in the gap
 // between the fourth and the fifth doll lifts both and wins.
-#include "level_fixture.h"
 #include "levels/Level_22.h"
+
+#include "level_fixture.h"
 
 namespace {
 

@@ -1,7 +1,8 @@
 // Tag 16, the photo rope: four sideways pulls of two fingers stretch the rope;
 // a finger on a photo drops it.
-#include "level_fixture.h"
 #include "levels/Level_23.h"
+
+#include "level_fixture.h"
 
 namespace {
 
@@ -23,13 +24,17 @@ protected:
         driver->step();
     }
     void up(int id, eng::Vec2 p) { driver->touch(TouchPhase::Ended, {{id, p}}); }
-    eng::Sprite* photo(int k) const { return sprite(static_cast<eng::Node*>(level->getPhotos()->objectAtIndex(k - 1))); }
+    eng::Sprite* photo(int k) const {
+        return sprite(static_cast<eng::Node*>(level->getPhotos()->objectAtIndex(k - 1)));
+    }
     // A point well inside photo k, wherever its anchor is.
     eng::Vec2 onPhoto(int k) const {
         eng::Rect box = photo(k)->boundingBox();
         return {box.getMidX(), box.getMidY()};
     }
-    bool ropeShows(int k) const { return level->getRope()->isFrameDisplayed("rope23_" + std::to_string(k) + ".png"); }
+    bool ropeShows(int k) const {
+        return level->getRope()->isFrameDisplayed("rope23_" + std::to_string(k) + ".png");
+    }
 
     Level_23* level = nullptr;
 };
@@ -50,7 +55,7 @@ TEST_F(RopeTest, FourSidewaysPullsStretchTheRopeAndWinAsTheWalkthroughSays) {
         EXPECT_TRUE(ropeShows(frames[stage - 1]));
     }
     EXPECT_EQ(level->getRopeStage(), Level_23::kStretched);
-    EXPECT_TRUE(level->isWon());
+    EXPECT_TRUE(isWon(level));
     EXPECT_EQ(effects("rope_move.mp3"), 1);
     EXPECT_EQ(effects("common_cheer.mp3"), 0);  // drained with the rope's sound
     EXPECT_FALSE(level->isTouchEnabled());
@@ -68,8 +73,9 @@ TEST_F(RopeTest, APullCountsFromFiftyPointsRightWhileTheOtherFingerMovesAtMostFi
         const char* name;
         float leftDx, rightDx;
         bool counts;
-    } cases[] = {{"exactly 50", 0, 50, true},   {"49", 0, 49, false},         {"apart", -80, 70, true},
-                 {"both right", 51, 120, false}, {"left follows 50", 50, 50, true}, {"leftwards", 0, -70, false}};
+    } cases[] = {{"exactly 50", 0, 50, true},       {"49", 0, 49, false},
+                 {"apart", -80, 70, true},          {"both right", 51, 120, false},
+                 {"left follows 50", 50, 50, true}, {"leftwards", 0, -70, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         level = play<Level_23>(16);
@@ -126,7 +132,8 @@ TEST_F(RopeTest, ATouchOnAPhotoDropsItAndLosesWithTheWarningAtTheRopesHeight) {
         int photo;
         int pullsFirst;
         float labelY, fall;
-    } cases[] = {{1, 0, -200, 500}, {2, 1, -200, 500}, {3, 2, -150, 500}, {4, 3, -240, 600}, {5, 0, -200, 500}};
+    } cases[] = {
+        {1, 0, -200, 500}, {2, 1, -200, 500}, {3, 2, -150, 500}, {4, 3, -240, 600}, {5, 0, -200, 500}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.photo);
         level = play<Level_23>(16);

@@ -1,7 +1,8 @@
 // Tag 22, the proposal: a downward swipe in the middle band makes the boy
 // kneel, a tap on him then wins; a tap on the girl before the win loses.
-#include "level_fixture.h"
 #include "levels/Level_24.h"
+
+#include "level_fixture.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ TEST_F(ProposalTest, SwipingDownThenTappingTheBoyWinsAsTheWalkthroughSays) {
     EXPECT_EQ(level->getBoy()->getPosition(), kBoyKneeling);
 
     driver->tap(kBoyKneeling);
-    ASSERT_TRUE(level->isFinished());
+    ASSERT_TRUE(isDecided(level));
     EXPECT_FALSE(level->getIsTouchAvailable());
     EXPECT_EQ(level->getBoy()->getPosition(), kCentre + eng::Vec2(11, -120));
     // The girl says yes (two poses of 0.64 s after 0.1 s), then the rocket goes up.
@@ -81,7 +82,7 @@ TEST_F(ProposalTest, TappingTheGirlMakesHerRunAwayStandingOrKneeling) {
         effects("waw_click.mp3");
 
         driver->tap(kGirl);
-        ASSERT_TRUE(level->isFinished());
+        ASSERT_TRUE(isDecided(level));
         EXPECT_FALSE(level->getIsTouchAvailable());
         EXPECT_EQ(line(), Level_24::kLines[3]);
         auto marks = driver->findNodesShowingFrame("sad24.png");
@@ -130,7 +131,7 @@ TEST_F(ProposalTest, OnlyADownwardSwipeOfTwoHundredPointsWithinTheBandKneels) {
             driver->drag(kSwipeFrom, kSwipeTo);
             EXPECT_TRUE(level->isKnelt());
         }
-        EXPECT_FALSE(level->isFinished());
+        EXPECT_FALSE(isDecided(level));
     }
 }
 
@@ -138,12 +139,12 @@ TEST_F(ProposalTest, TouchesBeforeTheGirlAsksAndBoyTapsBeforeKneelingDoNothing) 
     driver->wait(1.5);
     driver->tap(kGirl);
     driver->drag(kSwipeFrom, kSwipeTo);
-    EXPECT_FALSE(level->isFinished());
+    EXPECT_FALSE(isDecided(level));
     EXPECT_FALSE(level->isKnelt());
 
     driver->wait(0.2);
     driver->tap(kBoyStanding);
-    EXPECT_FALSE(level->isFinished());
+    EXPECT_FALSE(isDecided(level));
     EXPECT_EQ(effects("waw_click.mp3"), 0);
     driver->wait(6.0);
     EXPECT_EQ(won(level) + lost(level), 0);

@@ -1,7 +1,8 @@
 // Tag 19, typing: I, love, you in turn fill 27 places and win; the plug, the
 // coffee and the countdown lose.
-#include "level_fixture.h"
 #include "levels/Level_2.h"
+
+#include "level_fixture.h"
 
 namespace {
 
@@ -30,7 +31,8 @@ protected:
         for (int i = 0; i < n; ++i) driver->tap(kWords[level->getTypedCount() % 3]);
     }
     bool keysUp() const {
-        return level->getKeyI()->isFrameDisplayed("I_1.png") && level->getKeyLove()->isFrameDisplayed("love_1.png") &&
+        return level->getKeyI()->isFrameDisplayed("I_1.png") &&
+               level->getKeyLove()->isFrameDisplayed("love_1.png") &&
                level->getKeyYou()->isFrameDisplayed("you_1.png") && level->getKeyI()->getUserData() == 1 &&
                level->getKeyLove()->getUserData() == 1 && level->getKeyYou()->getUserData() == 1;
     }

@@ -1,9 +1,10 @@
 // Tag 7, the box on the hook: a hard shake drops the box into the lower part
 // of the room, where its heart wins; the lamp loses.
+#include "levels/Level_3.h"
+
 #include <cmath>
 
 #include "level_fixture.h"
-#include "levels/Level_3.h"
 
 namespace {
 
@@ -94,7 +95,7 @@ TEST_F(BoxTest, TheLampIsHitWithinThreeTenthsOfItsSizeAroundIt) {
     struct Case {
         float dx, dy;  // in lamp widths and heights from its centre
         bool hits;
-    } cases[] = {{0, 0, true}, {0.79f, 0, true}, {-0.79f, 0, true}, {0, 0.79f, true},
+    } cases[] = {{0, 0, true},      {0.79f, 0, true},  {-0.79f, 0, true}, {0, 0.79f, true},
                  {0, -0.79f, true}, {0.82f, 0, false}, {0, -0.82f, false}};
     for (const auto& c : cases) {
         start();
@@ -107,8 +108,8 @@ TEST_F(BoxTest, OnlyAHardVerticalShakeDropsTheBox) {
     struct Case {
         double x, y, z;
         bool shakes;
-    } cases[] = {{0, 1.21, 0, true},   {0, -1.3, 0, true},   {0.99, 1.5, -0.99, true}, {0, 1.2, 0, false},
-                 {0, -1.2, 0, false},  {1.0, 1.5, 0, false}, {0, 1.5, -1.0, false},    {0, 0.5, 0, false}};
+    } cases[] = {{0, 1.21, 0, true},  {0, -1.3, 0, true},   {0.99, 1.5, -0.99, true}, {0, 1.2, 0, false},
+                 {0, -1.2, 0, false}, {1.0, 1.5, 0, false}, {0, 1.5, -1.0, false},    {0, 0.5, 0, false}};
     for (const auto& c : cases) {
         start();
         driver->accel(c.x, c.y, c.z);
@@ -160,7 +161,8 @@ TEST_F(BoxTest, TheHeartCountsOnlyOnceItHasLandedAndTheBoxIsStill) {
 TEST_F(BoxTest, DragsStayWithinTheRoomAndSoundOnlyBeyondTenPoints) {
     driver->touch(eng::TouchPhase::Began, {{1, kFree}});
     driver->step();
-    for (float y : {kFree.y + 200, kFree.y + 500, kFree.y + 520, kFree.y - 300, kFree.y - 400, kFree.y + 100}) {
+    for (float y :
+         {kFree.y + 200, kFree.y + 500, kFree.y + 520, kFree.y - 300, kFree.y - 400, kFree.y + 100}) {
         driver->touch(eng::TouchPhase::Moved, {{1, eng::Vec2(kFree.x, y)}});
         driver->step();
         EXPECT_GE(worldY(), -317.0f);

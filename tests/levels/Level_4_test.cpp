@@ -1,8 +1,9 @@
 // Tag 5, the disc drive: a press from the eject corner let go on the drive
 // opens it and a tap on the open drive wins; the switch and the third page
 // turn shut the computer down.
-#include "level_fixture.h"
 #include "levels/Level_4.h"
+
+#include "level_fixture.h"
 
 namespace {
 

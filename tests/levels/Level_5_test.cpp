@@ -1,8 +1,9 @@
 // Tag 23, the grass: two fingers spreading apart by more than 300 points part
 // the grass and win; one finger pulling a clump outward by more than 100 points
 // disturbs the couple and loses.
-#include "level_fixture.h"
 #include "levels/Level_5.h"
+
+#include "level_fixture.h"
 
 namespace {
 
@@ -37,7 +38,9 @@ protected:
         for (auto& e : events) n += e.json.find("\"name\":\"" + effect + "\"") != std::string::npos;
         return n;
     }
-    bool parted() const { return !level->getLeftClump()->isVisible() && !level->getRightClump()->isVisible(); }
+    bool parted() const {
+        return !level->getLeftClump()->isVisible() && !level->getRightClump()->isVisible();
+    }
 
     Level_5* level = nullptr;
 };
@@ -150,7 +153,8 @@ TEST_F(GrassTest, PullingAClumpOutwardWithOneFingerDisturbsTheCouple) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         start();
-        const Vec2 leftAt = level->getLeftClump()->getPosition(), rightAt = level->getRightClump()->getPosition();
+        const Vec2 leftAt = level->getLeftClump()->getPosition(),
+                   rightAt = level->getRightClump()->getPosition();
         driver->drag(c.from, c.to, 5);
         if (!c.loses) {
             EXPECT_TRUE(level->getLeftClump()->isVisible());

@@ -1,9 +1,10 @@
 // Tag 6, the moon in the lake: the moon dragged onto its reflection wins; the
 // house, the bird and the rabbit each lose in their own way.
+#include "levels/Level_6.h"
+
 #include <cmath>
 
 #include "level_fixture.h"
-#include "levels/Level_6.h"
 
 namespace {
 
@@ -29,7 +30,9 @@ protected:
         driver->step();
         const eng::Vec2 end = kMoonHome + by;
         while (p != end) {
-            auto toward = [](float from, float to) { return from + std::max(-40.0f, std::min(40.0f, to - from)); };
+            auto toward = [](float from, float to) {
+                return from + std::max(-40.0f, std::min(40.0f, to - from));
+            };
             p = eng::Vec2(toward(p.x, end.x), toward(p.y, end.y));
             driver->touch(eng::TouchPhase::Moved, {{1, p}});
             driver->step();
@@ -103,8 +106,10 @@ TEST_F(MoonTest, TheBirdShakesTheHouseAndEndsInABang) {
 
 TEST_F(MoonTest, AMoonDroppedOnTheEdgeOfTheLakeSpringsHome) {
     const eng::Vec2 inside = kCentre + eng::Vec2(109, -254);
-    const eng::Vec2 edges[] = {{kCentre.x + 74, inside.y}, {kCentre.x + 144, inside.y},
-                               {inside.x, kCentre.y - 269}, {inside.x, kCentre.y - 239}};
+    const eng::Vec2 edges[] = {{kCentre.x + 74, inside.y},
+                               {kCentre.x + 144, inside.y},
+                               {inside.x, kCentre.y - 269},
+                               {inside.x, kCentre.y - 239}};
     for (const eng::Vec2& edge : edges) {
         dragMoonBy(edge - kMoonHome);
         EXPECT_EQ(effects("touchmove.mp3"), 1) << edge.x << "," << edge.y;
@@ -137,7 +142,7 @@ TEST_F(MoonTest, TheMoonPutsOnMakeUpBelowTheLineAndFollowsOnlyInsideItsBox) {
     EXPECT_EQ(effects("touchmove.mp3"), 1);  // only the drop away from home
 }
 
-TEST_F(MoonTest, WhileTheHouseLosesOtherTapsStartTheirOwnLossesButTheLakeNoLongerWins) {
+TEST_F(MoonTest, WhileTheHouseLosesOtherTapsPlayTheirOwnLossesButOnlyOneCountsAndTheLakeNoLongerWins) {
     driver->tap(kHouse);
     driver->tap(kLakeMoon);  // the first tap on the reflection only marks it
     EXPECT_EQ(level->getLakeMoon()->getUserData(), Level_6::kMarked);
@@ -148,7 +153,7 @@ TEST_F(MoonTest, WhileTheHouseLosesOtherTapsStartTheirOwnLossesButTheLakeNoLonge
     driver->tap(kRabbit);
     EXPECT_EQ(effects("moon_aou.mp3"), 1);
     driver->wait(8.0);
-    EXPECT_EQ(lost(level), 2);
+    EXPECT_EQ(lost(level), 1);
     EXPECT_EQ(won(level), 0);
     EXPECT_EQ(level->getLakeMoon()->getOpacity(), 0);
 }

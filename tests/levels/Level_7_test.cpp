@@ -1,7 +1,8 @@
 // Tag 3, the beach couple: the two hand spots give the half-heart poses and
 // both together win; the coconut falls on the girl.
-#include "level_fixture.h"
 #include "levels/Level_7.h"
+
+#include "level_fixture.h"
 
 namespace {
 
@@ -72,7 +73,10 @@ TEST_F(BeachTest, TheHandSpotsAreOpenBoxesOfThirtyPoints) {
     struct Case {
         eng::Vec2 offset;
         bool sets;
-    } cases[] = {{{29.5f, 29.5f}, true}, {{-29.5f, -29.5f}, true}, {{30, 0}, false}, {{0, -30}, false},
+    } cases[] = {{{29.5f, 29.5f}, true},
+                 {{-29.5f, -29.5f}, true},
+                 {{30, 0}, false},
+                 {{0, -30}, false},
                  {{-30, 10}, false}};
     for (const auto& c : cases) {
         level = play<Level_7>(3);

@@ -1,7 +1,8 @@
 // Tag 20, picture tiles: taps step the ten loose tiles through nine pictures;
 // all ten on their pieces win when the finger lifts; the countdown (38 s) loses.
-#include "level_fixture.h"
 #include "levels/Level_8.h"
+
+#include "level_fixture.h"
 
 namespace {
 
@@ -16,7 +17,8 @@ protected:
     }
     eng::Vec2 at(int index) const { return level->getTile(index)->getPosition(); }
     int stepsToTarget(int index) const {
-        return (Level_8::getTarget(index) - level->getPicture(index) + Level_8::kPictures) % Level_8::kPictures;
+        return (Level_8::getTarget(index) - level->getPicture(index) + Level_8::kPictures) %
+               Level_8::kPictures;
     }
     // Every loose tile but `except` onto its piece (taps of 2 frames each).
     void solveAllBut(int except) {
@@ -44,7 +46,8 @@ TEST_F(TilesTest, TheBoardIsTheGridOfTwentyFiveWithTenLooseTiles) {
         if (Level_8::isFixed(index)) {
             EXPECT_TRUE(tile->isFrameDisplayed("p_0.png")) << index;
         }
-        EXPECT_TRUE(tile->isFrameDisplayed("p_" + std::to_string(level->getPicture(index)) + ".png")) << index;
+        EXPECT_TRUE(tile->isFrameDisplayed("p_" + std::to_string(level->getPicture(index)) + ".png"))
+            << index;
     }
 }
 

@@ -1,7 +1,8 @@
 // Tag 13, the mirror: held on the spot left of the middle the mirror shows the
 // heart, and a tap on it wins; the doll and the chair lose; the shoes shuffle.
-#include "level_fixture.h"
 #include "levels/Level_9.h"
+
+#include "level_fixture.h"
 
 namespace {
 
@@ -93,8 +94,8 @@ TEST_F(MirrorTest, TheHeartShowsOnlyStrictlyWithin20PointsOfTheSpot) {
     struct Case {
         eng::Vec2 off;
         bool shown;
-    } cases[] = {{{19.5f, 0}, true}, {{0, -19.5f}, true}, {{20, 0}, false}, {{0, 20}, false}, {{-20, -20}, false},
-                 {{-19.5f, 19.5f}, true}};
+    } cases[] = {{{19.5f, 0}, true}, {{0, -19.5f}, true}, {{20, 0}, false},
+                 {{0, 20}, false},   {{-20, -20}, false}, {{-19.5f, 19.5f}, true}};
     for (const auto& c : cases) {
         start();
         carryMirror(toTarget() + c.off, false);

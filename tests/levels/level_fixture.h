@@ -6,8 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "hosts/driver/GameDriver.h"
+#include "GameScene.h"
 #include "engine/Engine.h"
+#include "hosts/driver/GameDriver.h"
 
 class LevelTest : public ::testing::Test {
 protected:
@@ -32,6 +33,10 @@ protected:
         return n;
     }
     static int won(eng::Node* level) { return dialogs(level, "ModalLayer4GameWin"); }
+    // The outcome as decided, before its dialog shows.
+    static bool isWon(const GameScene* level) { return level->getOutcome() == GameScene::Outcome::Won; }
+    static bool isLost(const GameScene* level) { return level->getOutcome() == GameScene::Outcome::Lost; }
+    static bool isDecided(const GameScene* level) { return !level->isPlaying(); }
     static int lost(eng::Node* level) { return dialogs(level, "ModalLayer4GameOver"); }
 
     // Effects started since the last call.

@@ -21,12 +21,14 @@ import java.util.List;
 // the game library either).
 public final class HostTest {
     static final int W = 1340, H = 640;
-    // GL and CPU frames of one state: filtering and coverage at edges may
-    // differ a few levels per channel; a wrong sprite, tint or clip moves far
-    // more pixels by far more.
-    static final int CHANNEL_TOLERANCE = 16;
-    static final double MAX_PIXELS_BEYOND = 0.002;  // of the frame
-    static final double MAX_MEAN_DIFFERENCE = 0.5;  // levels per channel
+    // GL and CPU frames of one state, with the tolerance of the renderer
+    // comparison tests (tests/hosts/gl/gl_compare.h): the two filter and
+    // antialias differently, so a pixel matches when each channel is within
+    // LEVELS of the other frame's, or of the range that channel spans over
+    // the 3x3 pixels around it there, both ways; at most STRAY_PIXELS match
+    // neither way. A missing, moved or wrongly tinted sprite fails.
+    static final int LEVELS = 12;
+    static final int STRAY_PIXELS = 40;
 
     private static int failures = 0;
 
@@ -108,27 +110,41 @@ public final class HostTest {
         return seen.size();
     }
 
-    // How far two frames are apart; null when within the tolerance.
+    private static int channel(int pixel, int shift) { return (pixel >>> shift) & 0xFF; }
+
+    // Whether the channel of `a` at (x, y) lies within LEVELS of the range of
+    // that channel over the 3x3 pixels around (x, y) in `b`.
+    private static boolean nearby(int[] a, int[] b, int x, int y, int shift) {
+        int lo = 255, hi = 0;
+        for (int dy = -1; dy <= 1; dy++)
+            for (int dx = -1; dx <= 1; dx++) {
+                int nx = x + dx, ny = y + dy;
+                if (nx < 0 || ny < 0 || nx >= W || ny >= H) continue;
+                int c = channel(b[ny * W + nx], shift);
+                lo = Math.min(lo, c);
+                hi = Math.max(hi, c);
+            }
+        int v = channel(a[y * W + x], shift);
+        return v >= lo - LEVELS && v <= hi + LEVELS;
+    }
+
+    // How two frames differ; null when they match within the tolerance.
     private static String difference(int[] a, int[] b) {
         if (a.length != b.length) return "sizes differ";
-        long beyond = 0, sum = 0;
-        int worst = 0;
+        int strays = 0, worst = 0;
         for (int i = 0; i < a.length; i++) {
-            int most = 0;
+            int x = i % W, y = i / W;
+            boolean stray = false;
             for (int shift = 0; shift < 32; shift += 8) {
-                int d = Math.abs(((a[i] >>> shift) & 0xFF) - ((b[i] >>> shift) & 0xFF));
-                sum += d;
-                most = Math.max(most, d);
+                int d = Math.abs(channel(a[i], shift) - channel(b[i], shift));
+                worst = Math.max(worst, d);
+                if (d > LEVELS && !(nearby(a, b, x, y, shift) && nearby(b, a, x, y, shift))) stray = true;
             }
-            worst = Math.max(worst, most);
-            if (most > CHANNEL_TOLERANCE) beyond++;
+            if (stray) strays++;
         }
-        double mean = sum / (4.0 * a.length);
-        String figures = String.format("%d pixels beyond %d levels, worst %d, mean %.3f", beyond, CHANNEL_TOLERANCE,
-                                       worst, mean);
-        boolean ok = beyond <= MAX_PIXELS_BEYOND * a.length && mean <= MAX_MEAN_DIFFERENCE;
+        String figures = strays + " stray pixels (at most " + STRAY_PIXELS + "), worst " + worst + " in place";
         System.out.println("     " + figures);
-        return ok ? null : figures;
+        return strays <= STRAY_PIXELS ? null : figures;
     }
 
     // Every pixel outside the box is as it was.

@@ -1,0 +1,449 @@
+// heartpuzzle in a web page: WebGL through the GL renderer, WebAudio, the
+// browser's storage, mouse and touch as touches, keys and device motion, and
+// the headless protocol as window.heartpuzzle.command(line). The page side is
+// hosts/web/page.js; see docs/web.md.
+#include <emscripten/em_js.h>
+#include <emscripten/emscripten.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "GameApplication.h"
+#include "Language.h"
+// The exit question drawn by the game, where the game has it; a page dialog otherwise.
+#if __has_include("ExitDialog.h")
+#include "ExitDialog.h"
+#define HP_WEB_GAME_EXIT_DIALOG 1
+#endif
+#include "engine/Engine.h"
+#include "engine/base/JsonText.h"
+#include "engine/base/Log.h"
+#include "engine/render/GlRenderer.h"
+#include "hosts/driver/GameDriver.h"
+#include "hosts/driver/KeyTilt.h"
+#include "hosts/headless/CommandParser.h"
+#include "hosts/headless/CommandRunner.h"
+#include "hosts/web/WebAudioEngine.h"
+
+// ---- the page's side (page.js) ----------------------------------------------------
+EM_JS(int, hp_page_virtual_clock, (), { return HP.virtualClock ? 1 : 0; });
+EM_JS(double, hp_page_now_seconds, (), { return Date.now() / 1000; });
+EM_JS(int, hp_page_english, (), { return HP.language === 'en' ? 1 : 0; });
+EM_JS(void, hp_page_host_request, (const char* text), { HP.hostRequest(UTF8ToString(text)); });
+EM_JS(void, hp_page_message_box, (const char* title, const char* message),
+      { HP.messageBox(UTF8ToString(title), UTF8ToString(message)); });
+EM_JS(void, hp_page_exit_question, (const char* title, const char* message),
+      { HP.exitQuestion(UTF8ToString(title), UTF8ToString(message)); });
+EM_JS(void, hp_page_sync_storage, (), { HP.syncStorage(); });
+EM_JS(void, hp_page_first_frame, (), { HP.firstFrame(); });
+EM_JS(void, hp_page_fail, (const char* message), { HP.fail(UTF8ToString(message)); });
+EM_JS(void, hp_page_ended, (), { HP.ended(); });
+// The canvas's box on the page, in CSS pixels: left, top, width, height.
+EM_JS(void, hp_page_canvas_box, (double* box), {
+    var r = Module.canvas.getBoundingClientRect();
+    HEAPF64[box >> 3] = r.left;
+    HEAPF64[(box >> 3) + 1] = r.top;
+    HEAPF64[(box >> 3) + 2] = r.width;
+    HEAPF64[(box >> 3) + 3] = r.height;
+});
+// The device's acceleration including gravity turned into the screen's axes,
+// as the screen is rotated (landscape on a phone).
+EM_JS(int, hp_page_screen_angle, (), {
+    var o = screen.orientation;
+    return o ? (o.angle | 0) : ((window.orientation | 0) || 0);
+});
+
+namespace {
+
+constexpr const char* kCanvas = "#canvas";
+constexpr int kMaxFingers = 10;
+constexpr double kGravity = 9.80665;
+
+struct WebHost {
+    std::unique_ptr<eng::GlRenderer> renderer;
+    hp::web::WebAudioEngine audio;
+    std::unique_ptr<hp::GameDriver> driver;
+    bool virtualClock = false;
+    bool inBackground = false;
+    bool quit = false;
+    bool firstFrameDrawn = false;
+    double lastFrameMs = -1;
+    double played = 0;
+    double lastMotionAt = -1e9;  // when device motion last gave a sample (played seconds)
+
+    // Touch fingers: the browser's identifiers in the slots of the game's ids.
+    std::array<long, kMaxFingers> fingerOf{};
+    std::array<bool, kMaxFingers> fingerUsed{};
+    bool mouseDown = false, mirrored = false;
+    int mouseFinger = -1;
+    eng::Vec2 dragStart;
+
+    hp::KeyTilt tilt;
+    hp::KeyTilt::Keys keys;
+};
+
+WebHost* g_host = nullptr;
+
+eng::Director* director() {
+    return eng::Director::getInstance();
+}
+
+// Page coordinates (CSS pixels) to design points. The canvas keeps the frame
+// size it had at launch and is shown scaled to fit its box (object-fit: contain).
+eng::Vec2 pointAt(double clientX, double clientY) {
+    double box[4];
+    hp_page_canvas_box(box);
+    eng::Size frame = director()->getFrameSize();
+    double scale = std::min(box[2] / frame.width, box[3] / frame.height);
+    if (!(scale > 0)) scale = 1;
+    double left = box[0] + (box[2] - frame.width * scale) / 2;
+    double top = box[1] + (box[3] - frame.height * scale) / 2;
+    return director()->convertToGL(
+        eng::Vec2(static_cast<float>((clientX - left) / scale), static_cast<float>((clientY - top) / scale)));
+}
+
+// ---- touch and mouse ----------------------------------------------------------------
+
+int claimFinger(long browserId) {
+    for (int i = 0; i < kMaxFingers; ++i)
+        if (!g_host->fingerUsed[i]) {
+            g_host->fingerUsed[i] = true;
+            g_host->fingerOf[i] = browserId;
+            return i;
+        }
+    return -1;
+}
+
+int fingerFor(long browserId) {
+    for (int i = 0; i < kMaxFingers; ++i)
+        if (g_host->fingerUsed[i] && g_host->fingerOf[i] == browserId) return i;
+    return -1;
+}
+
+void dispatch(eng::TouchPhase phase, const std::vector<std::pair<int, eng::Vec2>>& fingers) {
+    if (!fingers.empty()) director()->getTouchDispatcher()->handle(phase, fingers);
+}
+
+EM_BOOL onTouch(int type, const EmscriptenTouchEvent* e, void*) {
+    eng::TouchPhase phase = type == EMSCRIPTEN_EVENT_TOUCHSTART  ? eng::TouchPhase::Began
+                            : type == EMSCRIPTEN_EVENT_TOUCHMOVE ? eng::TouchPhase::Moved
+                            : type == EMSCRIPTEN_EVENT_TOUCHEND  ? eng::TouchPhase::Ended
+                                                                 : eng::TouchPhase::Cancelled;
+    std::vector<std::pair<int, eng::Vec2>> fingers;
+    for (int i = 0; i < e->numTouches; ++i) {
+        const EmscriptenTouchPoint& t = e->touches[i];
+        if (!t.isChanged) continue;
+        int id = phase == eng::TouchPhase::Began ? claimFinger(t.identifier) : fingerFor(t.identifier);
+        if (id < 0) continue;  // an eleventh finger, or one that began elsewhere
+        fingers.push_back({id, pointAt(t.clientX, t.clientY)});
+        if (phase == eng::TouchPhase::Ended || phase == eng::TouchPhase::Cancelled)
+            g_host->fingerUsed[id] = false;
+    }
+    dispatch(phase, fingers);
+    return EM_TRUE;  // no emulated mouse events after a touch
+}
+
+// The mouse is one finger; Shift + drag adds a second one mirrored about where
+// the drag began (pinch and spread), as in the desktop window.
+std::vector<std::pair<int, eng::Vec2>> mouseFingers(eng::Vec2 p) {
+    std::vector<std::pair<int, eng::Vec2>> f{{g_host->mouseFinger, p}};
+    if (g_host->mirrored) f.push_back({g_host->mouseFinger + 1, g_host->dragStart * 2.0f - p});
+    return f;
+}
+
+EM_BOOL onMouseDown(int, const EmscriptenMouseEvent* e, void*) {
+    if (e->button != 0 || g_host->mouseDown) return EM_FALSE;
+    // The mouse takes the first free pair of ids, so a mirrored finger fits too.
+    int id = claimFinger(-1);
+    if (id < 0) return EM_FALSE;
+    int second = e->shiftKey ? claimFinger(-2) : -1;
+    g_host->mirrored = second == id + 1;
+    if (second >= 0 && !g_host->mirrored) g_host->fingerUsed[second] = false;
+    g_host->mouseDown = true;
+    g_host->mouseFinger = id;
+    g_host->dragStart = pointAt(e->clientX, e->clientY);
+    dispatch(eng::TouchPhase::Began, mouseFingers(g_host->dragStart));
+    return EM_TRUE;
+}
+
+EM_BOOL onMouseMove(int, const EmscriptenMouseEvent* e, void*) {
+    if (!g_host->mouseDown) return EM_FALSE;
+    dispatch(eng::TouchPhase::Moved, mouseFingers(pointAt(e->clientX, e->clientY)));
+    return EM_TRUE;
+}
+
+void releaseMouse() {
+    g_host->fingerUsed[g_host->mouseFinger] = false;
+    if (g_host->mirrored) g_host->fingerUsed[g_host->mouseFinger + 1] = false;
+    g_host->mouseDown = g_host->mirrored = false;
+}
+
+EM_BOOL onMouseUp(int, const EmscriptenMouseEvent* e, void*) {
+    if (e->button != 0 || !g_host->mouseDown) return EM_FALSE;
+    dispatch(eng::TouchPhase::Ended, mouseFingers(pointAt(e->clientX, e->clientY)));
+    releaseMouse();
+    return EM_TRUE;
+}
+
+void cancelAllTouches() {
+    director()->getTouchDispatcher()->cancelAll();
+    g_host->fingerUsed.fill(false);
+    g_host->mouseDown = g_host->mirrored = false;
+}
+
+// ---- keys, tilt, lifecycle ----------------------------------------------------------
+
+EM_BOOL onKey(int type, const EmscriptenKeyboardEvent* e, void*) {
+    const std::string key = e->key;
+    const bool down = type == EMSCRIPTEN_EVENT_KEYDOWN;
+    auto hold = [&](bool& held) {
+        held = down;
+        return EM_TRUE;
+    };
+    if (key == "ArrowLeft") return hold(g_host->keys.left);
+    if (key == "ArrowRight") return hold(g_host->keys.right);
+    if (key == "ArrowUp") return hold(g_host->keys.up);
+    if (key == "ArrowDown") return hold(g_host->keys.down);
+    if (!down || e->repeat) return key == "Escape" || key == "Backspace" || key == " ";
+    if (key == "Escape" || key == "Backspace") {
+        director()->getInputBroadcaster()->backKey();
+        return EM_TRUE;
+    }
+    if (key == "F1" || key == "m" || key == "M") {
+        director()->getInputBroadcaster()->menuKey();
+        return EM_TRUE;
+    }
+    if (key == " ") {
+        g_host->tilt.shake();
+        return EM_TRUE;
+    }
+    return EM_FALSE;
+}
+
+EM_BOOL onDeviceMotion(int, const EmscriptenDeviceMotionEvent* e, void*) {
+    if (!(e->supportedFields & EMSCRIPTEN_DEVICE_MOTION_EVENT_SUPPORTS_ACCELERATION_INCLUDING_GRAVITY))
+        return EM_FALSE;
+    // The browser gives m/s² along the device's natural axes, +z out of a screen
+    // lying face up; the game wants gravity units with -1 g face up, along the
+    // screen's axes as it is turned.
+    double x = -e->accelerationIncludingGravityX / kGravity;
+    double y = -e->accelerationIncludingGravityY / kGravity;
+    double z = -e->accelerationIncludingGravityZ / kGravity;
+    double a = hp_page_screen_angle() * M_PI / 180.0;
+    double sx = x * std::cos(a) + y * std::sin(a);
+    double sy = -x * std::sin(a) + y * std::cos(a);
+    if (!std::isfinite(sx) || !std::isfinite(sy) || !std::isfinite(z)) return EM_FALSE;
+    g_host->lastMotionAt = g_host->played;
+    director()->getInputBroadcaster()->accelerate({sx, sy, z, g_host->played});
+    return EM_FALSE;
+}
+
+EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
+    if (e->hidden && !g_host->inBackground) {
+        g_host->inBackground = true;
+        cancelAllTouches();
+        GameApplication::shared()->applicationDidEnterBackground();
+    } else if (!e->hidden && g_host->inBackground) {
+        g_host->inBackground = false;
+        g_host->lastFrameMs = -1;  // the time away is not a frame
+        GameApplication::shared()->applicationWillEnterForeground();
+    }
+    return EM_FALSE;
+}
+
+EM_BOOL onContextLost(int, const void*, void*) {
+    return EM_TRUE;
+}
+
+// The drawing surface came back: only the graphics are rebuilt.
+EM_BOOL onContextRestored(int, const void*, void*) {
+    g_host->renderer->recreateGlObjects();
+    eng::TextureCache::shared().reloadAllTextures();
+    eng::NotificationCenter::shared().postNotification("event_come_to_foreground");
+    return EM_TRUE;
+}
+
+// ---- frames -------------------------------------------------------------------------
+
+void noteFrameDrawn() {
+    if (g_host->firstFrameDrawn) return;
+    g_host->firstFrameDrawn = true;
+    hp_page_first_frame();
+}
+
+EM_BOOL onAnimationFrame(double nowMs, void*) {
+    if (g_host->quit) return EM_FALSE;
+    float dt = g_host->lastFrameMs < 0
+                   ? static_cast<float>(director()->getAnimationInterval())
+                   : static_cast<float>(std::min(0.1, (nowMs - g_host->lastFrameMs) / 1000.0));
+    g_host->lastFrameMs = nowMs;
+    g_host->played += dt;
+    // Keys tilt only while the device itself says nothing.
+    if (g_host->played - g_host->lastMotionAt > 1.0)
+        director()->getInputBroadcaster()->accelerate(g_host->tilt.sample(g_host->keys, dt, g_host->played));
+    g_host->driver->stepBy(dt);
+    noteFrameDrawn();
+    return EM_TRUE;
+}
+
+void listen() {
+    auto* window = EMSCRIPTEN_EVENT_TARGET_WINDOW;
+    emscripten_set_touchstart_callback(kCanvas, nullptr, EM_FALSE, onTouch);
+    emscripten_set_touchmove_callback(kCanvas, nullptr, EM_FALSE, onTouch);
+    emscripten_set_touchend_callback(kCanvas, nullptr, EM_FALSE, onTouch);
+    emscripten_set_touchcancel_callback(kCanvas, nullptr, EM_FALSE, onTouch);
+    emscripten_set_mousedown_callback(kCanvas, nullptr, EM_FALSE, onMouseDown);
+    // Moves and the release are followed outside the canvas too.
+    emscripten_set_mousemove_callback(window, nullptr, EM_FALSE, onMouseMove);
+    emscripten_set_mouseup_callback(window, nullptr, EM_FALSE, onMouseUp);
+    emscripten_set_keydown_callback(window, nullptr, EM_FALSE, onKey);
+    emscripten_set_keyup_callback(window, nullptr, EM_FALSE, onKey);
+    emscripten_set_devicemotion_callback(nullptr, EM_FALSE, onDeviceMotion);
+    emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, onVisibility);
+    emscripten_set_webglcontextlost_callback(kCanvas, nullptr, EM_FALSE, onContextLost);
+    emscripten_set_webglcontextrestored_callback(kCanvas, nullptr, EM_FALSE, onContextRestored);
+}
+
+bool makeContext(std::string* error) {
+    EmscriptenWebGLContextAttributes attrs;
+    emscripten_webgl_init_context_attributes(&attrs);
+    attrs.alpha = EM_FALSE;
+    attrs.depth = EM_FALSE;
+    attrs.stencil = EM_TRUE;
+    attrs.antialias = EM_FALSE;
+    attrs.premultipliedAlpha = EM_TRUE;
+    attrs.majorVersion = 1;
+    attrs.minorVersion = 0;
+    EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = emscripten_webgl_create_context(kCanvas, &attrs);
+    if (context <= 0) {
+        *error = "this browser gives no WebGL";
+        return false;
+    }
+    emscripten_webgl_make_context_current(context);
+    return true;
+}
+
+std::string base64(const std::vector<uint8_t>& bytes) {
+    static const char* kDigits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    out.reserve((bytes.size() + 2) / 3 * 4);
+    for (size_t i = 0; i < bytes.size(); i += 3) {
+        uint32_t n = static_cast<uint32_t>(bytes[i]) << 16;
+        if (i + 1 < bytes.size()) n |= static_cast<uint32_t>(bytes[i + 1]) << 8;
+        if (i + 2 < bytes.size()) n |= bytes[i + 2];
+        out += kDigits[(n >> 18) & 63];
+        out += kDigits[(n >> 12) & 63];
+        out += i + 1 < bytes.size() ? kDigits[(n >> 6) & 63] : '=';
+        out += i + 2 < bytes.size() ? kDigits[n & 63] : '=';
+    }
+    return out;
+}
+
+// The page has no files to write a shot into: it answers the PNG as a data URL.
+std::string shotAnswer() {
+    const std::string path = "/tmp/heartpuzzle-shot.png";
+    std::string error;
+    if (!g_host->driver->saveScreenshot(path, &error))
+        return "{\"ok\":false,\"error\":" +
+               eng::jsonQuoted("shot: " + (error.empty() ? "could not save" : error)) + "}";
+    std::optional<std::vector<uint8_t>> png = eng::FileUtils::shared().readFile(path);
+    std::remove(path.c_str());
+    if (!png) return "{\"ok\":false,\"error\":\"shot: could not read the picture back\"}";
+    return "{\"ok\":true,\"path\":" + eng::jsonQuoted("data:image/png;base64," + base64(*png)) + "}";
+}
+
+}  // namespace
+
+extern "C" {
+
+// One protocol line, one JSON answer (valid until the next call).
+EMSCRIPTEN_KEEPALIVE const char* hp_web_command(const char* line) {
+    static std::string answer;
+    if (!g_host || !g_host->driver) {
+        answer = "{\"ok\":false,\"error\":\"the game has not started\"}";
+        return answer.c_str();
+    }
+    hp::headless::ParseResult parsed = hp::headless::parseCommand(line ? line : "");
+    bool quit = false;
+    if (!parsed.ok)
+        answer = "{\"ok\":false,\"error\":" + eng::jsonQuoted(parsed.error) + "}";
+    else if (parsed.command.kind == hp::headless::CommandKind::Shot)
+        answer = shotAnswer();
+    else
+        answer = hp::headless::runCommand(*g_host->driver, parsed.command, quit);
+    // The page stays; `quit` only answers.
+    if (g_host->virtualClock) noteFrameDrawn();
+    return answer.c_str();
+}
+
+// A host callback by name; 0 for an unknown name.
+EMSCRIPTEN_KEEPALIVE int hp_web_host_call(const char* name, int value) {
+    if (!g_host || !g_host->driver) return 0;
+    return g_host->driver->hostCall(name ? name : "", value) ? 1 : 0;
+}
+
+// The player's answer to the exit question: leaving stops the game and says so on the page.
+EMSCRIPTEN_KEEPALIVE void hp_web_exit_answer(int leave) {
+    if (!leave || !g_host || g_host->quit) return;
+    g_host->quit = true;
+    GameApplication::shared()->applicationDidEnterBackground();
+    hp_page_ended();
+}
+
+}  // extern "C"
+
+int main() {
+    eng::setMinimumLogLevel(eng::LogLevel::Warning);
+    static WebHost host;
+    g_host = &host;
+    host.virtualClock = hp_page_virtual_clock() != 0;
+
+    std::string error;
+    if (!makeContext(&error) || !(host.renderer = eng::GlRenderer::create(&error))) {
+        hp_page_fail(("The game cannot draw: " + error).c_str());
+        return 1;
+    }
+    int width = 0, height = 0;
+    emscripten_get_canvas_element_size(kCanvas, &width, &height);
+
+    hp::DriverOptions options;
+    options.assetDir = "/assets";
+    options.dataDir = "/data";
+    options.width = std::max(1, width);
+    options.height = std::max(1, height);
+    // A virtual clock is a scripted run: the headless driver's fixed wall clock.
+    if (!host.virtualClock) options.epochSeconds = hp_page_now_seconds();
+    options.language = hp_page_english() ? Language::kEnglish : Language::kChinese;
+    options.hostRenderer = host.renderer.get();
+    options.hostAudio = &host.audio;
+    options.onHostRequest = [](const std::string& text) { hp_page_host_request(text.c_str()); };
+    options.onMessageBox = [](const std::string& message, const std::string& title) {
+        hp_page_message_box(title.c_str(), message.c_str());
+    };
+    options.onExitDialog = [](const std::string& title, const std::string& message, bool) {
+#if HP_WEB_GAME_EXIT_DIALOG
+        ExitDialog::ask(title, message, [] { hp_web_exit_answer(1); });
+#else
+        hp_page_exit_question(title.c_str(), message.c_str());
+#endif
+    };
+    eng::UserDefault::shared().setFlushListener([] { hp_page_sync_storage(); });
+    host.driver = std::make_unique<hp::GameDriver>(options);
+
+    listen();
+    if (host.virtualClock) {
+        // The launch frame, drawn without advancing the clock.
+        director()->drawScene();
+        noteFrameDrawn();
+    } else {
+        emscripten_request_animation_frame_loop(onAnimationFrame, nullptr);
+    }
+    return 0;
+}

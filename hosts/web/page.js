@@ -1,0 +1,305 @@
+// The page's side of the game (put before the compiled code): the canvas size,
+// stored progress in IndexedDB, WebAudio, dialogs, host requests and the
+// window.heartpuzzle API. The C++ side reaches it through the HP object.
+var HP = (function () {
+  var params = new URLSearchParams(location.search);
+  var hp = {
+    virtualClock: params.get('clock') === 'virtual',
+    firstFrameMs: null,
+  };
+  // ?lang=zh|en; otherwise the browser's language, except on the virtual clock,
+  // which answers as the headless driver does (Chinese).
+  var lang = params.get('lang');
+  if (lang !== 'zh' && lang !== 'en') {
+    lang = hp.virtualClock || /^zh\b/i.test(navigator.language || '') ? 'zh' : 'en';
+  }
+  hp.language = lang;
+
+  // ---- canvas: fills the window; its pixel size is fixed at launch ----------
+  var canvas = Module.canvas || document.getElementById('canvas');
+  Module.canvas = canvas;
+  var ratio = Math.min(window.devicePixelRatio || 1, 2);
+  canvas.width = Math.max(1, Math.round(canvas.clientWidth * ratio));
+  canvas.height = Math.max(1, Math.round(canvas.clientHeight * ratio));
+  canvas.addEventListener('contextmenu', function (e) { e.preventDefault(); });
+
+  hp.fail = function (message) {
+    var box = document.getElementById('status');
+    if (box) { box.textContent = message; box.hidden = false; }
+    console.error(message);
+  };
+
+  // ---- stored progress: /data lives in IndexedDB ----------------------------
+  // Loaded before main runs; every flush of the settings copies it back. Syncs
+  // never overlap: one asked for during another runs after it.
+  var syncing = false, syncAgain = false, idle = [];
+  Module.preRun = Module.preRun || [];
+  Module.preRun.push(function () {
+    FS.mkdir('/data');
+    FS.mount(IDBFS, {}, '/data');
+    addRunDependency('heartpuzzle-storage');
+    FS.syncfs(true, function (err) {
+      if (err) console.warn('heartpuzzle: stored progress could not be read (' + err + '); starting afresh');
+      removeRunDependency('heartpuzzle-storage');
+    });
+  });
+  // The pictures with words of the page's language (hosts/web/pack_languages.py),
+  // fetched beside the shared assets before the game starts.
+  Module.preRun.push(function () {
+    addRunDependency('heartpuzzle-language');
+    var base = 'heartpuzzle-' + hp.language;
+    var get = function (name, type) {
+      return fetch(name).then(function (r) {
+        if (!r.ok) throw new Error(name + ': ' + r.status);
+        return r[type]();
+      });
+    };
+    Promise.all([get(base + '.json', 'json'), get(base + '.data', 'arrayBuffer')]).then(function (got) {
+      var bytes = new Uint8Array(got[1]);
+      got[0].forEach(function (file) {
+        FS.mkdirTree(file.path.replace(/\/[^/]*$/, ''));
+        FS.writeFile(file.path, bytes.subarray(file.start, file.end));
+      });
+    }).catch(function (e) {
+      console.error('heartpuzzle: the pictures of language ' + hp.language + ' could not be loaded: ' + e);
+    }).then(function () { removeRunDependency('heartpuzzle-language'); });
+  });
+  hp.syncStorage = function () {
+    if (syncing) { syncAgain = true; return; }
+    syncing = true;
+    FS.syncfs(false, function (err) {
+      if (err) console.warn('heartpuzzle: progress could not be stored: ' + err);
+      syncing = false;
+      if (syncAgain) { syncAgain = false; hp.syncStorage(); return; }
+      var waiting = idle; idle = [];
+      waiting.forEach(function (resolve) { resolve(); });
+    });
+  };
+  hp.storageSynced = function () {
+    return new Promise(function (resolve) { if (syncing) idle.push(resolve); else resolve(); });
+  };
+
+  // ---- sound -----------------------------------------------------------------
+  // Each file is decoded once; a play asked for before its decoding finished
+  // starts when it has (unless stopped meanwhile). Pausing remembers where the
+  // sound was, resuming starts it again from there. Making the context takes a
+  // while, so it is made after the first frame (or at the first gesture, if
+  // sooner); what the game asks before then waits for it.
+  var Context = window.AudioContext || window.webkitAudioContext;
+  var contextMade;
+  var audio = {
+    context: null,
+    made: new Promise(function (resolve) { contextMade = resolve; }),
+    buffers: {},
+    effects: {},
+    music: null,
+    volumes: {music: 1, effects: 1},
+    started: [],  // the files actually started on the context, in order
+  };
+  hp.audio = audio;
+  audio.open = function () {
+    if (audio.context || !Context) return;
+    audio.context = new Context();
+    audio.musicGain = audio.context.createGain();
+    audio.effectsGain = audio.context.createGain();
+    audio.musicGain.gain.value = audio.volumes.music;
+    audio.effectsGain.gain.value = audio.volumes.effects;
+    audio.musicGain.connect(audio.context.destination);
+    audio.effectsGain.connect(audio.context.destination);
+    contextMade();
+  };
+  if (Context) {
+    // Browsers let sound start only after the player's first gesture.
+    var unlock = function () {
+      audio.open();
+      if (audio.context.state !== 'running') audio.context.resume();
+    };
+    ['pointerdown', 'touchstart', 'keydown'].forEach(function (type) {
+      document.addEventListener(type, unlock, {capture: true});
+    });
+  }
+  // Only once the context is made.
+  audio.load = function (path) {
+    if (!audio.buffers[path]) {
+      var bytes;
+      try {
+        bytes = FS.readFile(path);
+      } catch (e) {
+        return Promise.reject(new Error('cannot read ' + path));
+      }
+      audio.buffers[path] = new Promise(function (resolve, reject) {
+        audio.context.decodeAudioData(bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.byteLength),
+                                      resolve, function () { reject(new Error('cannot decode ' + path)); });
+      });
+      audio.buffers[path].catch(function (e) { console.warn('heartpuzzle: ' + e.message); });
+    }
+    return audio.buffers[path];
+  };
+  audio.preload = function (path) {
+    audio.made.then(function () { return audio.load(path); }).catch(function () {});
+  };
+  audio.unload = function (path) { delete audio.buffers[path]; };
+
+  // A sound: one file, played from an offset, looping or not.
+  // kind: 'music' or 'effects', the gain it plays through.
+  function Sound(path, loop, kind) {
+    this.path = path; this.loop = loop; this.kind = kind;
+    this.offset = 0; this.source = null; this.buffer = null;
+    this.paused = false; this.stopped = false;
+  }
+  Sound.prototype.play = function () {
+    var self = this;
+    audio.made.then(function () { return audio.load(self.path); }).then(function (buffer) {
+      self.buffer = buffer;
+      if (!self.stopped && !self.paused) self.start();
+    }, function () {});
+  };
+  Sound.prototype.start = function () {
+    var source = audio.context.createBufferSource();
+    source.buffer = this.buffer;
+    source.loop = this.loop;
+    source.connect(audio[this.kind + 'Gain']);
+    var self = this;
+    source.onended = function () { if (self.source === source && !self.loop) self.stopped = true; };
+    this.startedAt = audio.context.currentTime - this.offset;
+    source.start(0, this.offset % this.buffer.duration);
+    this.source = source;
+    audio.started.push(this.path.replace(/^.*\//, ''));
+  };
+  Sound.prototype.halt = function () {
+    if (!this.source) return;
+    var source = this.source;
+    this.source = null;
+    source.onended = null;
+    try { source.stop(); } catch (e) { /* never started */ }
+  };
+  Sound.prototype.pause = function () {
+    if (this.stopped || this.paused) return;
+    this.paused = true;
+    if (this.source) this.offset = audio.context.currentTime - this.startedAt;
+    this.halt();
+  };
+  Sound.prototype.resume = function () {
+    if (this.stopped || !this.paused) return;
+    this.paused = false;
+    if (this.buffer) this.start(); else this.play();
+  };
+  Sound.prototype.stop = function () { this.stopped = true; this.halt(); };
+
+  // Without WebAudio the game plays silently.
+  function withContext(f) {
+    return function () { if (Context) return f.apply(null, arguments); };
+  }
+  audio.playMusic = withContext(function (path, loop) {
+    if (audio.music) audio.music.stop();
+    audio.music = new Sound(path, loop, 'music');
+    audio.music.play();
+  });
+  audio.stopMusic = withContext(function () { if (audio.music) audio.music.stop(); audio.music = null; });
+  audio.pauseMusic = withContext(function () { if (audio.music) audio.music.pause(); });
+  audio.resumeMusic = withContext(function () { if (audio.music) audio.music.resume(); });
+  audio.playEffect = withContext(function (id, path, loop) {
+    var sound = new Sound(path, loop, 'effects');
+    audio.effects[id] = sound;
+    sound.play();
+  });
+  function effect(id, op) { var s = audio.effects[id]; if (s) { s[op](); if (s.stopped) delete audio.effects[id]; } }
+  function allEffects(op) { Object.keys(audio.effects).forEach(function (id) { effect(id, op); }); }
+  audio.stopEffect = withContext(function (id) { effect(id, 'stop'); });
+  audio.pauseEffect = withContext(function (id) { effect(id, 'pause'); });
+  audio.resumeEffect = withContext(function (id) { effect(id, 'resume'); });
+  audio.pauseAllEffects = withContext(function () { allEffects('pause'); });
+  audio.resumeAllEffects = withContext(function () { allEffects('resume'); });
+  audio.stopAllEffects = withContext(function () { allEffects('stop'); });
+  audio.setMusicVolume = withContext(function (v) {
+    audio.volumes.music = v;
+    if (audio.musicGain) audio.musicGain.gain.value = v;
+  });
+  audio.setEffectsVolume = withContext(function (v) {
+    audio.volumes.effects = v;
+    if (audio.effectsGain) audio.effectsGain.gain.value = v;
+  });
+
+  // ---- the host: requests, message boxes, the exit question ------------------
+  if (typeof window.heartpuzzleHost !== 'function') {
+    window.heartpuzzleHost = function (text) { console.log('heartpuzzle host request: ' + text); };
+  }
+  hp.hostRequest = function (text) {
+    try {
+      window.heartpuzzleHost(text);
+    } catch (e) {
+      console.warn('heartpuzzle: the host request handler failed: ' + e);
+    }
+  };
+
+  // A dialog over the canvas that does not stop the page (an alert would stop
+  // the frames and every script).
+  function dialog(title, message, buttons) {
+    var shade = document.createElement('div');
+    shade.className = 'hp-dialog';
+    var box = document.createElement('div');
+    var heading = document.createElement('h2');
+    heading.textContent = title;
+    var text = document.createElement('p');
+    text.textContent = message;
+    box.appendChild(heading);
+    box.appendChild(text);
+    buttons.forEach(function (b) {
+      var button = document.createElement('button');
+      button.textContent = b.label;
+      button.addEventListener('click', function () { shade.remove(); if (b.action) b.action(); });
+      box.appendChild(button);
+    });
+    shade.appendChild(box);
+    document.body.appendChild(shade);
+  }
+  hp.ended = function () {
+    var box = document.getElementById('status');
+    if (box) { box.textContent = 'Heart Puzzle has ended. Reload the page to play again.'; box.hidden = false; }
+  };
+  hp.messageBox = function (title, message) { dialog(title, message, [{label: 'OK'}]); };
+  hp.exitQuestion = function (title, message) {
+    dialog(title, message, [
+      {label: 'No'},
+      {label: 'Yes', action: function () { Module._hp_web_exit_answer(1); }},
+    ]);
+  };
+
+  // Where the start-up time goes: the code and files are in (the runtime is
+  // ready), then the launch and the first frame.
+  Module.onRuntimeInitialized = function () { hp.runtimeReadyMs = performance.now(); };
+  hp.firstFrame = function () {
+    hp.firstFrameMs = performance.now();
+    setTimeout(audio.open, 0);
+    readyResolve();
+  };
+
+  // ---- window.heartpuzzle ------------------------------------------------------
+  var readyResolve;
+  var ready = new Promise(function (resolve) { readyResolve = resolve; });
+  function call(name, value) {
+    if (!Module._hp_web_host_call) throw new Error('the game has not started');
+    var ok = ccall('hp_web_host_call', 'number', ['string', 'number'], [name, value | 0]);
+    if (!ok) throw new Error('unknown host callback ' + name);
+  }
+  var callbacks = {};
+  ['setADFrequency', 'setIsHidden', 'setIsHiddenAD', 'setIsKTPLAY', 'setShareAddCoinPic', 'addShareScore']
+    .forEach(function (name) { callbacks[name] = function (value) { call(name, value); }; });
+  window.heartpuzzle = Object.assign(callbacks, {
+    // One line of the headless protocol; its one-line JSON answer.
+    command: function (line) {
+      if (!Module._hp_web_command) return '{"ok":false,"error":"the game has not started"}';
+      return ccall('hp_web_command', 'string', ['string'], [String(line)]);
+    },
+    // Resolves when the first frame of the game is drawn.
+    ready: ready,
+    // Resolves when the stored progress has reached IndexedDB.
+    storageSynced: hp.storageSynced,
+    audio: audio,
+  });
+  // When the first frame was drawn and when the runtime was ready before it
+  // (performance.now() milliseconds), null before.
+  Object.defineProperty(window.heartpuzzle, 'firstFrameMs', {get: function () { return hp.firstFrameMs; }});
+  Object.defineProperty(window.heartpuzzle, 'runtimeReadyMs', {get: function () { return hp.runtimeReadyMs || null; }});
+  return hp;
+})();

@@ -1,0 +1,70 @@
+// Serves the web build on 127.0.0.1 and opens it in Debian's headless
+// Chromium through puppeteer-core.
+import fs from 'node:fs';
+import http from 'node:http';
+import os from 'node:os';
+import path from 'node:path';
+import puppeteer from 'puppeteer-core';
+
+const TYPES = {
+  '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
+  '.data': 'application/octet-stream', '.png': 'image/png',
+};
+
+// A static server for dir on a free loopback port.
+export async function serve(dir) {
+  dir = path.resolve(dir);
+  const server = http.createServer((req, res) => {
+    const name = decodeURIComponent(new URL(req.url, 'http://x').pathname);
+    const file = path.join(dir, name === '/' ? 'index.html' : name);
+    if (!file.startsWith(dir + path.sep)) { res.writeHead(403).end(); return; }
+    fs.readFile(file, (err, body) => {
+      if (err) { res.writeHead(404).end(); return; }
+      res.writeHead(200, {'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream',
+                          'Cache-Control': 'no-store'});
+      res.end(body);
+    });
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  return {url: `http://127.0.0.1:${server.address().port}/`, close: () => server.close()};
+}
+
+export const CHROMIUM = process.env.HP_CHROMIUM || '/usr/bin/chromium';
+
+// A browser with a fresh profile, WebGL through SwiftShader and sound allowed
+// without a gesture. The profile is removed by close().
+export async function launch() {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'heartpuzzle-chromium-'));
+  const args = [
+    '--headless=new', '--enable-unsafe-swiftshader', '--autoplay-policy=no-user-gesture-required',
+    '--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run',
+    '--disable-default-apps', '--mute-audio', `--user-data-dir=${profile}`,
+  ];
+  // Chromium refuses its sandbox to root.
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  const browser = await puppeteer.launch({executablePath: CHROMIUM, headless: false, args,
+                                          defaultViewport: {width: 1340, height: 640}});
+  const close = async () => {
+    await browser.close();
+    fs.rmSync(profile, {recursive: true, force: true});
+  };
+  return {browser, close};
+}
+
+// Opens the page, collecting console errors and page errors into errors, and
+// waits for its first frame.
+export async function open(browser, url, errors = []) {
+  const page = await browser.newPage();
+  page.on('console', (m) => { if (process.env.HP_WEB_VERBOSE) console.log('page:', m.type(), m.text()); if (m.type() === 'error') errors.push(m.text()); });
+  page.on('pageerror', (e) => errors.push(String(e)));
+  await page.goto(url, {waitUntil: 'load'});
+  await page.waitForFunction(() => window.heartpuzzle && window.heartpuzzle.firstFrameMs !== null,
+                             {timeout: Number(process.env.HP_WEB_TIMEOUT || 60000)});
+  return page;
+}
+
+// One protocol command in the page; its answer parsed.
+export async function command(page, line) {
+  const text = await page.evaluate((l) => window.heartpuzzle.command(l), line);
+  return JSON.parse(text);
+}

@@ -1,0 +1,255 @@
+// The web build in headless Chromium, one case per run:
+//   node tests/web/web_test.mjs CASE BUILD_WEB_DIR HEADLESS_PROGRAM SCRIPTS_DIR
+// Cases: load, menu-shot, protocol-win, pointer-win, reload, audio.
+import assert from 'node:assert/strict';
+import {execFileSync} from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+
+import {command, launch, open, serve} from './harness.mjs';
+
+const [caseName, buildDir, headless, scriptsDir] = process.argv.slice(2);
+if (!caseName || !buildDir || !headless || !scriptsDir) {
+  console.error('usage: web_test.mjs CASE BUILD_WEB_DIR HEADLESS_PROGRAM SCRIPTS_DIR');
+  process.exit(2);
+}
+if (!fs.existsSync(path.join(buildDir, 'index.html'))) {
+  console.error(`no web build in ${buildDir}; run scripts/web build`);
+  process.exit(1);
+}
+
+const HEIGHT = 640;  // the page is opened at 1340 x 640 CSS pixels, one pixel a point
+
+// The native headless driver's answers to the same lines, in a fresh data folder.
+function native(lines) {
+  const data = fs.mkdtempSync(path.join(os.tmpdir(), 'heartpuzzle-native-'));
+  try {
+    const out = execFileSync(headless, ['--data', data], {input: lines.join('\n') + '\n', encoding: 'utf8'});
+    return out.trim().split('\n');
+  } finally {
+    fs.rmSync(data, {recursive: true, force: true});
+  }
+}
+
+// The commands of a tools/screens script.
+function script(name) {
+  return fs.readFileSync(path.join(scriptsDir, name), 'utf8').split('\n')
+    .map((l) => l.replace(/#.*/, '').trim()).filter((l) => l);
+}
+
+async function send(page, line) {
+  const answer = await command(page, line);
+  assert.equal(answer.ok, true, `${line}: ${JSON.stringify(answer)}`);
+  return answer;
+}
+
+// The dialogs over the running level, by class.
+async function dialogs(page) {
+  const level = (await send(page, 'tree')).scene.children[0];
+  return {level: level.class, dialogs: level.children.map((c) => c.class).filter((c) => c.startsWith('ModalLayer4'))};
+}
+
+async function assertWon(page, tag) {
+  const start = await dialogs(page);
+  assert.match(start.level, /^Level_\d+$/, `tag ${tag} runs a level`);
+  assert.deepEqual(start.dialogs, ['ModalLayer4GameWin'], `tag ${tag} ends on the won dialog`);
+}
+
+// Two PNG data URLs compared in the page with the GL renderer's tolerance
+// against the CPU one (tests/hosts/gl/gl_compare.h): a pixel matches when each
+// channel is within LEVELS of the other picture's pixel, or of the range that
+// channel spans over the 3x3 pixels around it there (edges half a pixel apart,
+// antialiased on one side only), both ways; at most STRAYS match neither way.
+const LEVELS = 12, STRAYS = 40;
+async function comparePngs(page, a, b) {
+  return page.evaluate(async (a, b, levels) => {
+    const pixels = async (url) => {
+      const img = new Image();
+      img.src = url;
+      await img.decode();
+      const c = document.createElement('canvas');
+      c.width = img.width;
+      c.height = img.height;
+      const g = c.getContext('2d');
+      g.drawImage(img, 0, 0);
+      return g.getImageData(0, 0, img.width, img.height);
+    };
+    const [p, q] = [await pixels(a), await pixels(b)];
+    if (p.width !== q.width || p.height !== q.height) return {size: `${p.width}x${p.height} vs ${q.width}x${q.height}`};
+    const w = p.width, h = p.height;
+    const nearby = (x, y, from, to) => {
+      for (let k = 0; k < 4; ++k) {
+        let lo = 255, hi = 0;
+        for (let dy = -1; dy <= 1; ++dy)
+          for (let dx = -1; dx <= 1; ++dx) {
+            const nx = x + dx, ny = y + dy;
+            if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
+            const v = to.data[(ny * w + nx) * 4 + k];
+            lo = Math.min(lo, v);
+            hi = Math.max(hi, v);
+          }
+        const v = from.data[(y * w + x) * 4 + k];
+        if (v < lo - levels || v > hi + levels) return false;
+      }
+      return true;
+    };
+    let strays = 0, worst = 0, first = null;
+    for (let y = 0; y < h; ++y)
+      for (let x = 0; x < w; ++x) {
+        const i = (y * w + x) * 4;
+        let d = 0;
+        for (let k = 0; k < 4; ++k) d = Math.max(d, Math.abs(p.data[i + k] - q.data[i + k]));
+        worst = Math.max(worst, d);
+        if (d <= levels || (nearby(x, y, p, q) && nearby(x, y, q, p))) continue;
+        ++strays;
+        if (!first) first = [x, y];
+      }
+    return {strays, worst, first};
+  }, a, b, LEVELS);
+}
+
+const cases = {
+  // The page comes up with no console error, and the protocol answers as the
+  // headless driver does, bad lines included.
+  async load(browser, url) {
+    const errors = [];
+    const page = await open(browser, url + '?clock=virtual', errors);
+    const lines = ['state', 'step 2', 'tap 670 300', 'events', 'bogus', '', 'touch down 0 1 2 0 3 4',
+                   'touch up 0 1 2', 'key back', 'host setADFrequency 3', 'host nope 1', 'step 2000000', 'state'];
+    const expected = native(lines);
+    for (let i = 0; i < lines.length; ++i)
+      assert.equal(await page.evaluate((l) => window.heartpuzzle.command(l), lines[i]), expected[i], lines[i]);
+    // The host callbacks from the page's script: a share reward lands in the coins.
+    const coins = (await send(page, 'state')).state.score;
+    await page.evaluate(() => window.heartpuzzle.addShareScore(20));
+    await send(page, 'step 1');
+    assert.equal((await send(page, 'state')).state.score, coins + 20);
+    // The English page loads its own pictures with words.
+    const english = await open(browser, url + '?clock=virtual&lang=en', errors);
+    assert.equal((await send(english, 'step 1')).frame, 1);
+    assert.ok(await english.evaluate(() => FS.analyzePath('/assets/en/UIResoure.png').exists), 'English pictures');
+    // On the real clock the frames run by themselves.
+    const live = await open(browser, url, errors);
+    await new Promise((r) => setTimeout(r, 500));
+    const t = (await send(live, 'step 1')).time;
+    assert.ok(t > 0.1, `the real clock runs (time ${t})`);
+    assert.deepEqual(errors, [], 'console errors');
+  },
+
+  // The main menu drawn with WebGL matches the CPU renderer's picture.
+  async 'menu-shot'(browser, url) {
+    const page = await open(browser, url + '?clock=virtual');
+    await send(page, 'step 60');
+    const web = (await send(page, 'shot menu.png')).path;
+    assert.match(web, /^data:image\/png;base64,/);
+    const file = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'heartpuzzle-shot-')), 'menu.png');
+    const answers = native(['step 60', `shot ${file}`]);
+    assert.equal(JSON.parse(answers[1]).ok, true, answers[1]);
+    const cpu = 'data:image/png;base64,' + fs.readFileSync(file).toString('base64');
+    fs.rmSync(path.dirname(file), {recursive: true, force: true});
+    const diff = await comparePngs(page, web, cpu);
+    assert.ok(!diff.size, `sizes differ: ${diff.size}`);
+    assert.ok(diff.strays <= STRAYS, `${diff.strays} stray pixels (at most ${STRAYS}), worst ${diff.worst}, first at ${diff.first}`);
+  },
+
+  // Level tag 2 won through the protocol: the won dialog, the next tag open, the coins paid.
+  async 'protocol-win'(browser, url) {
+    const page = await open(browser, url + '?clock=virtual');
+    await send(page, 'goto 2');
+    for (const line of script('2.win')) await send(page, line);
+    await assertWon(page, 2);
+    const state = (await send(page, 'state')).state;
+    assert.equal(state.lastLevelTag, 3);
+    assert.equal(state.score, 260);
+  },
+
+  // Level tag 3 won with the mouse on the canvas: its script's taps as real
+  // pointer events, the frames stepped between them as the protocol's tap does.
+  async 'pointer-win'(browser, url) {
+    const page = await open(browser, url + '?clock=virtual');
+    await send(page, 'goto 3');
+    for (const line of script('3.win')) {
+      const [verb, ...args] = line.split(/\s+/);
+      if (verb === 'tap') {
+        const [x, y] = args.map(Number);
+        await page.mouse.move(x, HEIGHT - y);
+        await page.mouse.down();
+        await send(page, 'step');
+        await page.mouse.up();
+        await send(page, 'step');
+      } else {
+        assert.ok(verb === 'wait' || verb === 'step', `3.win: ${line} has no pointer form here`);
+        await send(page, line);
+      }
+    }
+    await assertWon(page, 3);
+  },
+
+  // Progress survives a reload: what a win stored is read back from IndexedDB.
+  async reload(browser, url) {
+    const page = await open(browser, url + '?clock=virtual');
+    await send(page, 'goto 2');
+    for (const line of script('2.win')) await send(page, line);
+    const before = (await send(page, 'state')).state;
+    assert.equal(before.lastLevelTag, 3);
+    await page.evaluate(() => window.heartpuzzle.storageSynced());
+    await page.reload({waitUntil: 'load'});
+    await page.waitForFunction(() => window.heartpuzzle && window.heartpuzzle.firstFrameMs !== null);
+    const after = (await send(page, 'state')).state;
+    assert.equal(after.score, before.score);
+    assert.equal(after.lastLevelTag, 3);
+    assert.equal(after.currentLevelTag, before.currentLevelTag);
+  },
+
+  // A level's music and effects are decoded and started on the WebAudio context.
+  async audio(browser, url) {
+    const page = await browser.newPage();
+    // Counted below the game, at the context's own method.
+    await page.evaluateOnNewDocument(() => {
+      window.startedBuffers = 0;
+      const start = AudioBufferSourceNode.prototype.start;
+      AudioBufferSourceNode.prototype.start = function (...args) {
+        if (this.buffer && this.buffer.duration > 0) ++window.startedBuffers;
+        return start.apply(this, args);
+      };
+    });
+    await page.goto(url + '?clock=virtual', {waitUntil: 'load'});
+    await page.waitForFunction(() => window.heartpuzzle && window.heartpuzzle.firstFrameMs !== null);
+    await send(page, 'goto 2');
+    for (const line of script('2.win')) await send(page, line);
+    const events = (await send(page, 'events')).events;
+    const effects = [...new Set(events.filter((e) => e.type === 'effect').map((e) => e.name))];
+    assert.ok(effects.length > 0, 'the level played effects');
+    // Decoding is asynchronous, and an effect stopped before its file was
+    // decoded never starts: wait for the won sound, which nothing stops.
+    assert.ok(effects.includes('common_win.mp3'), `effects ${effects}`);
+    await page.waitForFunction(() => window.heartpuzzle.audio.started.includes('common_win.mp3'), {timeout: 20000});
+    const started = await page.evaluate(() => window.heartpuzzle.audio.started);
+    const asked = new Set(events.filter((e) => e.type === 'effect' || e.type === 'music').map((e) => e.name));
+    assert.ok(started.every((n) => asked.has(n)), `started ${started}, asked for ${[...asked]}`);
+    const counted = await page.evaluate(() => window.startedBuffers);
+    assert.equal(counted, started.length, 'every start reached the context');
+    assert.equal(await page.evaluate(() => window.heartpuzzle.audio.context.state), 'running');
+  },
+};
+
+const run = cases[caseName];
+if (!run) {
+  console.error(`unknown case ${caseName}; cases: ${Object.keys(cases).join(', ')}`);
+  process.exit(2);
+}
+const server = await serve(buildDir);
+const {browser, close} = await launch();
+let failed = false;
+try {
+  await run(browser, server.url);
+  console.log(`web ${caseName}: passed`);
+} catch (e) {
+  failed = true;
+  console.error(`web ${caseName}: FAILED\n${e.stack || e}`);
+} finally {
+  await close();
+  server.close();
+}
+process.exit(failed ? 1 : 0);
