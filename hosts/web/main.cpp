@@ -33,9 +33,11 @@
 #include "hosts/web/WebAudioEngine.h"
 
 // ---- the page's side (page.js) ----------------------------------------------------
+// JavaScript bodies: clang-format would break their operators apart.
+// clang-format off
 EM_JS(int, hp_page_virtual_clock, (), { return HP.virtualClock ? 1 : 0; });
 EM_JS(double, hp_page_now_seconds, (), { return Date.now() / 1000; });
-EM_JS(int, hp_page_english, (), { return HP.language === 'en' ? 1 : 0; });
+EM_JS(int, hp_page_english, (), { return HP.language == 'en' ? 1 : 0; });
 EM_JS(void, hp_page_host_request, (const char* text), { HP.hostRequest(UTF8ToString(text)); });
 EM_JS(void, hp_page_message_box, (const char* title, const char* message),
       { HP.messageBox(UTF8ToString(title), UTF8ToString(message)); });
@@ -53,12 +55,13 @@ EM_JS(void, hp_page_canvas_box, (double* box), {
     HEAPF64[(box >> 3) + 2] = r.width;
     HEAPF64[(box >> 3) + 3] = r.height;
 });
-// The device's acceleration including gravity turned into the screen's axes,
-// as the screen is rotated (landscape on a phone).
+// How far the screen is turned from the device's natural orientation, in
+// degrees (90 on a phone held in landscape).
 EM_JS(int, hp_page_screen_angle, (), {
     var o = screen.orientation;
     return o ? (o.angle | 0) : ((window.orientation | 0) || 0);
 });
+// clang-format on
 
 namespace {
 

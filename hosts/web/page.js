@@ -43,10 +43,10 @@ var HP = (function () {
       removeRunDependency('heartpuzzle-storage');
     });
   });
-  // The pictures with words of the page's language (hosts/web/pack_languages.py),
-  // fetched beside the shared assets before the game starts.
-  Module.preRun.push(function () {
-    addRunDependency('heartpuzzle-language');
+  // The pictures with words of the page's language (hosts/web/pack_languages.py):
+  // fetched from the start, beside the code and the shared assets, and put in
+  // place before the game starts.
+  var languagePack = (function () {
     var base = 'heartpuzzle-' + hp.language;
     var get = function (name, type) {
       return fetch(name).then(function (r) {
@@ -54,7 +54,13 @@ var HP = (function () {
         return r[type]();
       });
     };
-    Promise.all([get(base + '.json', 'json'), get(base + '.data', 'arrayBuffer')]).then(function (got) {
+    var pack = Promise.all([get(base + '.json', 'json'), get(base + '.data', 'arrayBuffer')]);
+    pack.catch(function () {});  // reported once the game waits for it
+    return pack;
+  })();
+  Module.preRun.push(function () {
+    addRunDependency('heartpuzzle-language');
+    languagePack.then(function (got) {
       var bytes = new Uint8Array(got[1]);
       got[0].forEach(function (file) {
         FS.mkdirTree(file.path.replace(/\/[^/]*$/, ''));

@@ -1,6 +1,6 @@
 // The web build in headless Chromium, one case per run:
 //   node tests/web/web_test.mjs CASE BUILD_WEB_DIR HEADLESS_PROGRAM SCRIPTS_DIR
-// Cases: load, menu-shot, protocol-win, pointer-win, reload, audio.
+// Cases: load, menu-shot, protocol-win, pointer-win, touch-win, reload, audio.
 import assert from 'node:assert/strict';
 import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
@@ -184,6 +184,35 @@ const cases = {
       }
     }
     await assertWon(page, 3);
+  },
+
+  // Level tag 11 (pinch) won with two fingers: its script's touches as touch
+  // events on the canvas, both fingers in each event as a touch screen sends
+  // fingers that land together. (Dispatched from the page: the browser's input
+  // emulation sends every finger in an event of its own.)
+  async 'touch-win'(browser, url) {
+    const page = await open(browser, url + '?clock=virtual');
+    await send(page, 'goto 11');
+    for (const line of script('11.win')) {
+      const [verb, phase, ...args] = line.split(/\s+/);
+      if (verb !== 'touch') {
+        await send(page, line);
+        continue;
+      }
+      const points = [];
+      for (let i = 0; i < args.length; i += 3)
+        points.push({id: Number(args[i]), x: Number(args[i + 1]), y: HEIGHT - Number(args[i + 2])});
+      await page.evaluate((phase, points) => {
+        const canvas = document.getElementById('canvas');
+        const touch = (p) => new Touch({identifier: p.id, target: canvas, clientX: p.x, clientY: p.y});
+        const changed = points.map(touch);
+        const lifted = phase === 'up' || phase === 'cancel';
+        const type = {down: 'touchstart', move: 'touchmove', up: 'touchend', cancel: 'touchcancel'}[phase];
+        canvas.dispatchEvent(new TouchEvent(type, {bubbles: true, cancelable: true, changedTouches: changed,
+                                                   touches: lifted ? [] : changed, targetTouches: lifted ? [] : changed}));
+      }, phase, points);
+    }
+    await assertWon(page, 11);
   },
 
   // Progress survives a reload: what a win stored is read back from IndexedDB.
