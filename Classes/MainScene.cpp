@@ -7,6 +7,7 @@
 #include "AboutScene.h"
 #include "ShareLayer.h"
 #include "SurfaceLayer.h"
+#include "Utils.h"
 #include "VoiceUtil.h"
 #include "engine/Engine.h"
 
@@ -161,4 +162,6 @@ void MainScene::menuControlMusicCallback(Ref*) {
     VoiceUtil::playEffect(kClick);
 }
 
-void MainScene::keyBackClicked() { JniUtil::showTipDialog("提示", "你确定要退出游戏？", true); }
+void MainScene::keyBackClicked() {
+    JniUtil::showTipDialog(Utils::getString("Common", "exit_title"), Utils::getString("Common", "exit_msg"), true);
+}

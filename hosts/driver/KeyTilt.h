@@ -1,8 +1,10 @@
 #pragma once
-// The device's tilt from four held keys, for hosts on a keyboard: lying flat
-// face up (z = -1 g) at rest, each axis approaching the held direction at
-// ~1.5 g/s, so holding a key for a second turns that axis past 0.96 g. A shake
-// swings y hard for a moment.
+// The device's tilt from four held keys and a shake key, for hosts on a
+// keyboard: lying flat face up (z = -1 g) at rest, each axis approaching the
+// held direction at kTiltRate g/s, so holding a key for a second turns that
+// axis past 0.96 g. A shake swings y hard for a moment, the device held up in
+// the hand, so gravity no longer lies along z alone (a level that asks for
+// |z| < 1 while shaken takes it).
 #include <algorithm>
 #include <cmath>
 
@@ -16,27 +18,32 @@ public:
         bool left = false, right = false, up = false, down = false;
     };
 
-    eng::Acceleration sample(Keys keys, float dt, double now) {
-        approach(x_, (keys.right ? 1.0 : 0.0) - (keys.left ? 1.0 : 0.0), dt);
-        approach(y_, (keys.up ? 1.0 : 0.0) - (keys.down ? 1.0 : 0.0), dt);
-        double z = -std::sqrt(std::max(0.0, 1.0 - std::min(1.0, x_ * x_ + y_ * y_)));
-        double y = y_;
-        if (shake_ > 0) {
-            shake_ -= dt;
-            y = (++shakeFlip_ % 2 ? 1.6 : -1.6);
+    // A shake: hard swings along y, turning every kShakeSwing seconds.
+    static constexpr float kShakeSeconds = 0.4f, kShakeSwing = 0.1f;
+    static constexpr double kShakeY = 1.6;
+    static constexpr double kTiltRate = 1.5;
+
+    eng::Acceleration sample(const Keys& keys, float dt, double now) {
+        approach(x_, (keys.right ? 1.0 : 0.0) - (keys.left ? 1.0 : 0.0), kTiltRate * dt);
+        approach(y_, (keys.up ? 1.0 : 0.0) - (keys.down ? 1.0 : 0.0), kTiltRate * dt);
+        eng::Acceleration a{x_, y_, -std::sqrt(std::max(0.0, 1.0 - std::min(1.0, x_ * x_ + y_ * y_))), now};
+        if (shakeLeft_ > 0) {
+            const int swing = static_cast<int>((kShakeSeconds - shakeLeft_) / kShakeSwing);
+            shakeLeft_ -= dt;
+            a.y = swing % 2 == 0 ? kShakeY : -kShakeY;
+            a.z *= 0.5;
         }
-        return {x_, y, z, now};
+        return a;
     }
-    void shake() { shake_ = 0.4f; }
+    void shake() { shakeLeft_ = kShakeSeconds; }
+    void stopShaking() { shakeLeft_ = 0; }
 
 private:
-    static void approach(double& v, double target, float dt) {
-        double step = 1.5 * dt;
+    static void approach(double& v, double target, double step) {
         v = v < target ? std::min(target, v + step) : std::max(target, v - step);
     }
     double x_ = 0, y_ = 0;
-    float shake_ = 0;
-    unsigned shakeFlip_ = 0;
+    float shakeLeft_ = 0;
 };
 
 }  // namespace hp

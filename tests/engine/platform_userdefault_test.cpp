@@ -287,8 +287,9 @@ TEST_F(UserDefaultTest, ConcurrentWritersAndFlusherNeverTearTheFile) {
         }
     };
     int flushes = 0;
+    // At least one flush, even where the writers finish before this thread runs.
     std::thread flusher([&] {
-        while (writing.load()) {
+        do {
             ASSERT_TRUE(store().flush());
             ++flushes;
             UserDefault::Values snapshot;
@@ -296,7 +297,7 @@ TEST_F(UserDefaultTest, ConcurrentWritersAndFlusherNeverTearTheFile) {
             EXPECT_TRUE(UserDefault::deserialize(readText(path), snapshot, &problem)) << problem;
             checkSnapshot(snapshot, "a_");
             checkSnapshot(snapshot, "b_");
-        }
+        } while (writing.load());
     });
     std::thread a(writer, "a_"), b(writer, "b_");
     a.join();

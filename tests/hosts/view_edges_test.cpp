@@ -18,13 +18,14 @@ bool columnIsClear(const eng::Image& image, int x) {
 }
 
 TEST(ViewEdges, EveryLevelStartReachesBothEdgesAtEveryAspect) {
+    // Small windows of each aspect: the layout in points is the same as at full size.
     const struct {
         int w, h, viewW, viewH;
-    } windows[] = {{1600, 900, 1600, 900},
-                   {2400, 1080, 2400, 1080},
-                   {2520, 1080, 2520, 1080},
-                   {1024, 768, 1024, 576},
-                   {3440, 1080, 2520, 1080}};
+    } windows[] = {{640, 360, 640, 360},    // 16:9
+                   {800, 360, 800, 360},    // 20:9
+                   {840, 360, 840, 360},    // 21:9
+                   {480, 360, 480, 270},    // 4:3: a 16:9 view, bars above and below
+                   {1280, 360, 840, 360}};  // 32:9: a 21:9 view, bars at the sides
     for (const auto& win : windows) {
         hp::DriverOptions options;
         options.width = win.w;

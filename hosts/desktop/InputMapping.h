@@ -1,0 +1,58 @@
+#pragma once
+// The desktop window's input as the game's device input: the mouse as one
+// finger (two with Shift), arrow keys as tilt, Space as a shake, and the
+// window's minimise and restore as the app's background and foreground. No
+// display is needed, so tests drive it as the window does.
+#include <utility>
+#include <vector>
+
+#include "engine/base/Types.h"
+#include "engine/input/Touch.h"
+#include "engine/input/TouchDispatcher.h"
+#include "hosts/driver/KeyTilt.h"
+
+namespace hp::desktop {
+
+using HeldKeys = KeyTilt::Keys;
+
+enum class WindowChange { FocusLost, FocusGained, Minimized, Hidden, Restored, Shown };
+
+class InputMapping {
+public:
+    using Fingers = std::vector<std::pair<int, eng::Vec2>>;
+
+    // Half the distance between the two fingers of a Shift+drag when it starts.
+    static constexpr float kPinchHalfSpread = 100;
+    // Pointer positions are design points (origin bottom left).
+    void pointerDown(eng::Vec2 p, bool shift);
+    void pointerMove(eng::Vec2 p);
+    void pointerUp(eng::Vec2 p);
+    void backKey();
+    void menuKey();
+    void shake();
+
+    // Once a frame: the accelerometer sample of the held arrows (and a shake),
+    // sent to the game and returned.
+    eng::Acceleration tick(const HeldKeys& keys, float dt, double now);
+
+    // Losing focus changes nothing: a desktop game keeps running. Minimising
+    // or hiding sends the app to the background, where input is dropped
+    // rather than kept for later; restoring or showing brings it back.
+    void windowChanged(WindowChange change);
+    bool inBackground() const { return background_; }
+    bool pointerIsDown() const { return down_; }
+
+private:
+    Fingers fingers(eng::Vec2 p) const;
+    void send(eng::TouchPhase phase, const Fingers& f) const;
+    void cancelTouches();
+
+    bool down_ = false, pinch_ = false, background_ = false;
+    eng::Vec2 start_;
+    // The two fingers' offset from the start, the mouse's finger at +, the
+    // mirrored one at -.
+    eng::Vec2 spread_;
+    KeyTilt tilt_;
+};
+
+}  // namespace hp::desktop

@@ -1,0 +1,99 @@
+# The desktop window on a virtual display, judged by its own screenshots of
+# the window (bars included):
+#   CASE=question: Esc on the main menu shows the game's question, the board
+#                  over a darkened menu.
+#   CASE=sizes:    windows of 16:9 and 20:9 are filled to every edge.
+#   CASE=resize:   a window opened at 1340x640 and then made 2400x1080 is
+#                  filled to every edge once the resize rests.
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+set(ENV{SDL_AUDIODRIVER} dummy)
+
+function(png_facts file out)
+  execute_process(COMMAND ${PNG_COLOURS} ${file} ${ARGN} OUTPUT_VARIABLE info RESULT_VARIABLE rc ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${file}: ${err}")
+  endif()
+  string(STRIP "${info}" info)
+  string(REPLACE " " ";" info "${info}")
+  set(${out} "${info}" PARENT_SCOPE)
+endfunction()
+
+# xvfb-run -a can pick a display another run on the machine takes first; such
+# a start is tried again.
+function(run_window script)
+  foreach(attempt 1 2 3)
+    execute_process(COMMAND ${XVFB_RUN} -a -s "-screen 0 2560x1440x24" sh -c "${script}"
+                    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 90)
+    if(rc EQUAL 0)
+      return()
+    endif()
+    if(NOT err MATCHES "Xvfb failed to start|already active|Server is already")
+      break()
+    endif()
+  endforeach()
+  message(FATAL_ERROR "exit code ${rc}\n${out}\n${err}")
+endfunction()
+
+if(CASE STREQUAL "question")
+  # F12 until the menu is in (not the plain placeholder while its pictures
+  # decode), then Esc, then F12 for the question; SIGTERM closes the window.
+  set(D ${WORK}/data)
+  run_window("'${PROGRAM}' --data '${D}' --mute & pid=$!; \
+timeout 30 '${XDOTOOL}' search --sync --name 'Heart Puzzle' > '${WORK}/window' || exit 3; \
+w=$(head -n 1 '${WORK}/window'); i=0; \
+while [ $i -lt 60 ]; do '${XDOTOOL}' key --window $w F12; sleep 0.5; \
+  f=$(ls -t '${D}'/screenshot-*.png 2>/dev/null | head -n 1); \
+  if [ -n \"$f\" ] && [ $('${PNG_COLOURS}' \"$f\" | cut -d' ' -f3) -gt 1000 ]; then break; fi; i=$((i+1)); done; \
+'${XDOTOOL}' key --window $w Escape || exit 4; sleep 1.5; rm -f '${D}'/screenshot-*.png; \
+'${XDOTOOL}' key --window $w F12; sleep 1; mv \"$(ls -t '${D}'/screenshot-*.png | head -n 1)\" '${WORK}/question.png'; \
+kill $pid; wait $pid")
+  if(NOT EXISTS ${WORK}/question.png)
+    message(FATAL_ERROR "no screenshot of the question")
+  endif()
+  png_facts(${WORK}/question.png grass 60 600)
+  png_facts(${WORK}/question.png board 440 250)
+  list(GET grass 0 gr)
+  list(GET grass 1 gg)
+  list(GET grass 2 gb)
+  list(GET board 0 br)
+  list(GET board 1 bg)
+  list(GET board 2 bb)
+  if(gr GREATER 90 OR gg GREATER 90 OR gb GREATER 90)
+    message(FATAL_ERROR "the menu is not darkened behind the question: ${grass}")
+  endif()
+  math(EXPR rose_g "${bg} + 50")
+  math(EXPR rose_b "${bb} + 20")
+  if(br LESS 130 OR br LESS rose_g OR br LESS rose_b)
+    message(FATAL_ERROR "no rose dialog board at the centre: ${board}")
+  endif()
+elseif(CASE STREQUAL "sizes")
+  foreach(size 1600x900 2400x1080)
+    run_window("'${PROGRAM}' --data '${WORK}/data' --mute --size ${size} --screenshot-after 2 '${WORK}/${size}.png' --quit")
+    png_facts(${WORK}/${size}.png facts)
+    list(GET facts 0 w)
+    list(GET facts 1 h)
+    if(NOT "${w}x${h}" STREQUAL "${size}")
+      message(FATAL_ERROR "the window is ${w}x${h}, asked for ${size}")
+    endif()
+    png_facts(${WORK}/${size}.png edges --edges)
+    set(lengths ${w} ${w} ${h} ${h})
+    foreach(count length IN ZIP_LISTS edges lengths)
+      math(EXPR half "${length} / 2")
+      if(count LESS half)
+        message(FATAL_ERROR "${size}: a black bar at an edge (non-black pixels of top, bottom, left, right: ${edges})")
+      endif()
+    endforeach()
+  endforeach()
+elseif(CASE STREQUAL "resize")
+  run_window("'${PROGRAM}' --data '${WORK}/data' --mute --screenshot-after 4 '${WORK}/resized.png' --quit & pid=$!; \
+timeout 30 '${XDOTOOL}' search --sync --name 'Heart Puzzle' > '${WORK}/window' || exit 3; sleep 1; \
+'${XDOTOOL}' windowsize $(head -n 1 '${WORK}/window') 2400 1080 || exit 4; wait $pid")
+  png_facts(${WORK}/resized.png facts)
+  png_facts(${WORK}/resized.png edges --edges)
+  if(NOT facts MATCHES "^2400;1080;" OR NOT edges STREQUAL "2400;2400;1080;1080")
+    message(FATAL_ERROR "resized window: size and colours ${facts}, non-black edge pixels ${edges}")
+  endif()
+else()
+  message(FATAL_ERROR "unknown CASE ${CASE}")
+endif()
