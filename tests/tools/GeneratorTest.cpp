@@ -284,3 +284,19 @@ TEST(Words, PicturesWithChineseWordsAreTranslatedOthersShared) {
     m.frames.erase(m.frames.begin());
     EXPECT_FALSE(translateManifest(m, t, translated));
 }
+
+TEST(Words, TranslatedWordsMustStayInsideThePicture) {
+    Manifest m = parseManifest(writeTemp("fit.xml",
+        "<atlas name=\"T\"><frame name=\"w.png\" size=\"200x40\">"
+        "<text x=\"100\" y=\"30\" font-size=\"24\" text-anchor=\"middle\">爱心</text></frame></atlas>"));
+    Manifest fits, spills;
+    ASSERT_TRUE(translateManifest(m, parseWordTable("en.txt", "爱心 = Love\n"), fits));
+    EXPECT_NO_THROW(checkWordsInside(m, fits, ""));
+    ASSERT_TRUE(translateManifest(m, parseWordTable("en.txt", "爱心 = Love, love, love and more love\n"), spills));
+    try {
+        checkWordsInside(m, spills, "");
+        ADD_FAILURE() << "words past the edges accepted";
+    } catch (const std::exception& e) {
+        EXPECT_NE(std::string(e.what()).find("frame w.png"), std::string::npos) << e.what();
+    }
+}

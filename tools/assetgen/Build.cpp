@@ -238,6 +238,7 @@ void buildPictures(const BuildOptions& opt, const std::vector<Language>& languag
         for (const Manifest& m : manifests) {
             Manifest translated;
             if (!translateManifest(m, lang.words, translated)) continue;
+            checkWordsInside(m, translated, sharedDefs);
             if (!opt.quiet) std::cout << "assetgen: " << lang.code << "/" << m.name << "\n";
             fs::create_directories(out / lang.code);
             buildManifest(translated, sharedDefs, (out / lang.code).string(), jobCount(opt.jobs));

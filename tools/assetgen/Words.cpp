@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "Raster.h"
 #include "Text.h"
 
 namespace assetgen {
@@ -155,6 +156,25 @@ bool translateManifest(const Manifest& m, const WordTable& table, Manifest& out)
         if (hasWords(f.svg)) f.svg = translateWords(f.svg, table, m.path + ": frame " + f.name);
     out = std::move(translated);
     return true;
+}
+
+void checkWordsInside(const Manifest& original, const Manifest& translated, const std::string& sharedDefs) {
+    for (const FrameSource& t : translated.frames) {
+        auto it = std::find_if(original.frames.begin(), original.frames.end(),
+                               [&](const FrameSource& f) { return f.name == t.name; });
+        if (it == original.frames.end() || (it->svg == t.svg && original.defs == translated.defs)) continue;
+        const int w = t.width, h = t.height;
+        const Rect a = opaqueBounds(renderSvg(frameDocument(original, *it, sharedDefs), w, h));
+        const Rect b = opaqueBounds(renderSvg(frameDocument(translated, t, sharedDefs), w, h));
+        const bool reachesNew[] = {b.x == 0 && a.x > 0, b.y == 0 && a.y > 0, b.x + b.w == w && a.x + a.w < w,
+                                   b.y + b.h == h && a.y + a.h < h};
+        const char* sides[] = {"left", "top", "right", "bottom"};
+        for (int i = 0; i < 4; ++i)
+            if (reachesNew[i])
+                throw std::runtime_error(translated.path + ": frame " + t.name +
+                                         ": the translated words run past the " + sides[i] +
+                                         " edge of the picture; shorten them or give a smaller | SIZE");
+    }
 }
 
 }  // namespace assetgen

@@ -34,6 +34,10 @@ std::string translateWords(const std::string& svgFragment, const WordTable& tabl
 // when no frame has words: its pictures are then shared by every language.
 bool translateManifest(const Manifest& m, const WordTable& table, Manifest& out);
 
+// Throws when a translated frame reaches an edge of its canvas that the
+// original does not: its words run past the picture and would be cut.
+void checkWordsInside(const Manifest& original, const Manifest& translated, const std::string& sharedDefs);
+
 bool isCjk(char32_t c);
 
 }  // namespace assetgen
