@@ -12,7 +12,9 @@ Scene* AboutScene::scene() {
     return s;
 }
 
-AboutScene* AboutScene::create() { return makeAutoreleased<AboutScene>(); }
+AboutScene* AboutScene::create() {
+    return makeAutoreleased<AboutScene>();
+}
 
 bool AboutScene::init() {
     if (!ElseScene::init()) return false;

@@ -15,18 +15,31 @@ void send(const std::string& group, const std::string& func, const std::string& 
 }
 }  // namespace
 
-std::string CommonInterface::buildRequest(const std::string& group, const std::string& func, const std::string& attr) {
+std::string CommonInterface::buildRequest(const std::string& group, const std::string& func,
+                                          const std::string& attr) {
     return "{\"group\":\"" + group + "\", \"func\":\"" + func + "\", \"attr\":{" + attr + "}}";
 }
 
-std::string CommonInterface::escapeJsonString(const std::string& text) { return eng::jsonEscaped(text); }
+std::string CommonInterface::escapeJsonString(const std::string& text) {
+    return eng::jsonEscaped(text);
+}
 
-void CommonInterface::checkAdWallScore() { send("ad", "checkAdWallScore"); }
+void CommonInterface::checkAdWallScore() {
+    send("ad", "checkAdWallScore");
+}
 // Both banner calls send the same request: the host never opens a banner.
-void CommonInterface::showBannerAD() { send("ad", "closeAdBanner"); }
-void CommonInterface::hideBannerAD() { send("ad", "closeAdBanner"); }
-void CommonInterface::adScreenShow() { send("ad", "openAdFullScreen"); }
-void CommonInterface::goMoreGameAddress() { send("about", "otherMoreGameAddress"); }
+void CommonInterface::showBannerAD() {
+    send("ad", "closeAdBanner");
+}
+void CommonInterface::hideBannerAD() {
+    send("ad", "closeAdBanner");
+}
+void CommonInterface::adScreenShow() {
+    send("ad", "openAdFullScreen");
+}
+void CommonInterface::goMoreGameAddress() {
+    send("about", "otherMoreGameAddress");
+}
 
 void CommonInterface::goMoreVresion(int index) {
     eng::Array* list = GameConfig::shareConfig()->getMoreVersion();
@@ -40,17 +53,30 @@ void CommonInterface::goMoreVresion(int index) {
     send("about", "forward", "\"url\":\"" + escapeJsonString(url ? url->getString() : "") + "\"");
 }
 
-void CommonInterface::feedback() { send("inside", "feedback"); }
-
-void CommonInterface::statisticalPassLevel() {
-    send("umeng", "pass", "\"tag\":" + std::to_string(LevelControler::shareControler()->getCurrentLevelTag()));
+void CommonInterface::feedback() {
+    send("inside", "feedback");
 }
 
-void CommonInterface::faceBookShare(bool help) { androidShare("facebook", help); }
-void CommonInterface::weiboShare(bool help) { androidShare("sina_weibo", help); }
-void CommonInterface::qzoneShare(bool help) { androidShare("qzone", help); }
-void CommonInterface::tencentweiboShare(bool help) { androidShare("tencent_weibo", help); }
-void CommonInterface::weixinfriendShare(bool help) { androidShare("weixin_circle", help); }
+void CommonInterface::statisticalPassLevel() {
+    send("umeng", "pass",
+         "\"tag\":" + std::to_string(LevelControler::shareControler()->getCurrentLevelTag()));
+}
+
+void CommonInterface::faceBookShare(bool help) {
+    androidShare("facebook", help);
+}
+void CommonInterface::weiboShare(bool help) {
+    androidShare("sina_weibo", help);
+}
+void CommonInterface::qzoneShare(bool help) {
+    androidShare("qzone", help);
+}
+void CommonInterface::tencentweiboShare(bool help) {
+    androidShare("tencent_weibo", help);
+}
+void CommonInterface::weixinfriendShare(bool help) {
+    androidShare("weixin_circle", help);
+}
 
 void CommonInterface::androidShare(const std::string& func, bool help) {
     if (!help) {
@@ -59,7 +85,8 @@ void CommonInterface::androidShare(const std::string& func, bool help) {
     }
     eng::Scene* scene = eng::Director::getInstance()->getRunningScene();
     GameScene* level = nullptr;
-    if (scene && !scene->getChildren().empty()) level = dynamic_cast<GameScene*>(scene->getChildren().front().get());
+    if (scene && !scene->getChildren().empty())
+        level = dynamic_cast<GameScene*>(scene->getChildren().front().get());
     if (!level) return;  // a request for help makes sense only inside a level
     std::string tag = std::to_string(level->getLevelTag());
     if (GameConfig::shareConfig()->getIsPassAllLevelShareHelp())

@@ -22,7 +22,8 @@ public:
     static void weixinfriendShare(bool help);
 
     // {"group":"%s", "func":"%s", "attr":{%s}}
-    static std::string buildRequest(const std::string& group, const std::string& func, const std::string& attr);
+    static std::string buildRequest(const std::string& group, const std::string& func,
+                                    const std::string& attr);
     // Text as the inside of a JSON string (quotes, backslashes, controls escaped).
     static std::string escapeJsonString(const std::string& text);
 

@@ -1,6 +1,8 @@
 #include "ElseScene.h"
 
-bool ElseScene::init() { return eng::Layer::init(); }
+bool ElseScene::init() {
+    return eng::Layer::init();
+}
 
 void ElseScene::onEnter() {
     eng::Layer::onEnter();

@@ -35,10 +35,12 @@ bool GameApplication::applicationDidFinishLaunching() {
     for (const char* atlas : kSharedAtlases) pictures.push_back(frames.imageOfAtlas(atlas));
     pictures.insert(pictures.end(), std::begin(kKeptPictures), std::end(kKeptPictures));
     director->runWithSceneWhenLoaded(startupScene(), std::move(pictures), [this] {
-        for (const char* atlas : kSharedAtlases) eng::SpriteFrameCache::shared().addSpriteFramesWithFile(atlas);
+        for (const char* atlas : kSharedAtlases)
+            eng::SpriteFrameCache::shared().addSpriteFramesWithFile(atlas);
         kept_.clear();
         for (const char* picture : kKeptPictures)
-            if (eng::Texture2D* texture = eng::TextureCache::shared().textureForKey(picture)) kept_.push_back(texture);
+            if (eng::Texture2D* texture = eng::TextureCache::shared().textureForKey(picture))
+                kept_.push_back(texture);
         return MainScene::scene();
     });
     return true;

@@ -151,8 +151,12 @@ HP_MEMORY_PROPERTY(int, ScoreChange)
 #undef HP_MEMORY_PROPERTY
 #undef HP_STORED_PROPERTY
 
-eng::Array* GameConfig::getMoreVersion() const { return moreVersion_; }
-void GameConfig::setMoreVersion(eng::Array* list) { moreVersion_ = list; }
+eng::Array* GameConfig::getMoreVersion() const {
+    return moreVersion_;
+}
+void GameConfig::setMoreVersion(eng::Array* list) {
+    moreVersion_ = list;
+}
 
 int GameConfig::addScore(int n) {
     int score;

@@ -5,12 +5,12 @@
 // write from their own); the more-versions list is the engine thread's.
 #include "engine/base/Objects.h"
 
-#define HP_PROPERTY(type, name)             \
-public:                                     \
-    virtual type get##name() const;         \
-    virtual void set##name(type value);     \
-                                            \
-private:                                    \
+#define HP_PROPERTY(type, name)         \
+public:                                 \
+    virtual type get##name() const;     \
+    virtual void set##name(type value); \
+                                        \
+private:                                \
     type name##_{};
 
 class GameConfig : public eng::Ref {

@@ -3,7 +3,9 @@
 #include "LevelSelectorScene.h"
 #include "VoiceUtil.h"
 
-GameSceneFinal* GameSceneFinal::create() { return eng::makeAutoreleased<GameSceneFinal>(); }
+GameSceneFinal* GameSceneFinal::create() {
+    return eng::makeAutoreleased<GameSceneFinal>();
+}
 
 bool GameSceneFinal::init() {
     if (!eng::Layer::init()) return false;

@@ -1,6 +1,8 @@
 #include "GameSceneTemplate.h"
 
-GameSceneTemplate* GameSceneTemplate::create() { return eng::makeAutoreleased<GameSceneTemplate>(); }
+GameSceneTemplate* GameSceneTemplate::create() {
+    return eng::makeAutoreleased<GameSceneTemplate>();
+}
 
 eng::Scene* GameSceneTemplate::scene() {
     eng::Scene* scene = eng::Scene::create();
@@ -24,7 +26,9 @@ void GameSceneTemplate::onEnter() {
     listenForTouches();
 }
 
-bool GameSceneTemplate::onTouchBegan(eng::Touch* touch) { return GameScene::onTouchBegan(touch); }
+bool GameSceneTemplate::onTouchBegan(eng::Touch* touch) {
+    return GameScene::onTouchBegan(touch);
+}
 
 void GameSceneTemplate::onTouchEnded(eng::Touch* touch) {
     if (GameScene::onTouchBegan(touch)) gameWin(nullptr, kWinText);

@@ -18,7 +18,9 @@ bool sameOffset(const Vec2& a, const Vec2& b) {
 }
 }  // namespace
 
-GameScrollView* GameScrollView::create() { return makeAutoreleased<GameScrollView>(); }
+GameScrollView* GameScrollView::create() {
+    return makeAutoreleased<GameScrollView>();
+}
 
 bool GameScrollView::init() {
     if (!ScrollView::init()) return false;

@@ -11,7 +11,8 @@ public:
     // Fill an empty page node with content.
     virtual void scrollViewInitPage(eng::ScrollView* view, eng::Node* page, int index) = 0;
     // A tap landed on a page; point is in scene coordinates.
-    virtual void scrollViewClick(const eng::Vec2& offset, const eng::Vec2& point, eng::Node* page, int index) = 0;
+    virtual void scrollViewClick(const eng::Vec2& offset, const eng::Vec2& point, eng::Node* page,
+                                 int index) = 0;
     // A snap to a new page has finished.
     virtual void scrollViewScrollEnd(eng::Node* page, int index) = 0;
 };

@@ -25,7 +25,8 @@ public:
     void onExit() override;
 
     void scrollViewInitPage(eng::ScrollView* view, eng::Node* page, int index) override;
-    void scrollViewClick(const eng::Vec2& offset, const eng::Vec2& point, eng::Node* page, int index) override;
+    void scrollViewClick(const eng::Vec2& offset, const eng::Vec2& point, eng::Node* page,
+                         int index) override;
     void scrollViewScrollEnd(eng::Node* page, int index) override;
 
     void selectedLevel(eng::Node* item);

@@ -1,10 +1,10 @@
 #include "MainScene.h"
 
+#include "AboutScene.h"
 #include "CommonInterface.h"
 #include "GameConfig.h"
 #include "JniUtil.h"
 #include "LevelSelectorScene.h"
-#include "AboutScene.h"
 #include "ShareLayer.h"
 #include "SurfaceLayer.h"
 #include "Utils.h"
@@ -24,7 +24,9 @@ Scene* MainScene::scene() {
     return s;
 }
 
-MainScene* MainScene::create() { return makeAutoreleased<MainScene>(); }
+MainScene* MainScene::create() {
+    return makeAutoreleased<MainScene>();
+}
 
 bool MainScene::init() {
     if (!ElseScene::init()) return false;
@@ -33,7 +35,9 @@ bool MainScene::init() {
     return true;
 }
 
-void MainScene::setShareLayer(ShareLayer* layer) { shareLayer_ = layer; }
+void MainScene::setShareLayer(ShareLayer* layer) {
+    shareLayer_ = layer;
+}
 
 void MainScene::onEnter() {
     ElseScene::onEnter();
@@ -81,7 +85,8 @@ void MainScene::onCreateMenu() {
     setShareLayer(share);
     addChild(share, 100);
 
-    auto* play = MenuItemImage::create("play-1.png", "play-2.png", [this](Ref* s) { menuChapterCallback(s); });
+    auto* play =
+        MenuItemImage::create("play-1.png", "play-2.png", [this](Ref* s) { menuChapterCallback(s); });
     play->setPosition(centre);
     play->setScale(0);
     play->setOpacity(0);
@@ -96,7 +101,8 @@ void MainScene::onCreateMenu() {
 
     auto* soundOn = MenuItemImage::create("s-music_open.png", "s-music_open.png", nullptr);
     auto* soundOff = MenuItemImage::create("s-music_close.png", "s-music_close.png", nullptr);
-    auto* sound = MenuItemToggle::create([this](Ref* s) { menuControlMusicCallback(s); }, {soundOn, soundOff});
+    auto* sound =
+        MenuItemToggle::create([this](Ref* s) { menuControlMusicCallback(s); }, {soundOn, soundOff});
     sound->setSelectedIndex(GameConfig::shareConfig()->getIsMute4Effect() ? 1 : 0);
     sound->setPosition(-sound->getContentSize().width / 2, H / 2 + 55);
 
@@ -104,11 +110,13 @@ void MainScene::onCreateMenu() {
     menu->setPosition(0, 0);
     addChild(menu, 2, 1);
 
-    title->runAction(Sequence::create(EaseElasticOut::create(MoveTo::create(7.0f, centre + Vec2(0, 95)), 0.2f),
-                                      CallFuncN::create([this](Node* n) { titleMoveForever(n); })));
+    title->runAction(
+        Sequence::create(EaseElasticOut::create(MoveTo::create(7.0f, centre + Vec2(0, 95)), 0.2f),
+                         CallFuncN::create([this](Node* n) { titleMoveForever(n); })));
 
-    play->runAction(Spawn::create(ScaleTo::create(1.0f, 1.0f), FadeIn::create(1.0f), RotateTo::create(1.0f, 2160),
-                                  EaseElasticInOut::create(MoveTo::create(1.0f, centre + Vec2(0, -160)), 0.3f)));
+    play->runAction(
+        Spawn::create(ScaleTo::create(1.0f, 1.0f), FadeIn::create(1.0f), RotateTo::create(1.0f, 2160),
+                      EaseElasticInOut::create(MoveTo::create(1.0f, centre + Vec2(0, -160)), 0.3f)));
 
     auto flyIn = [&](Node* n, Vec2 rel) {
         n->runAction(EaseElasticOut::create(MoveTo::create(2.0f, centre + rel), 0.3f));
@@ -163,5 +171,6 @@ void MainScene::menuControlMusicCallback(Ref*) {
 }
 
 void MainScene::keyBackClicked() {
-    JniUtil::showTipDialog(Utils::getString("Common", "exit_title"), Utils::getString("Common", "exit_msg"), true);
+    JniUtil::showTipDialog(Utils::getString("Common", "exit_title"), Utils::getString("Common", "exit_msg"),
+                           true);
 }

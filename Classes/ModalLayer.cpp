@@ -50,9 +50,13 @@ void ModalLayer::onTouchEnded(eng::Touch* touch) {
     menu->onTouchEnded(touch);
 }
 
-void ModalLayer::onTouchCancelled(eng::Touch* touch) { onTouchEnded(touch); }
+void ModalLayer::onTouchCancelled(eng::Touch* touch) {
+    onTouchEnded(touch);
+}
 
-GameScene* ModalLayer::levelScene() const { return dynamic_cast<GameScene*>(getParent()); }
+GameScene* ModalLayer::levelScene() const {
+    return dynamic_cast<GameScene*>(getParent());
+}
 
 eng::Vec2 ModalLayer::center() const {
     eng::Size win = eng::Director::getInstance()->getWinSize();

@@ -11,10 +11,16 @@ namespace {
 int g_lostDialogs = 0;
 }  // namespace
 
-int ModalLayer4GameOver::lostDialogCount() { return g_lostDialogs; }
-void ModalLayer4GameOver::resetLostDialogCount() { g_lostDialogs = 0; }
+int ModalLayer4GameOver::lostDialogCount() {
+    return g_lostDialogs;
+}
+void ModalLayer4GameOver::resetLostDialogCount() {
+    g_lostDialogs = 0;
+}
 
-ModalLayer4GameOver* ModalLayer4GameOver::create() { return eng::makeAutoreleased<ModalLayer4GameOver>(); }
+ModalLayer4GameOver* ModalLayer4GameOver::create() {
+    return eng::makeAutoreleased<ModalLayer4GameOver>();
+}
 
 bool ModalLayer4GameOver::init() {
     if (!ModalLayer::init()) return false;

@@ -5,7 +5,9 @@
 #include "Utils.h"
 #include "VoiceUtil.h"
 
-ModalLayer4GameWin* ModalLayer4GameWin::create() { return eng::makeAutoreleased<ModalLayer4GameWin>(); }
+ModalLayer4GameWin* ModalLayer4GameWin::create() {
+    return eng::makeAutoreleased<ModalLayer4GameWin>();
+}
 
 void ModalLayer4GameWin::onCreateMenu() {
     VoiceUtil::pauseAllEffect();
@@ -14,7 +16,8 @@ void ModalLayer4GameWin::onCreateMenu() {
     addPicture("winloss_bg.png", {0, 0}, 2);
     addPicture("font.png", {0, -42}, 2);
     eng::Sprite* cheer = addPicture("win-1.png", {0, 79}, 2);
-    cheer->runAction(eng::RepeatForever::create(Utils::createFramesAnimate({"win-2.png", "win-1.png"}, 0.11f)));
+    cheer->runAction(
+        eng::RepeatForever::create(Utils::createFramesAnimate({"win-2.png", "win-1.png"}, 0.11f)));
 
     addButton("pause-list-1.png", "pause-list-2.png", {-138, -108},
               [this](eng::Ref* s) { gotoLevelSelectSceneCallback(s); });

@@ -5,7 +5,9 @@
 #include "Utils.h"
 #include "VoiceUtil.h"
 
-ModalLayer4Menu* ModalLayer4Menu::create() { return eng::makeAutoreleased<ModalLayer4Menu>(); }
+ModalLayer4Menu* ModalLayer4Menu::create() {
+    return eng::makeAutoreleased<ModalLayer4Menu>();
+}
 
 void ModalLayer4Menu::onCreateMenu() {
     addPicture("winloss_bg.png", {0, 0}, 1);

@@ -11,7 +11,9 @@
 namespace {
 const char* const kClick = "common_click3.mp3";
 const char* const kFont = "fzktjt.ttf";
-GameConfig* config() { return GameConfig::shareConfig(); }
+GameConfig* config() {
+    return GameConfig::shareConfig();
+}
 
 void tooFewCoins() {
     eng::Host::shared()->messageBox(Utils::getString("Common", "skip_coin_msg"),
@@ -19,12 +21,22 @@ void tooFewCoins() {
 }
 }  // namespace
 
-PanelLayer* PanelLayer::create() { return eng::makeAutoreleased<PanelLayer>(); }
+PanelLayer* PanelLayer::create() {
+    return eng::makeAutoreleased<PanelLayer>();
+}
 
-ShareLayer* PanelLayer::getShareLayer() const { return static_cast<ShareLayer*>(shareLayer_.get()); }
-void PanelLayer::setShareLayer(ShareLayer* v) { shareLayer_ = v; }
-RaidersLayer* PanelLayer::getRaidersLayer() const { return static_cast<RaidersLayer*>(raidersLayer_.get()); }
-void PanelLayer::setRaidersLayer(RaidersLayer* v) { raidersLayer_ = v; }
+ShareLayer* PanelLayer::getShareLayer() const {
+    return static_cast<ShareLayer*>(shareLayer_.get());
+}
+void PanelLayer::setShareLayer(ShareLayer* v) {
+    shareLayer_ = v;
+}
+RaidersLayer* PanelLayer::getRaidersLayer() const {
+    return static_cast<RaidersLayer*>(raidersLayer_.get());
+}
+void PanelLayer::setRaidersLayer(RaidersLayer* v) {
+    raidersLayer_ = v;
+}
 
 bool PanelLayer::init() {
     if (!ElseScene::init()) return false;
@@ -38,7 +50,9 @@ void PanelLayer::onEnter() {
     initLayer();
 }
 
-GameScene* PanelLayer::levelScene() const { return dynamic_cast<GameScene*>(getParent()); }
+GameScene* PanelLayer::levelScene() const {
+    return dynamic_cast<GameScene*>(getParent());
+}
 
 void PanelLayer::initLayer() {
     eng::Size win = eng::Director::getInstance()->getWinSize();
@@ -72,13 +86,15 @@ void PanelLayer::initLayer() {
     auto* skip = eng::MenuItemImage::create("pass-100-money-1.png", "pass-100-money-2.png",
                                             [this](eng::Ref* s) { skipCallback(s); });
     skip->setPosition(340, 590);
-    auto* pause = eng::MenuItemImage::create("pause-1.png", "pause-2.png", [this](eng::Ref* s) { menuCallback(s); });
+    auto* pause =
+        eng::MenuItemImage::create("pause-1.png", "pause-2.png", [this](eng::Ref* s) { menuCallback(s); });
     pause->setPosition(win.width - 70, win.height - 55);
     eng::Menu* buttons = eng::Menu::create(tip, skip, pause);
     buttons->setPosition(0, 0);
     addChild(buttons, 0);
 
-    eng::LabelTTF* walkthroughs = eng::LabelTTF::create(std::to_string(config()->getStrategyLeft()), kFont, 30);
+    eng::LabelTTF* walkthroughs =
+        eng::LabelTTF::create(std::to_string(config()->getStrategyLeft()), kFont, 30);
     walkthroughs->setColor(eng::Color3B(255, 255, 255));
     walkthroughs->setPosition(strategyItem_->getPosition() + eng::Vec2(27, 30));
     setStrategyTTF(walkthroughs);
@@ -101,7 +117,9 @@ void PanelLayer::refreshStrategy() {
     if (getStrategyTTF()) getStrategyTTF()->setString(std::to_string(config()->getStrategyLeft()));
 }
 
-bool PanelLayer::tipShown() const { return getMessageNode()->getChildByTag(kTipFrameTag) != nullptr; }
+bool PanelLayer::tipShown() const {
+    return getMessageNode()->getChildByTag(kTipFrameTag) != nullptr;
+}
 
 void PanelLayer::showMessage(const std::string& text) {
     if (tipShown()) return;
@@ -122,12 +140,16 @@ void PanelLayer::showMessage(const std::string& text) {
     getMessageNode()->addChild(label);
     label->setOpacity(0);
 
-    frame->runAction(eng::Sequence::create(eng::FadeIn::create(1), eng::DelayTime::create(3), eng::FadeOut::create(1)));
-    label->runAction(eng::Sequence::create(eng::FadeIn::create(1), eng::DelayTime::create(3), eng::FadeOut::create(1),
+    frame->runAction(
+        eng::Sequence::create(eng::FadeIn::create(1), eng::DelayTime::create(3), eng::FadeOut::create(1)));
+    label->runAction(eng::Sequence::create(eng::FadeIn::create(1), eng::DelayTime::create(3),
+                                           eng::FadeOut::create(1),
                                            eng::CallFunc::create([this] { removeMessage(); })));
 }
 
-void PanelLayer::removeMessage() { getMessageNode()->removeAllChildren(true); }
+void PanelLayer::removeMessage() {
+    getMessageNode()->removeAllChildren(true);
+}
 
 void PanelLayer::removeRaider() {
     if (RaidersLayer* dialog = getRaidersLayer()) removeChild(dialog, true);

@@ -13,11 +13,17 @@ const char* const kClick = "common_click3.mp3";
 const char* const kFont = "fzktjt.ttf";
 const eng::Color3B kTextColour(251, 247, 191);
 
-int bitOf(int tag) { return (tag >= 0 && tag < 32) ? static_cast<int>(1u << tag) : 0; }
-int lookedBits() { return eng::UserDefault::shared().getIntegerForKey(RaidersLayer::kLookedKey, 1); }
+int bitOf(int tag) {
+    return (tag >= 0 && tag < 32) ? static_cast<int>(1u << tag) : 0;
+}
+int lookedBits() {
+    return eng::UserDefault::shared().getIntegerForKey(RaidersLayer::kLookedKey, 1);
+}
 }  // namespace
 
-RaidersLayer* RaidersLayer::create() { return eng::makeAutoreleased<RaidersLayer>(); }
+RaidersLayer* RaidersLayer::create() {
+    return eng::makeAutoreleased<RaidersLayer>();
+}
 
 bool RaidersLayer::init() {
     if (!ModalLayer::init()) return false;
@@ -60,14 +66,16 @@ void RaidersLayer::onCreateMenu() {
     offerBackground_ = addPicture("winloss_bg.png", {0, 0}, 1);
     if (getEveryactors()) reorderChild(getEveryactors(), 2);
 
-    eng::LabelTTF* count = eng::LabelTTF::create(std::to_string(GameConfig::shareConfig()->getStrategyLeft()), kFont, 40);
+    eng::LabelTTF* count =
+        eng::LabelTTF::create(std::to_string(GameConfig::shareConfig()->getStrategyLeft()), kFont, 40);
     count->setColor(kTextColour);
     count->setScale(1.2f);
     count->setPosition(c + eng::Vec2(-10, -49));
     setShow_strategy_left(count);
     addChild(count, getMenu()->getZOrder());
 
-    useItem_ = addButton("strategy_use_1.png", "strategy_use_2.png", {-126, -122}, [this](eng::Ref* s) { menuUse(s); });
+    useItem_ = addButton("strategy_use_1.png", "strategy_use_2.png", {-126, -122},
+                         [this](eng::Ref* s) { menuUse(s); });
     backItem_ = addButton("back-1.png", "back-2.png", {215, 155}, [this](eng::Ref* s) { menuReject(s); });
     const int above = backItem_->getZOrder() + 1;
 
@@ -80,8 +88,8 @@ void RaidersLayer::onCreateMenu() {
     std::string text;
     if (auto* level = getParent() ? dynamic_cast<GameScene*>(getParent()->getParent()) : nullptr)
         if (eng::String* s = level->getStrategyText()) text = s->getString();
-    eng::LabelTTF* label = eng::LabelTTF::create(text, kFont, 32, eng::Size(320, 220), eng::TextHAlign::Center,
-                                                 eng::TextVAlign::Center);
+    eng::LabelTTF* label = eng::LabelTTF::create(text, kFont, 32, eng::Size(320, 220),
+                                                 eng::TextHAlign::Center, eng::TextVAlign::Center);
     label->setColor(kTextColour);
     label->setScale(1.3f);
     label->setPosition(c + eng::Vec2(0, 2));
@@ -99,8 +107,8 @@ void RaidersLayer::onCreateMenu() {
     character_ = eng::Sprite::createWithSpriteFrameName("people_1.png");
     character_->setPosition(c + eng::Vec2(0, 78));
     addChild(character_, 2);
-    character_->runAction(eng::RepeatForever::create(
-        Utils::createFramesAnimate({"people_2.png", "people_1.png"}, 0.09f)));
+    character_->runAction(
+        eng::RepeatForever::create(Utils::createFramesAnimate({"people_2.png", "people_1.png"}, 0.09f)));
     showingText_ = false;
 }
 

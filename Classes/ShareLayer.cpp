@@ -30,7 +30,9 @@ public:
 };
 }  // namespace
 
-ShareLayer* ShareLayer::create() { return makeAutoreleased<ShareLayer>(); }
+ShareLayer* ShareLayer::create() {
+    return makeAutoreleased<ShareLayer>();
+}
 
 bool ShareLayer::init() {
     if (!ElseScene::init()) return false;
@@ -67,14 +69,16 @@ void ShareLayer::onCreateMenu() {
     const TargetDef defs[kTargetCount] = {
         {kTagFacebook, "facebook-1.png", "facebook-2.png", &ShareLayer::menuFaceBookShareCall},
         {kTagWeixin, "weixin-1.png", "weixin-2.png", &ShareLayer::menuWeixinfriendShareCall},
-        {kTagTencentWeibo, "tencent-weibo-1.png", "tencent-weibo-2.png", &ShareLayer::menuTencentweiboShareCall},
+        {kTagTencentWeibo, "tencent-weibo-1.png", "tencent-weibo-2.png",
+         &ShareLayer::menuTencentweiboShareCall},
         {kTagQzone, "qzone-1.png", "qzone-2.png", &ShareLayer::menuQzoneShareCall},
         {kTagWeibo, "weibo-1.png", "weibo-2.png", &ShareLayer::menuWeiboShareCall},
     };
     std::vector<MenuItem*> items;
     for (const auto& d : defs) {
         auto handler = d.handler;
-        auto* item = MenuItemImage::create(d.normal, d.selected, [this, handler](Ref* s) { (this->*handler)(s); });
+        auto* item =
+            MenuItemImage::create(d.normal, d.selected, [this, handler](Ref* s) { (this->*handler)(s); });
         item->setPosition(home);
         item->setTag(d.tag);
         if (d.tag == kTagTencentWeibo) item->setVisible(false);
@@ -103,11 +107,13 @@ void ShareLayer::onCreateMenu() {
         badge->setPosition(W - 70, 128);
     }
 
-    auto* button = MenuItemImage::create("s-share-1.png", "s-share-2.png", [this](Ref* s) { menuOpenShareItem(s); });
+    auto* button =
+        MenuItemImage::create("s-share-1.png", "s-share-2.png", [this](Ref* s) { menuOpenShareItem(s); });
     button->setPosition(W - 70, 52);
     if (early) {
-        auto* shake = Sequence::create(MoveBy::create(0.08f, Vec2(10, 10)), MoveBy::create(0.08f, Vec2(-10, -10)),
-                                       MoveBy::create(0.08f, Vec2(-10, 10)), MoveBy::create(0.08f, Vec2(10, -10)));
+        auto* shake =
+            Sequence::create(MoveBy::create(0.08f, Vec2(10, 10)), MoveBy::create(0.08f, Vec2(-10, -10)),
+                             MoveBy::create(0.08f, Vec2(-10, 10)), MoveBy::create(0.08f, Vec2(10, -10)));
         button->runAction(Repeat::create(shake, 14));
     }
     Menu* buttonMenu = Menu::create(button);
@@ -135,8 +141,10 @@ void ShareLayer::menuOpenShareItem(Ref* sender) {
     for (int j = 0; j < kTargetCount; ++j) {
         Node* t = target(kTagFacebook + j);
         if (!t) continue;
-        ActionInterval* move = open_ ? static_cast<ActionInterval*>(EaseBackIn::create(MoveTo::create(kFlyTime, Vec2(W - 70, 50))))
-                                     : static_cast<ActionInterval*>(EaseBackOut::create(MoveTo::create(kFlyTime, fan_[j])));
+        ActionInterval* move =
+            open_
+                ? static_cast<ActionInterval*>(EaseBackIn::create(MoveTo::create(kFlyTime, Vec2(W - 70, 50))))
+                : static_cast<ActionInterval*>(EaseBackOut::create(MoveTo::create(kFlyTime, fan_[j])));
         t->runAction(Sequence::create(DelayTime::create(j / 10.0f),
                                       Spawn::create(move, RotateBy::create(kFlyTime, 720))));
     }
@@ -174,7 +182,9 @@ void ShareLayer::screenShots() {
     if (!open_ && mode_ == 2) removeChildByTag(kTagPublicity);
 }
 
-void ShareLayer::remvoeSharePromptAdd2() { removeChildByTag(kTagRewardBadge); }
+void ShareLayer::remvoeSharePromptAdd2() {
+    removeChildByTag(kTagRewardBadge);
+}
 
 void ShareLayer::menuFaceBookShareCall(Ref*) {
     VoiceUtil::playEffect(kClick);
@@ -182,7 +192,9 @@ void ShareLayer::menuFaceBookShareCall(Ref*) {
     CommonInterface::faceBookShare(help());
 }
 
-void ShareLayer::menuWeixinfriendShareCall(Ref*) { CommonInterface::weixinfriendShare(help()); }
+void ShareLayer::menuWeixinfriendShareCall(Ref*) {
+    CommonInterface::weixinfriendShare(help());
+}
 
 void ShareLayer::menuTencentweiboShareCall(Ref*) {
     VoiceUtil::playEffect(kClick);

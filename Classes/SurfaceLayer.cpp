@@ -46,7 +46,9 @@ void drawCrisp(eng::LabelTTF* label) {
 }
 }  // namespace
 
-SurfaceLayer* SurfaceLayer::create() { return eng::makeAutoreleased<SurfaceLayer>(); }
+SurfaceLayer* SurfaceLayer::create() {
+    return eng::makeAutoreleased<SurfaceLayer>();
+}
 
 bool SurfaceLayer::init() {
     if (!eng::Layer::init()) return false;

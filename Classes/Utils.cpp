@@ -16,7 +16,6 @@
 
 namespace {
 
-
 Utils::TextRequestListener& textListener() {
     static Utils::TextRequestListener listener;
     return listener;
@@ -105,7 +104,9 @@ std::string Utils::translateChinese(const std::string& chinese) {
     return it == cache.texts.end() ? chinese : it->second;
 }
 
-void Utils::setTextRequestListener(TextRequestListener fn) { textListener() = std::move(fn); }
+void Utils::setTextRequestListener(TextRequestListener fn) {
+    textListener() = std::move(fn);
+}
 
 eng::Animate* Utils::createFramesAnimate(const std::vector<std::string>& frames, float secondsPerFrame,
                                          int loops) {

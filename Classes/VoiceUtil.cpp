@@ -5,8 +5,12 @@
 
 namespace {
 
-bool muted() { return GameConfig::shareConfig()->getIsMute4Effect(); }
-eng::AudioEngine* audio() { return eng::AudioEngine::shared(); }
+bool muted() {
+    return GameConfig::shareConfig()->getIsMute4Effect();
+}
+eng::AudioEngine* audio() {
+    return eng::AudioEngine::shared();
+}
 
 }  // namespace
 
@@ -20,9 +24,13 @@ void VoiceUtil::stopEffect(int id) {
     audio()->stopEffect(static_cast<unsigned>(id));
 }
 
-void VoiceUtil::stopAllEffect() { audio()->stopAllEffects(); }
+void VoiceUtil::stopAllEffect() {
+    audio()->stopAllEffects();
+}
 
-void VoiceUtil::pauseAllEffect() { audio()->pauseAllEffects(); }
+void VoiceUtil::pauseAllEffect() {
+    audio()->pauseAllEffects();
+}
 
 void VoiceUtil::resumeAllEffect() {
     if (muted()) return;
@@ -35,13 +43,19 @@ void VoiceUtil::playBackgroundMusic(const std::string& name, bool loop) {
     if (muted()) audio()->pauseBackgroundMusic();
 }
 
-void VoiceUtil::stopBackgroundMusic(bool release) { audio()->stopBackgroundMusic(release); }
+void VoiceUtil::stopBackgroundMusic(bool release) {
+    audio()->stopBackgroundMusic(release);
+}
 
-void VoiceUtil::pauseBackgroundMusic() { audio()->pauseBackgroundMusic(); }
+void VoiceUtil::pauseBackgroundMusic() {
+    audio()->pauseBackgroundMusic();
+}
 
 void VoiceUtil::resumeBackgroundMusic() {
     if (muted()) return;
     audio()->resumeBackgroundMusic();
 }
 
-void VoiceUtil::setBackgroundMusicVolume(float volume) { audio()->setBackgroundMusicVolume(volume); }
+void VoiceUtil::setBackgroundMusicVolume(float volume) {
+    audio()->setBackgroundMusicVolume(volume);
+}

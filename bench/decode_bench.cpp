@@ -1,11 +1,11 @@
 // PNG decoding of the game's atlases: our decoder (libpng) against libspng,
 // both ending in premultiplied native ARGB32, to choose by measurement.
+#include <dirent.h>
 #include <spng.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <dirent.h>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -75,7 +75,7 @@ int main(int argc, char** argv) {
         png.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
         spng.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
     }
-    std::printf("%zu atlases: libpng %.1f ms, libspng %.1f ms, libspng/libpng %.2f\n", files.size(), median(png),
-                median(spng), median(spng) / median(png));
+    std::printf("%zu atlases: libpng %.1f ms, libspng %.1f ms, libspng/libpng %.2f\n", files.size(),
+                median(png), median(spng), median(spng) / median(png));
     return 0;
 }

@@ -27,12 +27,16 @@ double median(std::vector<double> v) {
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
-uint16_t to16(double v) { return static_cast<uint16_t>(std::lround(std::clamp(v, 0.0, 1.0) * 65535.0)); }
+uint16_t to16(double v) {
+    return static_cast<uint16_t>(std::lround(std::clamp(v, 0.0, 1.0) * 65535.0));
+}
 pixman_image_t* solid(double r, double g, double b, double a) {
     pixman_color_t c{to16(r), to16(g), to16(b), to16(a)};
     return pixman_image_create_solid_fill(&c);
 }
-pixman_fixed_t fx(double v) { return pixman_double_to_fixed(v); }
+pixman_fixed_t fx(double v) {
+    return pixman_double_to_fixed(v);
+}
 
 // One prepared pixman call.
 struct RawOp {
@@ -76,11 +80,12 @@ struct RawList {
             } else if (o.clearLayers) {
                 for (int t : {1 + 2 * o.depth, 2 + 2 * o.depth}) {
                     pixman_image_t* img = image(t);
-                    pixman_fill(pixman_image_get_data(img), pixman_image_get_stride(img) / 4, 32, o.x, o.y, o.w, o.h, 0);
+                    pixman_fill(pixman_image_get_data(img), pixman_image_get_stride(img) / 4, 32, o.x, o.y,
+                                o.w, o.h, 0);
                 }
             } else {
-                pixman_image_composite32(o.op, o.src, o.mask, image(o.target), o.x, o.y, o.x + o.maskX, o.y + o.maskY,
-                                         o.x, o.y, o.w, o.h);
+                pixman_image_composite32(o.op, o.src, o.mask, image(o.target), o.x, o.y, o.x + o.maskX,
+                                         o.y + o.maskY, o.x, o.y, o.w, o.h);
             }
         }
     }
@@ -113,8 +118,10 @@ void prepareQuad(RawList& raw, const eng::QuadDraw& q, int target, bool fan = fa
     double i02 = -(i00 * m02 + i01 * m12), i12 = -(i10 * m02 + i11 * m12);
     // Bounding box of the destination corners.
     double xs[4], ys[4];
-    const double cx[4] = {0, double(sx1 - sx0), double(sx1 - sx0), 0}, cy[4] = {0, 0, double(sy1 - sy0), double(sy1 - sy0)};
-    for (int i = 0; i < 4; ++i) xs[i] = m00 * cx[i] + m01 * cy[i] + m02, ys[i] = m10 * cx[i] + m11 * cy[i] + m12;
+    const double cx[4] = {0, double(sx1 - sx0), double(sx1 - sx0), 0},
+                 cy[4] = {0, 0, double(sy1 - sy0), double(sy1 - sy0)};
+    for (int i = 0; i < 4; ++i)
+        xs[i] = m00 * cx[i] + m01 * cy[i] + m02, ys[i] = m10 * cx[i] + m11 * cy[i] + m12;
     const bool axis = std::fabs(m01) < 1e-6 && std::fabs(m10) < 1e-6;
     int x0 = static_cast<int>(std::floor(*std::min_element(xs, xs + 4))) - (axis ? 0 : 2);
     int y0 = static_cast<int>(std::floor(*std::min_element(ys, ys + 4))) - (axis ? 0 : 2);
@@ -123,8 +130,9 @@ void prepareQuad(RawList& raw, const eng::QuadDraw& q, int target, bool fan = fa
     x0 = std::max(x0, 0), y0 = std::max(y0, 0), x1 = std::min(x1, kW), y1 = std::min(y1, kH);
     if (x1 <= x0 || y1 <= y0) return;
 
-    pixman_image_t* view = raw.keep(pixman_image_create_bits(
-        PIXMAN_a8r8g8b8, sx1 - sx0, sy1 - sy0, const_cast<uint32_t*>(img.pixels.data() + size_t(sy0) * tw + sx0), tw * 4));
+    pixman_image_t* view = raw.keep(
+        pixman_image_create_bits(PIXMAN_a8r8g8b8, sx1 - sx0, sy1 - sy0,
+                                 const_cast<uint32_t*>(img.pixels.data() + size_t(sy0) * tw + sx0), tw * 4));
     pixman_transform_t xf;
     pixman_transform_init_identity(&xf);
     xf.matrix[0][0] = fx(i00), xf.matrix[0][1] = fx(i01), xf.matrix[0][2] = fx(i02);
@@ -179,7 +187,8 @@ void prepareFill(RawList& raw, const eng::RectFill& f, int target) {
     double xs[4], ys[4];
     const double cx[4] = {r.getMinX(), r.getMaxX(), r.getMaxX(), r.getMinX()},
                  cy[4] = {r.getMinY(), r.getMinY(), r.getMaxY(), r.getMaxY()};
-    for (int i = 0; i < 4; ++i) xs[i] = t.a * cx[i] + t.c * cy[i] + t.tx, ys[i] = kH - (t.b * cx[i] + t.d * cy[i] + t.ty);
+    for (int i = 0; i < 4; ++i)
+        xs[i] = t.a * cx[i] + t.c * cy[i] + t.tx, ys[i] = kH - (t.b * cx[i] + t.d * cy[i] + t.ty);
     int x0 = std::max(0, int(std::lround(*std::min_element(xs, xs + 4)))),
         x1 = std::min(kW, int(std::lround(*std::max_element(xs, xs + 4))));
     int y0 = std::max(0, int(std::lround(*std::min_element(ys, ys + 4)))),
@@ -226,8 +235,12 @@ void prepare(RawList& raw, const std::vector<eng::DrawCommand>& list) {
                 break;
             }
             // A frame is one point a pixel here; pixels count downwards.
-            case K::Offset: moved = eng::AffineTransform::translation(float(c.dx), float(-c.dy)); break;
-            case K::Stencil: inContent.push_back(false); break;
+            case K::Offset:
+                moved = eng::AffineTransform::translation(float(c.dx), float(-c.dy));
+                break;
+            case K::Stencil:
+                inContent.push_back(false);
+                break;
             case K::Content:
                 if (!inContent.empty()) inContent.back() = true;
                 break;
@@ -250,7 +263,8 @@ void prepare(RawList& raw, const std::vector<eng::DrawCommand>& list) {
                 raw.ops.push_back(clear);
                 break;
             }
-            case K::End: break;
+            case K::End:
+                break;
         }
     }
 }
@@ -318,8 +332,8 @@ int main(int argc, char** argv) {
             }
             const double ratio = median(a) / std::max(1e-9, median(b));
             worst = std::max(worst, ratio);
-            std::printf("%-36s %6zu %10.3f %10.3f %7.2f %5.1f\n", setup.name.c_str(), list.size(), median(a), median(b),
-                        ratio, 1.2);
+            std::printf("%-36s %6zu %10.3f %10.3f %7.2f %5.1f\n", setup.name.c_str(), list.size(), median(a),
+                        median(b), ratio, 1.2);
             if (top) {
                 // Each command timed on its own within the replay.
                 std::vector<std::vector<double>> per(list.size());
@@ -327,7 +341,8 @@ int main(int argc, char** argv) {
                     for (size_t i = 0; i < list.size(); ++i) {
                         auto t0 = Clock::now();
                         eng::RecordingRenderer::replay({list[i]}, ours);
-                        per[i].push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+                        per[i].push_back(
+                            std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
                     }
                 std::vector<std::pair<double, size_t>> cost;
                 for (size_t i = 0; i < list.size(); ++i) cost.emplace_back(median(per[i]), i);

@@ -2,6 +2,7 @@
 // 40 alpha sprites, a third of them rotated), compared with one memcpy of the
 // framebuffer measured in the same run.
 #include <benchmark/benchmark.h>
+#include <pixman.h>
 
 #include <algorithm>
 #include <cmath>
@@ -10,8 +11,6 @@
 #include <map>
 #include <string>
 #include <vector>
-
-#include <pixman.h>
 
 #include "engine/render/BilinearSpans.h"
 #include "engine/render/PixmanRenderer.h"
@@ -101,7 +100,6 @@ void BM_FramebufferMemcpy(benchmark::State& state) {
 BENCHMARK(BM_Frame)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(BM_FramebufferMemcpy)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
-
 // Rotated and scaled sprites, bilinear: pixman's general affine path against
 // our spans, same sprites, same target.
 struct AffineSet {
@@ -112,8 +110,10 @@ struct AffineSet {
         for (int y = 0; y < 160; ++y)
             for (int x = 0; x < 160; ++x) {
                 double dx = (x + 0.5) / 160 - 0.5, dy = (y + 0.5) / 160 - 0.5;
-                uint32_t a = static_cast<uint32_t>(std::clamp((1.0 - std::sqrt(dx * dx + dy * dy) * 2) * 4.0, 0.0, 1.0) * 255);
-                sprite[static_cast<size_t>(y) * 160 + x] = (a << 24) | ((x * a / 160) << 16) | ((y * a / 160) << 8) | (a / 2);
+                uint32_t a = static_cast<uint32_t>(
+                    std::clamp((1.0 - std::sqrt(dx * dx + dy * dy) * 2) * 4.0, 0.0, 1.0) * 255);
+                sprite[static_cast<size_t>(y) * 160 + x] =
+                    (a << 24) | ((x * a / 160) << 16) | ((y * a / 160) << 8) | (a / 2);
             }
         for (int i = 0; i < 24; ++i) {
             const double ang = (15.0 * i + 7) * M_PI / 180, sc = 0.8 + 0.05 * i;
@@ -133,23 +133,27 @@ struct AffineSet {
     }
     // The sprite's bounding box on the target, as the renderer would compute it.
     static void box(int i, int& x0, int& y0, int& x1, int& y1) {
-        const double cx = 90.0 + (i % 8) * 160, cy = 100.0 + (i / 8) * 200, r = 80 * (0.8 + 0.05 * i) * 1.4143 + 2;
+        const double cx = 90.0 + (i % 8) * 160, cy = 100.0 + (i / 8) * 200,
+                     r = 80 * (0.8 + 0.05 * i) * 1.4143 + 2;
         x0 = std::max(0, static_cast<int>(cx - r)), y0 = std::max(0, static_cast<int>(cy - r));
-        x1 = std::min(kWidth, static_cast<int>(cx + r) + 1), y1 = std::min(kHeight, static_cast<int>(cy + r) + 1);
+        x1 = std::min(kWidth, static_cast<int>(cx + r) + 1),
+        y1 = std::min(kHeight, static_cast<int>(cy + r) + 1);
     }
 };
 
 void BM_AffinePixman(benchmark::State& state) {
     AffineSet set;
     pixman_image_t* src = pixman_image_create_bits(PIXMAN_a8r8g8b8, 160, 160, set.sprite.data(), 160 * 4);
-    pixman_image_t* dst = pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight, set.target.data(), kWidth * 4);
+    pixman_image_t* dst =
+        pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight, set.target.data(), kWidth * 4);
     pixman_image_set_filter(src, PIXMAN_FILTER_BILINEAR, nullptr, 0);
     for (auto _ : state) {
         for (size_t i = 0; i < set.inverses.size(); ++i) {
             int x0, y0, x1, y1;
             AffineSet::box(static_cast<int>(i), x0, y0, x1, y1);
             pixman_image_set_transform(src, &set.inverses[i]);
-            pixman_image_composite32(PIXMAN_OP_OVER, src, nullptr, dst, x0, y0, 0, 0, x0, y0, x1 - x0, y1 - y0);
+            pixman_image_composite32(PIXMAN_OP_OVER, src, nullptr, dst, x0, y0, 0, 0, x0, y0, x1 - x0,
+                                     y1 - y0);
         }
         benchmark::ClobberMemory();
     }
@@ -179,8 +183,16 @@ void BM_AffineSpans(benchmark::State& state) {
 }
 
 BENCHMARK(BM_AffinePixman)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
-BENCHMARK_TEMPLATE(BM_AffineSpans, true)->Name("BM_AffineSpans")->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
-BENCHMARK_TEMPLATE(BM_AffineSpans, false)->Name("BM_AffineSpansScalar")->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK_TEMPLATE(BM_AffineSpans, true)
+    ->Name("BM_AffineSpans")
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
+BENCHMARK_TEMPLATE(BM_AffineSpans, false)
+    ->Name("BM_AffineSpansScalar")
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
 
 // Console output as usual, plus the medians kept for the summary line.
 class MedianReporter : public benchmark::ConsoleReporter {
@@ -189,8 +201,8 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs)
             if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                medianNs[run.run_name.function_name] = run.GetAdjustedRealTime() *
-                                                       (run.time_unit == benchmark::kMicrosecond ? 1e3 : 1.0);
+                medianNs[run.run_name.function_name] =
+                    run.GetAdjustedRealTime() * (run.time_unit == benchmark::kMicrosecond ? 1e3 : 1.0);
         ConsoleReporter::ReportRuns(runs);
     }
 };
@@ -211,10 +223,13 @@ int main(int argc, char** argv) {
     auto ours = reporter.medianNs.find("BM_AffineSpans");
     auto scalar = reporter.medianNs.find("BM_AffineSpansScalar");
     if (px != reporter.medianNs.end() && ours != reporter.medianNs.end() && px->second > 0) {
-        std::printf("rotated+scaled bilinear sprites: pixman general path %.1f us, our spans %.1f us, ratio %.2fx (goal at most 0.5x)\n",
-                    px->second / 1e3, ours->second / 1e3, ours->second / px->second);
+        std::printf(
+            "rotated+scaled bilinear sprites: pixman general path %.1f us, our spans %.1f us, ratio %.2fx "
+            "(goal at most 0.5x)\n",
+            px->second / 1e3, ours->second / 1e3, ours->second / px->second);
         if (scalar != reporter.medianNs.end())
-            std::printf("  scalar fallback %.1f us, ratio %.2fx\n", scalar->second / 1e3, scalar->second / px->second);
+            std::printf("  scalar fallback %.1f us, ratio %.2fx\n", scalar->second / 1e3,
+                        scalar->second / px->second);
     }
     benchmark::Shutdown();
     return 0;

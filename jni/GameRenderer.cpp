@@ -146,13 +146,15 @@ eng::Renderer* rendererForNewSurface() {
     if (eglGetCurrentContext() != EGL_NO_CONTEXT) {
         // A GL view the GL renderer cannot draw in still shows the frames.
         std::string blitError;
-        if (!g_blit) g_blit = eng::GlImageBlit::create(&blitError).release();
-        else if (!g_blit->recreate(&blitError)) g_blit = nullptr;  // the old one's objects died with their context
+        if (!g_blit)
+            g_blit = eng::GlImageBlit::create(&blitError).release();
+        else if (!g_blit->recreate(&blitError))
+            g_blit = nullptr;  // the old one's objects died with their context
         GLint target = 0;
         glGetIntegerv(GL_FRAMEBUFFER_BINDING, &target);
         g_blitTarget = static_cast<unsigned>(target);
-        ENG_LOGW("jni: drawing on the CPU: %s%s%s", why.c_str(), blitError.empty() ? "" : "; and cannot show its frames: ",
-                 blitError.c_str());
+        ENG_LOGW("jni: drawing on the CPU: %s%s%s", why.c_str(),
+                 blitError.empty() ? "" : "; and cannot show its frames: ", blitError.c_str());
     } else {
         ENG_LOGI("jni: drawing on the CPU (%s); nativeCopyFrame hands the frames over", why.c_str());
     }
@@ -197,8 +199,9 @@ JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
     return JNI_VERSION_1_4;
 }
 
-JNIEXPORT void JNICALL Java_com_tandrel_heartpuzzle_GameRenderer_nativeInit(JNIEnv* env, jclass cls, jstring assetDir,
-                                                                           jstring dataDir) {
+JNIEXPORT void JNICALL Java_com_tandrel_heartpuzzle_GameRenderer_nativeInit(JNIEnv* env, jclass cls,
+                                                                            jstring assetDir,
+                                                                            jstring dataDir) {
     hp::jni::rememberClassLoaderOf(env, cls);
     std::string assets = hp::jni::utf8FromString(env, assetDir);
     std::string data = hp::jni::utf8FromString(env, dataDir);
@@ -206,7 +209,8 @@ JNIEXPORT void JNICALL Java_com_tandrel_heartpuzzle_GameRenderer_nativeInit(JNIE
     // No usable data directory (none given, or one that cannot be made): the
     // game plays and saves nothing, rather than use a folder that is not its own.
     if (!data.empty() && eng::FileUtils::shared().setWritablePath(data)) {
-        eng::UserDefault::shared().setFilePath(eng::FileUtils::shared().getWritablePath() + "UserDefault.xml");
+        eng::UserDefault::shared().setFilePath(eng::FileUtils::shared().getWritablePath() +
+                                               "UserDefault.xml");
     } else {
         if (data.empty()) eng::FileUtils::shared().setWritablePath("");
         ENG_LOGE("jni: no usable data directory ('%s'); this run saves nothing", data.c_str());
@@ -217,7 +221,8 @@ JNIEXPORT void JNICALL Java_com_tandrel_heartpuzzle_GameRenderer_nativeInit(JNIE
 
 // A BCP 47 tag ("en-US", "zh-Hans-CN"): Chinese for zh, English otherwise.
 // Before the first surface; later calls are ignored (the screens are built).
-JNIEXPORT void JNICALL Java_com_tandrel_heartpuzzle_GameRenderer_nativeSetLanguage(JNIEnv* env, jclass, jstring bcp47) {
+JNIEXPORT void JNICALL Java_com_tandrel_heartpuzzle_GameRenderer_nativeSetLanguage(JNIEnv* env, jclass,
+                                                                                   jstring bcp47) {
     if (g_launched) {
         ENG_LOGW("jni: the language is chosen before the surface; ignored");
         return;

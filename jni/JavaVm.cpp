@@ -10,7 +10,7 @@ namespace {
 
 JavaVM* g_vm = nullptr;
 std::recursive_mutex g_mutex;  // loadClass may run static initialisers that come back here
-jobject g_loader = nullptr;  // global ref
+jobject g_loader = nullptr;    // global ref
 jmethodID g_loadClass = nullptr;
 std::map<std::string, jclass> g_classes;  // slashed name -> global ref
 
@@ -25,8 +25,12 @@ thread_local AttachedThread t_attached;
 
 }  // namespace
 
-void setJavaVm(JavaVM* vm) { g_vm = vm; }
-JavaVM* javaVm() { return g_vm; }
+void setJavaVm(JavaVM* vm) {
+    g_vm = vm;
+}
+JavaVM* javaVm() {
+    return g_vm;
+}
 
 JNIEnv* currentEnv() {
     if (!g_vm) return nullptr;
@@ -55,12 +59,15 @@ void rememberClassLoaderOf(JNIEnv* env, jclass cls) {
     std::lock_guard<std::recursive_mutex> lock(g_mutex);
     if (g_loader) return;
     jclass classClass = env->FindClass("java/lang/Class");
-    jmethodID getLoader = classClass ? env->GetMethodID(classClass, "getClassLoader", "()Ljava/lang/ClassLoader;") : nullptr;
+    jmethodID getLoader =
+        classClass ? env->GetMethodID(classClass, "getClassLoader", "()Ljava/lang/ClassLoader;") : nullptr;
     jobject loader = getLoader ? env->CallObjectMethod(cls, getLoader) : nullptr;
     clearException(env, "Class.getClassLoader");
     if (loader) {
         jclass loaderClass = env->FindClass("java/lang/ClassLoader");
-        g_loadClass = loaderClass ? env->GetMethodID(loaderClass, "loadClass", "(Ljava/lang/String;)Ljava/lang/Class;") : nullptr;
+        g_loadClass =
+            loaderClass ? env->GetMethodID(loaderClass, "loadClass", "(Ljava/lang/String;)Ljava/lang/Class;")
+                        : nullptr;
         clearException(env, "ClassLoader.loadClass lookup");
         if (g_loadClass) g_loader = env->NewGlobalRef(loader);
         if (loaderClass) env->DeleteLocalRef(loaderClass);
@@ -122,9 +129,11 @@ jstring newStringFromUtf8(JNIEnv* env, std::string_view utf8) {
         clearException(env, "NewByteArray");
         return nullptr;
     }
-    env->SetByteArrayRegion(bytes, 0, static_cast<jsize>(utf8.size()), reinterpret_cast<const jbyte*>(utf8.data()));
+    env->SetByteArrayRegion(bytes, 0, static_cast<jsize>(utf8.size()),
+                            reinterpret_cast<const jbyte*>(utf8.data()));
     jstring charset = env->NewStringUTF("UTF-8");
-    jstring result = charset ? static_cast<jstring>(env->NewObject(stringClass, ctor, bytes, charset)) : nullptr;
+    jstring result =
+        charset ? static_cast<jstring>(env->NewObject(stringClass, ctor, bytes, charset)) : nullptr;
     if (clearException(env, "new String(byte[], \"UTF-8\")")) result = nullptr;
     if (charset) env->DeleteLocalRef(charset);
     env->DeleteLocalRef(bytes);

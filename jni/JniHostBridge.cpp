@@ -7,7 +7,8 @@ namespace hp::jni {
 namespace {
 
 // The static method, or null (request dropped, with a log line).
-jmethodID staticMethod(JNIEnv* env, jclass cls, const char* name, const char* signature, const char* className) {
+jmethodID staticMethod(JNIEnv* env, jclass cls, const char* name, const char* signature,
+                       const char* className) {
     if (!cls) {
         ENG_LOGW("jni: dropped %s: class %s missing", name, className);
         return nullptr;
@@ -45,7 +46,8 @@ void JniHostBridge::showTipDialog(const std::string& title, const std::string& m
         return;
     }
     jclass cls = findClass(env, kExitClass);
-    jmethodID m = staticMethod(env, cls, "showTipDialog", "(Ljava/lang/String;Ljava/lang/String;Z)V", kExitClass);
+    jmethodID m =
+        staticMethod(env, cls, "showTipDialog", "(Ljava/lang/String;Ljava/lang/String;Z)V", kExitClass);
     if (!m) return;
     jstring jTitle = newStringFromUtf8(env, title);
     jstring jMessage = jTitle ? newStringFromUtf8(env, message) : nullptr;

@@ -9,7 +9,7 @@ namespace eng {
 namespace {
 // Summed float frame times land a hair away from exact durations.
 constexpr double kDoneEpsilon = 1e-6;
-}
+}  // namespace
 
 void Action::startWithTarget(Node* target) {
     target_ = originalTarget_ = target;
@@ -62,7 +62,9 @@ void ActionInstant::step(float /*dt*/) {
     done_ = true;
 }
 
-RepeatForever* RepeatForever::create(ActionInterval* inner) { return makeAutoreleased<RepeatForever>(inner); }
+RepeatForever* RepeatForever::create(ActionInterval* inner) {
+    return makeAutoreleased<RepeatForever>(inner);
+}
 
 bool RepeatForever::init(ActionInterval* inner) {
     inner_ = inner;

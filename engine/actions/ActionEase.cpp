@@ -47,7 +47,9 @@ float elasticInOut(float t, float period) {
     return std::pow(2.0f, -10 * t) * std::sin((t - s) * 2 * kPi / period) * 0.5f + 1;
 }
 
-float easeOut(float t, float rate) { return rate == 0 ? t : std::pow(t, 1 / rate); }
+float easeOut(float t, float rate) {
+    return rate == 0 ? t : std::pow(t, 1 / rate);
+}
 
 }  // namespace ease
 
@@ -81,9 +83,15 @@ T* makeEase(ActionInterval* inner) {
 }
 }  // namespace
 
-EaseBackIn* EaseBackIn::create(ActionInterval* inner) { return makeEase<EaseBackIn>(inner); }
-EaseBackOut* EaseBackOut::create(ActionInterval* inner) { return makeEase<EaseBackOut>(inner); }
-EaseBounceOut* EaseBounceOut::create(ActionInterval* inner) { return makeEase<EaseBounceOut>(inner); }
+EaseBackIn* EaseBackIn::create(ActionInterval* inner) {
+    return makeEase<EaseBackIn>(inner);
+}
+EaseBackOut* EaseBackOut::create(ActionInterval* inner) {
+    return makeEase<EaseBackOut>(inner);
+}
+EaseBounceOut* EaseBounceOut::create(ActionInterval* inner) {
+    return makeEase<EaseBounceOut>(inner);
+}
 
 EaseElasticOut* EaseElasticOut::create(ActionInterval* inner, float period) {
     auto* e = makeEase<EaseElasticOut>(inner);

@@ -9,7 +9,10 @@ namespace eng {
 class Place : public ActionInstant {
 public:
     static Place* create(const Vec2& position);
-    bool init(const Vec2& position) { position_ = position; return true; }
+    bool init(const Vec2& position) {
+        position_ = position;
+        return true;
+    }
     void update(float t) override;
 
 private:
@@ -43,7 +46,10 @@ public:
 class CallFunc : public ActionInstant {
 public:
     static CallFunc* create(std::function<void()> fn);
-    bool init(std::function<void()> fn) { fn_ = std::move(fn); return true; }
+    bool init(std::function<void()> fn) {
+        fn_ = std::move(fn);
+        return true;
+    }
     void update(float t) override;
 
 private:
@@ -54,7 +60,10 @@ private:
 class CallFuncN : public ActionInstant {
 public:
     static CallFuncN* create(std::function<void(Node*)> fn);
-    bool init(std::function<void(Node*)> fn) { fn_ = std::move(fn); return true; }
+    bool init(std::function<void(Node*)> fn) {
+        fn_ = std::move(fn);
+        return true;
+    }
     void update(float t) override;
 
 private:
@@ -65,7 +74,11 @@ private:
 class CallFuncND : public ActionInstant {
 public:
     static CallFuncND* create(std::function<void(Node*, void*)> fn, void* data);
-    bool init(std::function<void(Node*, void*)> fn, void* data) { fn_ = std::move(fn); data_ = data; return true; }
+    bool init(std::function<void(Node*, void*)> fn, void* data) {
+        fn_ = std::move(fn);
+        data_ = data;
+        return true;
+    }
     void update(float t) override;
 
 private:

@@ -8,11 +8,15 @@
 namespace eng {
 
 namespace {
-uint8_t clampByte(double v) { return static_cast<uint8_t>(std::clamp(std::lround(v), 0L, 255L)); }
+uint8_t clampByte(double v) {
+    return static_cast<uint8_t>(std::clamp(std::lround(v), 0L, 255L));
+}
 }  // namespace
 
 // ---- move -------------------------------------------------------------------
-MoveBy* MoveBy::create(float duration, const Vec2& delta) { return makeAutoreleased<MoveBy>(duration, delta); }
+MoveBy* MoveBy::create(float duration, const Vec2& delta) {
+    return makeAutoreleased<MoveBy>(duration, delta);
+}
 
 bool MoveBy::init(float duration, const Vec2& delta) {
     initWithDuration(duration);
@@ -30,9 +34,13 @@ void MoveBy::update(float t) {
     target_->setPosition(start_ + delta_ * t);
 }
 
-MoveBy* MoveBy::reverse() const { return create(duration_, -delta_); }
+MoveBy* MoveBy::reverse() const {
+    return create(duration_, -delta_);
+}
 
-MoveTo* MoveTo::create(float duration, const Vec2& position) { return makeAutoreleased<MoveTo>(duration, position); }
+MoveTo* MoveTo::create(float duration, const Vec2& position) {
+    return makeAutoreleased<MoveTo>(duration, position);
+}
 
 bool MoveTo::init(float duration, const Vec2& position) {
     initWithDuration(duration);
@@ -71,7 +79,9 @@ void JumpBy::update(float t) {
     target_->setPosition(start_ + Vec2(delta_.x * t, static_cast<float>(y)));
 }
 
-JumpBy* JumpBy::reverse() const { return create(duration_, -delta_, height_, jumps_); }
+JumpBy* JumpBy::reverse() const {
+    return create(duration_, -delta_, height_, jumps_);
+}
 
 JumpTo* JumpTo::create(float duration, const Vec2& position, float height, int jumps) {
     auto* a = new JumpTo();
@@ -141,8 +151,12 @@ void BezierTo::startWithTarget(Node* target) {
 }
 
 // ---- scale ------------------------------------------------------------------
-ScaleTo* ScaleTo::create(float duration, float scale) { return create(duration, scale, scale); }
-ScaleTo* ScaleTo::create(float duration, float sx, float sy) { return makeAutoreleased<ScaleTo>(duration, sx, sy); }
+ScaleTo* ScaleTo::create(float duration, float scale) {
+    return create(duration, scale, scale);
+}
+ScaleTo* ScaleTo::create(float duration, float sx, float sy) {
+    return makeAutoreleased<ScaleTo>(duration, sx, sy);
+}
 
 bool ScaleTo::init(float duration, float sx, float sy) {
     initWithDuration(duration);
@@ -164,7 +178,9 @@ void ScaleTo::update(float t) {
     target_->setScale(startX_ + deltaX_ * t, startY_ + deltaY_ * t);
 }
 
-ScaleBy* ScaleBy::create(float duration, float scale) { return create(duration, scale, scale); }
+ScaleBy* ScaleBy::create(float duration, float scale) {
+    return create(duration, scale, scale);
+}
 ScaleBy* ScaleBy::create(float duration, float sx, float sy) {
     auto* a = new ScaleBy();
     a->init(duration, sx, sy);
@@ -178,10 +194,14 @@ void ScaleBy::startWithTarget(Node* target) {
     deltaY_ = startY_ * endY_ - startY_;
 }
 
-ScaleBy* ScaleBy::reverse() const { return create(duration_, 1.0f / endX_, 1.0f / endY_); }
+ScaleBy* ScaleBy::reverse() const {
+    return create(duration_, 1.0f / endX_, 1.0f / endY_);
+}
 
 // ---- rotate -----------------------------------------------------------------
-RotateTo* RotateTo::create(float duration, float degrees) { return makeAutoreleased<RotateTo>(duration, degrees); }
+RotateTo* RotateTo::create(float duration, float degrees) {
+    return makeAutoreleased<RotateTo>(duration, degrees);
+}
 
 bool RotateTo::init(float duration, float degrees) {
     initWithDuration(duration);
@@ -199,7 +219,9 @@ void RotateTo::update(float t) {
     if (target_) target_->setRotation(t >= 1.0f ? end_ : start_ + delta_ * t);
 }
 
-RotateBy* RotateBy::create(float duration, float degrees) { return makeAutoreleased<RotateBy>(duration, degrees); }
+RotateBy* RotateBy::create(float duration, float degrees) {
+    return makeAutoreleased<RotateBy>(duration, degrees);
+}
 
 bool RotateBy::init(float duration, float degrees) {
     initWithDuration(duration);
@@ -216,10 +238,14 @@ void RotateBy::update(float t) {
     if (target_) target_->setRotation(start_ + delta_ * t);
 }
 
-RotateBy* RotateBy::reverse() const { return create(duration_, -delta_); }
+RotateBy* RotateBy::reverse() const {
+    return create(duration_, -delta_);
+}
 
 // ---- fade and tint ----------------------------------------------------------
-FadeTo* FadeTo::create(float duration, uint8_t opacity) { return makeAutoreleased<FadeTo>(duration, opacity); }
+FadeTo* FadeTo::create(float duration, uint8_t opacity) {
+    return makeAutoreleased<FadeTo>(duration, opacity);
+}
 
 bool FadeTo::init(float duration, uint8_t opacity) {
     initWithDuration(duration);
@@ -243,7 +269,9 @@ FadeIn* FadeIn::create(float duration) {
     return a;
 }
 
-FadeTo* FadeIn::reverse() const { return FadeOut::create(duration_); }
+FadeTo* FadeIn::reverse() const {
+    return FadeOut::create(duration_);
+}
 
 FadeOut* FadeOut::create(float duration) {
     auto* a = new FadeOut();
@@ -252,7 +280,9 @@ FadeOut* FadeOut::create(float duration) {
     return a;
 }
 
-FadeTo* FadeOut::reverse() const { return FadeIn::create(duration_); }
+FadeTo* FadeOut::reverse() const {
+    return FadeIn::create(duration_);
+}
 
 TintTo* TintTo::create(float duration, uint8_t r, uint8_t g, uint8_t b) {
     return makeAutoreleased<TintTo>(duration, r, g, b);
@@ -276,7 +306,9 @@ void TintTo::update(float t) {
                               clampByte(from_.b + (to_.b - from_.b) * static_cast<double>(t))));
 }
 
-TintBy* TintBy::create(float duration, int dr, int dg, int db) { return makeAutoreleased<TintBy>(duration, dr, dg, db); }
+TintBy* TintBy::create(float duration, int dr, int dg, int db) {
+    return makeAutoreleased<TintBy>(duration, dr, dg, db);
+}
 
 bool TintBy::init(float duration, int dr, int dg, int db) {
     initWithDuration(duration);
@@ -301,10 +333,14 @@ void TintBy::update(float t) {
                               clampByte(fromB_ + db_ * static_cast<double>(t))));
 }
 
-TintBy* TintBy::reverse() const { return create(duration_, -dr_, -dg_, -db_); }
+TintBy* TintBy::reverse() const {
+    return create(duration_, -dr_, -dg_, -db_);
+}
 
 // ---- blink ------------------------------------------------------------------
-Blink* Blink::create(float duration, int times) { return makeAutoreleased<Blink>(duration, times); }
+Blink* Blink::create(float duration, int times) {
+    return makeAutoreleased<Blink>(duration, times);
+}
 
 bool Blink::init(float duration, int times) {
     initWithDuration(duration);
@@ -341,7 +377,9 @@ DelayTime* DelayTime::create(float duration) {
     return a;
 }
 
-DelayTime* DelayTime::reverse() const { return create(duration_); }
+DelayTime* DelayTime::reverse() const {
+    return create(duration_);
+}
 
 // ---- sequence ---------------------------------------------------------------
 Sequence* Sequence::createWithVector(const std::vector<FiniteTimeAction*>& actions) {
@@ -370,7 +408,8 @@ void Sequence::startWithTarget(Node* target) {
 
 void Sequence::stop() {
     for (std::size_t i = 0; i < actions_.size(); ++i)
-        if (i < started_.size() && started_[i] && !finished_[i] && !actions_[i]->isStopped()) actions_[i]->stop();
+        if (i < started_.size() && started_[i] && !finished_[i] && !actions_[i]->isStopped())
+            actions_[i]->stop();
     ActionInterval::stop();
 }
 
@@ -467,7 +506,9 @@ Spawn* Spawn::reverse() const {
 }
 
 // ---- repeat -----------------------------------------------------------------
-Repeat* Repeat::create(FiniteTimeAction* action, unsigned times) { return makeAutoreleased<Repeat>(action, times); }
+Repeat* Repeat::create(FiniteTimeAction* action, unsigned times) {
+    return makeAutoreleased<Repeat>(action, times);
+}
 
 bool Repeat::init(FiniteTimeAction* action, unsigned times) {
     if (!action) return false;
@@ -490,7 +531,8 @@ void Repeat::stop() {
 
 void Repeat::updateElapsed(double now) {
     double d = inner_->getDuration();
-    unsigned reached = d > 0 ? static_cast<unsigned>(std::min<double>(times_, std::floor((now + 1e-6) / d))) : times_;
+    unsigned reached =
+        d > 0 ? static_cast<unsigned>(std::min<double>(times_, std::floor((now + 1e-6) / d))) : times_;
     if (now >= duration_ - 1e-6) reached = times_;
     while (completed_ < reached && target_) {
         advance(inner_, d);
@@ -522,7 +564,9 @@ void ProgressFromTo::update(float t) {
     if (auto* p = dynamic_cast<PercentageTarget*>(target_)) p->setPercentage(from_ + (to_ - from_) * t);
 }
 
-ProgressFromTo* ProgressFromTo::reverse() const { return create(duration_, to_, from_); }
+ProgressFromTo* ProgressFromTo::reverse() const {
+    return create(duration_, to_, from_);
+}
 
 ProgressTo* ProgressTo::create(float duration, float to) {
     auto* a = new ProgressTo();

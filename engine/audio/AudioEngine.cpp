@@ -24,6 +24,8 @@ AudioEngine* AudioEngine::shared() {
     return engine ? engine : &defaultEngine();
 }
 
-void AudioEngine::setShared(AudioEngine* engine) { gEngine.store(engine); }
+void AudioEngine::setShared(AudioEngine* engine) {
+    gEngine.store(engine);
+}
 
 }  // namespace eng

@@ -6,22 +6,38 @@ namespace eng {
 
 const char* audioOpName(AudioOp op) {
     switch (op) {
-        case AudioOp::PreloadMusic: return "preloadBackgroundMusic";
-        case AudioOp::PlayMusic: return "playBackgroundMusic";
-        case AudioOp::StopMusic: return "stopBackgroundMusic";
-        case AudioOp::PauseMusic: return "pauseBackgroundMusic";
-        case AudioOp::ResumeMusic: return "resumeBackgroundMusic";
-        case AudioOp::SetMusicVolume: return "setBackgroundMusicVolume";
-        case AudioOp::PreloadEffect: return "preloadEffect";
-        case AudioOp::PlayEffect: return "playEffect";
-        case AudioOp::StopEffect: return "stopEffect";
-        case AudioOp::PauseEffect: return "pauseEffect";
-        case AudioOp::ResumeEffect: return "resumeEffect";
-        case AudioOp::PauseAllEffects: return "pauseAllEffects";
-        case AudioOp::ResumeAllEffects: return "resumeAllEffects";
-        case AudioOp::StopAllEffects: return "stopAllEffects";
-        case AudioOp::UnloadEffect: return "unloadEffect";
-        case AudioOp::SetEffectsVolume: return "setEffectsVolume";
+        case AudioOp::PreloadMusic:
+            return "preloadBackgroundMusic";
+        case AudioOp::PlayMusic:
+            return "playBackgroundMusic";
+        case AudioOp::StopMusic:
+            return "stopBackgroundMusic";
+        case AudioOp::PauseMusic:
+            return "pauseBackgroundMusic";
+        case AudioOp::ResumeMusic:
+            return "resumeBackgroundMusic";
+        case AudioOp::SetMusicVolume:
+            return "setBackgroundMusicVolume";
+        case AudioOp::PreloadEffect:
+            return "preloadEffect";
+        case AudioOp::PlayEffect:
+            return "playEffect";
+        case AudioOp::StopEffect:
+            return "stopEffect";
+        case AudioOp::PauseEffect:
+            return "pauseEffect";
+        case AudioOp::ResumeEffect:
+            return "resumeEffect";
+        case AudioOp::PauseAllEffects:
+            return "pauseAllEffects";
+        case AudioOp::ResumeAllEffects:
+            return "resumeAllEffects";
+        case AudioOp::StopAllEffects:
+            return "stopAllEffects";
+        case AudioOp::UnloadEffect:
+            return "unloadEffect";
+        case AudioOp::SetEffectsVolume:
+            return "setEffectsVolume";
     }
     return "?";
 }
@@ -67,7 +83,9 @@ void RecordingAudioEngine::applyEffectsVolume(float volume) {
     record({AudioOp::SetEffectsVolume, {}, false, 0, volume});
 }
 
-void RecordingAudioEngine::preloadEffect(const std::string& file) { record({AudioOp::PreloadEffect, file}); }
+void RecordingAudioEngine::preloadEffect(const std::string& file) {
+    record({AudioOp::PreloadEffect, file});
+}
 
 unsigned RecordingAudioEngine::playEffect(const std::string& file, bool loop) {
     if (++lastId_ == 0) ++lastId_;  // 0 means "no effect" to callers
@@ -127,8 +145,8 @@ std::string RecordingAudioEngine::effectFile(unsigned id) const {
 }
 
 std::size_t RecordingAudioEngine::playingEffectCount() const {
-    return static_cast<std::size_t>(
-        std::count_if(effects_.begin(), effects_.end(), [](const auto& entry) { return !entry.second.paused; }));
+    return static_cast<std::size_t>(std::count_if(effects_.begin(), effects_.end(),
+                                                  [](const auto& entry) { return !entry.second.paused; }));
 }
 
 void RecordingAudioEngine::finishOneShotEffects() {

@@ -19,9 +19,22 @@
 namespace eng {
 
 enum class AudioOp {
-    PreloadMusic, PlayMusic, StopMusic, PauseMusic, ResumeMusic, SetMusicVolume,
-    PreloadEffect, PlayEffect, StopEffect, PauseEffect, ResumeEffect,
-    PauseAllEffects, ResumeAllEffects, StopAllEffects, UnloadEffect, SetEffectsVolume,
+    PreloadMusic,
+    PlayMusic,
+    StopMusic,
+    PauseMusic,
+    ResumeMusic,
+    SetMusicVolume,
+    PreloadEffect,
+    PlayEffect,
+    StopEffect,
+    PauseEffect,
+    ResumeEffect,
+    PauseAllEffects,
+    ResumeAllEffects,
+    StopAllEffects,
+    UnloadEffect,
+    SetEffectsVolume,
 };
 const char* audioOpName(AudioOp op);
 

@@ -5,18 +5,32 @@
 
 namespace eng {
 
-String* String::create(std::string text) { return makeAutoreleased<String>(std::move(text)); }
-int String::intValue() const { return std::atoi(text_.c_str()); }
-double String::doubleValue() const { return std::atof(text_.c_str()); }
+String* String::create(std::string text) {
+    return makeAutoreleased<String>(std::move(text));
+}
+int String::intValue() const {
+    return std::atoi(text_.c_str());
+}
+double String::doubleValue() const {
+    return std::atof(text_.c_str());
+}
 bool String::boolValue() const {
     return !(text_.empty() || text_ == "0" || text_ == "false" || text_ == "no");
 }
 
-Integer* Integer::create(long long v) { return makeAutoreleased<Integer>(v); }
-Double* Double::create(double v) { return makeAutoreleased<Double>(v); }
-Bool* Bool::create(bool v) { return makeAutoreleased<Bool>(v); }
+Integer* Integer::create(long long v) {
+    return makeAutoreleased<Integer>(v);
+}
+Double* Double::create(double v) {
+    return makeAutoreleased<Double>(v);
+}
+Bool* Bool::create(bool v) {
+    return makeAutoreleased<Bool>(v);
+}
 
-Array* Array::create() { return makeAutoreleased<Array>(); }
+Array* Array::create() {
+    return makeAutoreleased<Array>();
+}
 
 void Array::insertObject(Ref* object, std::size_t i) {
     items_.insert(items_.begin() + static_cast<long>(std::min(i, items_.size())), RefPtr<Ref>(object));
@@ -27,7 +41,8 @@ void Array::removeObjectAtIndex(std::size_t i) {
 }
 
 void Array::removeObject(Ref* object) {
-    auto it = std::find_if(items_.begin(), items_.end(), [&](const RefPtr<Ref>& p) { return p.get() == object; });
+    auto it =
+        std::find_if(items_.begin(), items_.end(), [&](const RefPtr<Ref>& p) { return p.get() == object; });
     if (it != items_.end()) items_.erase(it);
 }
 
@@ -35,7 +50,9 @@ bool Array::containsObject(const Ref* object) const {
     return std::any_of(items_.begin(), items_.end(), [&](const RefPtr<Ref>& p) { return p.get() == object; });
 }
 
-Dictionary* Dictionary::create() { return makeAutoreleased<Dictionary>(); }
+Dictionary* Dictionary::create() {
+    return makeAutoreleased<Dictionary>();
+}
 
 Ref* Dictionary::objectForKey(const std::string& key) const {
     auto it = items_.find(key);
@@ -50,7 +67,9 @@ Dictionary* Dictionary::dictionaryForKey(const std::string& key) const {
     return dynamic_cast<Dictionary*>(objectForKey(key));
 }
 
-Array* Dictionary::arrayForKey(const std::string& key) const { return dynamic_cast<Array*>(objectForKey(key)); }
+Array* Dictionary::arrayForKey(const std::string& key) const {
+    return dynamic_cast<Array*>(objectForKey(key));
+}
 
 double Dictionary::numberForKey(const std::string& key, double fallback) const {
     Ref* o = objectForKey(key);

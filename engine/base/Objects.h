@@ -20,7 +20,10 @@ public:
     bool boolValue() const;
     std::size_t length() const { return text_.size(); }
 
-    bool init(std::string text) { text_ = std::move(text); return true; }
+    bool init(std::string text) {
+        text_ = std::move(text);
+        return true;
+    }
 
 private:
     std::string text_;
@@ -30,7 +33,10 @@ class Integer : public Ref {
 public:
     static Integer* create(long long v);
     long long getValue() const { return value_; }
-    bool init(long long v) { value_ = v; return true; }
+    bool init(long long v) {
+        value_ = v;
+        return true;
+    }
 
 private:
     long long value_ = 0;
@@ -40,7 +46,10 @@ class Double : public Ref {
 public:
     static Double* create(double v);
     double getValue() const { return value_; }
-    bool init(double v) { value_ = v; return true; }
+    bool init(double v) {
+        value_ = v;
+        return true;
+    }
 
 private:
     double value_ = 0;
@@ -50,7 +59,10 @@ class Bool : public Ref {
 public:
     static Bool* create(bool v);
     bool getValue() const { return value_; }
-    bool init(bool v) { value_ = v; return true; }
+    bool init(bool v) {
+        value_ = v;
+        return true;
+    }
 
 private:
     bool value_ = false;

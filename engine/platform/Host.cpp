@@ -25,7 +25,9 @@ Host* Host::shared() {
     return host ? host : &defaultHost();
 }
 
-void Host::setShared(Host* host) { gHost.store(host); }
+void Host::setShared(Host* host) {
+    gHost.store(host);
+}
 
 void RecordingHost::messageBox(const std::string& message, const std::string& title) {
     ENG_LOGI("message box [%s]: %s", title.c_str(), message.c_str());

@@ -9,7 +9,8 @@ NotificationCenter& NotificationCenter::shared() {
     return instance;
 }
 
-void NotificationCenter::addObserver(void* target, const std::string& name, std::function<void(Ref*)> callback) {
+void NotificationCenter::addObserver(void* target, const std::string& name,
+                                     std::function<void(Ref*)> callback) {
     if (!callback) return;
     std::lock_guard<std::mutex> lock(mutex_);
     for (auto& o : observers_) {

@@ -1,10 +1,9 @@
 #include "engine/platform/Plist.h"
 
-#include <pugixml.hpp>
-
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <pugixml.hpp>
 #include <string_view>
 
 #include "engine/base/Log.h"
@@ -19,10 +18,11 @@ public:
 
     Ref* read(std::string& error) {
         pugi::xml_document doc;
-        pugi::xml_parse_result result = doc.load_buffer(bytes_, size_, pugi::parse_default | pugi::parse_ws_pcdata_single,
-                                                            pugi::encoding_auto);
+        pugi::xml_parse_result result = doc.load_buffer(
+            bytes_, size_, pugi::parse_default | pugi::parse_ws_pcdata_single, pugi::encoding_auto);
         if (!result) {
-            error = std::string("not well-formed XML (") + result.description() + ") at " + where(result.offset);
+            error =
+                std::string("not well-formed XML (") + result.description() + ") at " + where(result.offset);
             return nullptr;
         }
         pugi::xml_node root = doc.document_element();
@@ -102,7 +102,8 @@ private:
 
         std::string text;
         if (!textOf(node, text, error)) return nullptr;
-        if (std::strcmp(name, "string") == 0 || std::strcmp(name, "date") == 0) return String::create(std::move(text));
+        if (std::strcmp(name, "string") == 0 || std::strcmp(name, "date") == 0)
+            return String::create(std::move(text));
         if (std::strcmp(name, "data") == 0) {
             // Base64 is laid out over several lines; the breaks are not part of it.
             std::string packed;
@@ -137,7 +138,8 @@ private:
 
     bool checkDepth(pugi::xml_node node, int depth, std::string& error) {
         if (depth > kPlistMaxDepth) {
-            error = "nested deeper than " + std::to_string(kPlistMaxDepth) + " levels at " + where(node.offset_debug());
+            error = "nested deeper than " + std::to_string(kPlistMaxDepth) + " levels at " +
+                    where(node.offset_debug());
             return false;
         }
         return true;
@@ -167,7 +169,8 @@ private:
             }
             Ref* value = readValue(child, depth + 1, error);
             if (!value) return nullptr;
-            if (dict->objectForKey(key)) ENG_LOGW("plist: key '%s' appears twice; the last value wins", key.c_str());
+            if (dict->objectForKey(key))
+                ENG_LOGW("plist: key '%s' appears twice; the last value wins", key.c_str());
             dict->setObject(value, key);
             pendingKey = pugi::xml_node();
         }

@@ -24,7 +24,9 @@ uint64_t Rand48::step() {
     return state_;
 }
 
-long Rand48::nextLong() { return static_cast<long>(step() >> 17); }
+long Rand48::nextLong() {
+    return static_cast<long>(step() >> 17);
+}
 
 double Rand48::nextDouble() {
     // Exact: a 48-bit integer fits a double's mantissa.

@@ -22,7 +22,9 @@ void Animation::addFrame(SpriteFrame* frame, float units) {
     totalUnits_ += units;
 }
 
-Animate* Animate::create(Animation* animation) { return makeAutoreleased<Animate>(animation); }
+Animate* Animate::create(Animation* animation) {
+    return makeAutoreleased<Animate>(animation);
+}
 
 bool Animate::init(Animation* animation) {
     if (!animation) return false;

@@ -19,7 +19,9 @@ int64_t floorDiv(int64_t a, int64_t b) {
     if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
     return q;
 }
-int64_t ceilDiv(int64_t a, int64_t b) { return -floorDiv(-a, b); }
+int64_t ceilDiv(int64_t a, int64_t b) {
+    return -floorDiv(-a, b);
+}
 
 // Narrows [first, last) to the i with lo <= a + i * d <= hi.
 void narrow(int64_t a, int64_t d, int64_t lo, int64_t hi, int64_t& first, int64_t& last) {
@@ -53,8 +55,10 @@ RowPlan planRow(const SourceBits& src, int x0, int x1, int y, const BilinearDraw
     RowPlan p;
     const int64_t px = int64_t(x0) * kOne + kOne / 2, py = int64_t(y) * kOne + kOne / 2;
     // pixman's point transform: products rounded once, back to 16.16.
-    p.u = ((int64_t(d.m[0][0]) * px + int64_t(d.m[0][1]) * py + int64_t(d.m[0][2]) * kOne + 0x8000) >> 16) - kOne / 2;
-    p.v = ((int64_t(d.m[1][0]) * px + int64_t(d.m[1][1]) * py + int64_t(d.m[1][2]) * kOne + 0x8000) >> 16) - kOne / 2;
+    p.u = ((int64_t(d.m[0][0]) * px + int64_t(d.m[0][1]) * py + int64_t(d.m[0][2]) * kOne + 0x8000) >> 16) -
+          kOne / 2;
+    p.v = ((int64_t(d.m[1][0]) * px + int64_t(d.m[1][1]) * py + int64_t(d.m[1][2]) * kOne + 0x8000) >> 16) -
+          kOne / 2;
     p.du = d.m[0][0];
     p.dv = d.m[1][0];
     const int64_t n = x1 - x0;
@@ -97,7 +101,9 @@ inline uint32_t mulUn8(uint32_t x, uint32_t a) {
 }
 
 // The filter's 7-bit weight of the right (lower) texel at a 16.16 position.
-inline int weightOf(int64_t position) { return static_cast<int>(position >> 9) & 0x7F; }
+inline int weightOf(int64_t position) {
+    return static_cast<int>(position >> 9) & 0x7F;
+}
 
 // A weight and its complement side by side, (w << 16) | (128 - w), as a
 // 16-bit multiply-add of (left, right) or (top, bottom) pairs takes them.
@@ -170,7 +176,9 @@ HP_INLINE void blendSse2(__m128i s16, uint32_t* d, __m128i multiply, bool scaled
     *d = static_cast<uint32_t>(_mm_cvtsi128_si32(out));
 }
 
-HP_INLINE __m128i load2(const uint32_t* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); }
+HP_INLINE __m128i load2(const uint32_t* p) {
+    return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+}
 
 // Four filtered samples (16-bit lanes b g r a, two pixels in each half)
 // scaled by the draw's multipliers and put over, or added to, four target
@@ -199,11 +207,12 @@ public:
         }
         const __m128i dst = _mm_loadu_si128(d), ff = _mm_set1_epi16(0xFF);
         auto kept = [&](__m128i s16, __m128i d16) {
-            const __m128i alpha =
-                _mm_shufflehi_epi16(_mm_shufflelo_epi16(s16, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+            const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s16, _MM_SHUFFLE(3, 3, 3, 3)),
+                                                      _MM_SHUFFLE(3, 3, 3, 3));
             return mulUn8Sse2(d16, _mm_xor_si128(alpha, ff));
         };
-        const __m128i keptLo = kept(lo, _mm_unpacklo_epi8(dst, zero)), keptHi = kept(hi, _mm_unpackhi_epi8(dst, zero));
+        const __m128i keptLo = kept(lo, _mm_unpacklo_epi8(dst, zero)),
+                      keptHi = kept(hi, _mm_unpackhi_epi8(dst, zero));
         _mm_storeu_si128(d, _mm_adds_epu8(s, _mm_packus_epi16(keptLo, keptHi)));
     }
 
@@ -226,8 +235,10 @@ template <bool Horizontal>
 void blendRowUnscaled(const uint32_t* top, const uint32_t* bottom, uint32_t* out, int64_t n, int wx, int wy,
                       const Blend4& blend) {
     const __m128i zero = _mm_setzero_si128();
-    const __m128i wt = _mm_set1_epi16(static_cast<short>(128 - wy)), wb = _mm_set1_epi16(static_cast<short>(wy));
-    const __m128i wl = _mm_set1_epi16(static_cast<short>(128 - wx)), wr = _mm_set1_epi16(static_cast<short>(wx));
+    const __m128i wt = _mm_set1_epi16(static_cast<short>(128 - wy)),
+                  wb = _mm_set1_epi16(static_cast<short>(wy));
+    const __m128i wl = _mm_set1_epi16(static_cast<short>(128 - wx)),
+                  wr = _mm_set1_epi16(static_cast<short>(wx));
     const __m128i wv = _mm_set1_epi32(weightPair(wy));
     auto load = [](const uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
     // Two pixels' samples from the 16-bit lanes of their top-left, top-right,
@@ -292,8 +303,11 @@ void planColumns(const RowPlan& p, ColumnPlan& c) {
 // the filter does.
 HP_INLINE void mixRows(const uint32_t* top, const uint32_t* bottom, int64_t columns, int wy, int16_t* out) {
     const __m128i zero = _mm_setzero_si128();
-    const __m128i wt = _mm_set1_epi16(static_cast<short>(128 - wy)), wb = _mm_set1_epi16(static_cast<short>(wy));
-    auto mix = [&](__m128i t, __m128i b) { return _mm_add_epi16(_mm_mullo_epi16(t, wt), _mm_mullo_epi16(b, wb)); };
+    const __m128i wt = _mm_set1_epi16(static_cast<short>(128 - wy)),
+                  wb = _mm_set1_epi16(static_cast<short>(wy));
+    auto mix = [&](__m128i t, __m128i b) {
+        return _mm_add_epi16(_mm_mullo_epi16(t, wt), _mm_mullo_epi16(b, wb));
+    };
     int64_t k = 0;
     for (; k + 4 <= columns; k += 4) {
         const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + k));
@@ -346,10 +360,11 @@ HP_AVX2 HP_INLINE void blend8(__m256i s, uint32_t* out, const BilinearDraw& draw
     const __m256i zero = _mm256_setzero_si256();
     __m256i* d = reinterpret_cast<__m256i*>(out);
     if (scaled) {
-        const __m256i m = _mm256_setr_epi16(draw.multiply[0], draw.multiply[1], draw.multiply[2], draw.multiply[3],
-                                            draw.multiply[0], draw.multiply[1], draw.multiply[2], draw.multiply[3],
-                                            draw.multiply[0], draw.multiply[1], draw.multiply[2], draw.multiply[3],
-                                            draw.multiply[0], draw.multiply[1], draw.multiply[2], draw.multiply[3]);
+        const __m256i m =
+            _mm256_setr_epi16(draw.multiply[0], draw.multiply[1], draw.multiply[2], draw.multiply[3],
+                              draw.multiply[0], draw.multiply[1], draw.multiply[2], draw.multiply[3],
+                              draw.multiply[0], draw.multiply[1], draw.multiply[2], draw.multiply[3],
+                              draw.multiply[0], draw.multiply[1], draw.multiply[2], draw.multiply[3]);
         s = _mm256_packus_epi16(mulUn8Avx2(_mm256_unpacklo_epi8(s, zero), m),
                                 mulUn8Avx2(_mm256_unpackhi_epi8(s, zero), m));
     }
@@ -364,17 +379,20 @@ HP_AVX2 HP_INLINE void blend8(__m256i s, uint32_t* out, const BilinearDraw& draw
         return;
     }
     const __m256i dst = _mm256_loadu_si256(d), ff = _mm256_set1_epi16(0xFF);
-    const __m256i alphaLo = _mm256_shufflehi_epi16(
-        _mm256_shufflelo_epi16(_mm256_unpacklo_epi8(s, zero), _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
-    const __m256i alphaHi = _mm256_shufflehi_epi16(
-        _mm256_shufflelo_epi16(_mm256_unpackhi_epi8(s, zero), _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+    const __m256i alphaLo =
+        _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(_mm256_unpacklo_epi8(s, zero), _MM_SHUFFLE(3, 3, 3, 3)),
+                               _MM_SHUFFLE(3, 3, 3, 3));
+    const __m256i alphaHi =
+        _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(_mm256_unpackhi_epi8(s, zero), _MM_SHUFFLE(3, 3, 3, 3)),
+                               _MM_SHUFFLE(3, 3, 3, 3));
     const __m256i keptLo = mulUn8Avx2(_mm256_unpacklo_epi8(dst, zero), _mm256_xor_si256(alphaLo, ff));
     const __m256i keptHi = mulUn8Avx2(_mm256_unpackhi_epi8(dst, zero), _mm256_xor_si256(alphaHi, ff));
     _mm256_storeu_si256(d, _mm256_adds_epu8(s, _mm256_packus_epi16(keptLo, keptHi)));
 }
 
 HP_AVX2 void mixRowsAvx2(const uint32_t* top, const uint32_t* bottom, int64_t columns, int wy, int16_t* out) {
-    const __m256i wt = _mm256_set1_epi16(static_cast<short>(128 - wy)), wb = _mm256_set1_epi16(static_cast<short>(wy));
+    const __m256i wt = _mm256_set1_epi16(static_cast<short>(128 - wy)),
+                  wb = _mm256_set1_epi16(static_cast<short>(wy));
     int64_t k = 0;
     for (; k + 4 <= columns; k += 4) {
         const __m256i t = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(top + k)));
@@ -387,7 +405,8 @@ HP_AVX2 void mixRowsAvx2(const uint32_t* top, const uint32_t* bottom, int64_t co
 
 // Two pixels from their mixed column pairs: 32-bit lanes b g r a of pixel i
 // in the low half, of pixel i + 1 in the high half.
-HP_AVX2 HP_INLINE __m256i sampleColumnsAvx2(const int16_t* mixed, const int32_t* index, const int32_t* weights) {
+HP_AVX2 HP_INLINE __m256i sampleColumnsAvx2(const int16_t* mixed, const int32_t* index,
+                                            const int32_t* weights) {
     const __m256i pairs = _mm256_inserti128_si256(
         _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(mixed + 4 * index[0]))),
         _mm_loadu_si128(reinterpret_cast<const __m128i*>(mixed + 4 * index[1])), 1);
@@ -418,11 +437,13 @@ HP_AVX2 void blendColumnsAvx2(const int16_t* mixed, const int32_t* index, const 
 // blendRowUnscaled. The unpacking works within each 128-bit half, and packing
 // undoes it there, so the pixels come out in memory order.
 template <bool Horizontal>
-HP_AVX2 void blendRowUnscaledAvx2(const uint32_t* top, const uint32_t* bottom, uint32_t* out, int64_t n, int wx,
-                                  int wy, const BilinearDraw& draw, bool scaled, const Blend4& tail) {
+HP_AVX2 void blendRowUnscaledAvx2(const uint32_t* top, const uint32_t* bottom, uint32_t* out, int64_t n,
+                                  int wx, int wy, const BilinearDraw& draw, bool scaled, const Blend4& tail) {
     const __m256i zero = _mm256_setzero_si256();
-    const __m256i wt = _mm256_set1_epi16(static_cast<short>(128 - wy)), wb = _mm256_set1_epi16(static_cast<short>(wy));
-    const __m256i wl = _mm256_set1_epi16(static_cast<short>(128 - wx)), wr = _mm256_set1_epi16(static_cast<short>(wx));
+    const __m256i wt = _mm256_set1_epi16(static_cast<short>(128 - wy)),
+                  wb = _mm256_set1_epi16(static_cast<short>(wy));
+    const __m256i wl = _mm256_set1_epi16(static_cast<short>(128 - wx)),
+                  wr = _mm256_set1_epi16(static_cast<short>(wx));
     const __m256i wv = _mm256_set1_epi32(weightPair(wy));
     int64_t i = 0;
     for (; i + 8 <= n; i += 8) {
@@ -437,13 +458,18 @@ HP_AVX2 void blendRowUnscaledAvx2(const uint32_t* top, const uint32_t* bottom, u
                 const __m256i b1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bottom + i + 1));
                 const __m256i tr16 = h ? _mm256_unpackhi_epi8(t1, zero) : _mm256_unpacklo_epi8(t1, zero);
                 const __m256i br16 = h ? _mm256_unpackhi_epi8(b1, zero) : _mm256_unpacklo_epi8(b1, zero);
-                const __m256i tm = _mm256_add_epi16(_mm256_mullo_epi16(t16, wl), _mm256_mullo_epi16(tr16, wr));
-                const __m256i bm = _mm256_add_epi16(_mm256_mullo_epi16(b16, wl), _mm256_mullo_epi16(br16, wr));
-                const __m256i first = _mm256_srli_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(tm, bm), wv), 14);
-                const __m256i second = _mm256_srli_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi16(tm, bm), wv), 14);
+                const __m256i tm =
+                    _mm256_add_epi16(_mm256_mullo_epi16(t16, wl), _mm256_mullo_epi16(tr16, wr));
+                const __m256i bm =
+                    _mm256_add_epi16(_mm256_mullo_epi16(b16, wl), _mm256_mullo_epi16(br16, wr));
+                const __m256i first =
+                    _mm256_srli_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(tm, bm), wv), 14);
+                const __m256i second =
+                    _mm256_srli_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi16(tm, bm), wv), 14);
                 half[h] = _mm256_packs_epi32(first, second);
             } else {
-                half[h] = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(t16, wt), _mm256_mullo_epi16(b16, wb)), 7);
+                half[h] = _mm256_srli_epi16(
+                    _mm256_add_epi16(_mm256_mullo_epi16(t16, wt), _mm256_mullo_epi16(b16, wb)), 7);
             }
         }
         blend8(_mm256_packus_epi16(half[0], half[1]), out + i, draw, scaled);
@@ -453,17 +479,21 @@ HP_AVX2 void blendRowUnscaledAvx2(const uint32_t* top, const uint32_t* bottom, u
 
 // Two pixels of a transformed draw, each from its own four texels: 32-bit
 // lanes b g r a of the first in the low half, of the second in the high half.
-HP_AVX2 HP_INLINE __m256i samplePairAvx2(const SourceBits& src, int64_t u0, int64_t v0, int64_t u1, int64_t v1) {
+HP_AVX2 HP_INLINE __m256i samplePairAvx2(const SourceBits& src, int64_t u0, int64_t v0, int64_t u1,
+                                         int64_t v1) {
     const uint32_t* a = src.pixels + static_cast<std::ptrdiff_t>(v0 >> 16) * src.stride + (u0 >> 16);
     const uint32_t* b = src.pixels + static_cast<std::ptrdiff_t>(v1 >> 16) * src.stride + (u1 >> 16);
     const __m256i top = _mm256_cvtepu8_epi16(_mm_unpacklo_epi64(load2(a), load2(b)));
-    const __m256i bottom = _mm256_cvtepu8_epi16(_mm_unpacklo_epi64(load2(a + src.stride), load2(b + src.stride)));
+    const __m256i bottom =
+        _mm256_cvtepu8_epi16(_mm_unpacklo_epi64(load2(a + src.stride), load2(b + src.stride)));
     const int wy0 = weightOf(v0), wy1 = weightOf(v1);
-    const __m256i wb = _mm256_set_m128i(_mm_set1_epi16(static_cast<short>(wy1)), _mm_set1_epi16(static_cast<short>(wy0)));
+    const __m256i wb =
+        _mm256_set_m128i(_mm_set1_epi16(static_cast<short>(wy1)), _mm_set1_epi16(static_cast<short>(wy0)));
     const __m256i wt = _mm256_sub_epi16(_mm256_set1_epi16(128), wb);
     const __m256i col = _mm256_add_epi16(_mm256_mullo_epi16(top, wt), _mm256_mullo_epi16(bottom, wb));
     const __m256i sides = _mm256_unpacklo_epi16(col, _mm256_srli_si256(col, 8));
-    const __m256i w = _mm256_set_m128i(_mm_set1_epi32(weightPair(weightOf(u1))), _mm_set1_epi32(weightPair(weightOf(u0))));
+    const __m256i w =
+        _mm256_set_m128i(_mm_set1_epi32(weightPair(weightOf(u1))), _mm_set1_epi32(weightPair(weightOf(u0))));
     return _mm256_srli_epi32(_mm256_madd_epi16(sides, w), 14);
 }
 
@@ -476,7 +506,8 @@ HP_AVX2 void blendSpanAvx2(const SourceBits& src, uint32_t* out, int64_t n, int6
     for (; i + 8 <= n; i += 8, u += 8 * du, v += 8 * dv) {
         __m256i pairs[4];
         for (int k = 0; k < 4; ++k)
-            pairs[k] = samplePairAvx2(src, u + 2 * k * du, v + 2 * k * dv, u + (2 * k + 1) * du, v + (2 * k + 1) * dv);
+            pairs[k] = samplePairAvx2(src, u + 2 * k * du, v + 2 * k * dv, u + (2 * k + 1) * du,
+                                      v + (2 * k + 1) * dv);
         const __m256i bytes = _mm256_packus_epi16(_mm256_packs_epi32(pairs[0], pairs[1]),
                                                   _mm256_packs_epi32(pairs[2], pairs[3]));
         blend8(_mm256_permutevar8x32_epi32(bytes, order), out + i, draw, scaled);
@@ -496,13 +527,14 @@ bool useAvx2() {
 #endif
 
 template <bool Simd>
-void drawRows(const SourceBits& src, const TargetBits& dst, int x0, int y0, int x1, int y1, const BilinearDraw& draw) {
+void drawRows(const SourceBits& src, const TargetBits& dst, int x0, int y0, int x1, int y1,
+              const BilinearDraw& draw) {
     if (!src.pixels || !dst.pixels || src.width <= 0 || src.height <= 0 || x1 <= x0 || y1 <= y0) return;
     const bool scaled = !(draw.multiply[0] == 255 && draw.multiply[1] == 255 && draw.multiply[2] == 255 &&
                           draw.multiply[3] == 255);
 #if defined(__SSE2__)
-    const __m128i multiply = _mm_set_epi16(0, 0, 0, 0, draw.multiply[3], draw.multiply[2], draw.multiply[1],
-                                           draw.multiply[0]);
+    const __m128i multiply =
+        _mm_set_epi16(0, 0, 0, 0, draw.multiply[3], draw.multiply[2], draw.multiply[1], draw.multiply[0]);
     const Blend4 blend4(draw, scaled);
     // Axis-aligned draws, scaled by at most two texels a pixel: mixing the two
     // texel rows once per column costs less than four fetches per pixel.
@@ -521,8 +553,8 @@ void drawRows(const SourceBits& src, const TargetBits& dst, int x0, int y0, int 
             if ((q[0] | q[1] | q[2] | q[3]) == 0) return;
 #if defined(__SSE2__)
             if constexpr (Simd) {
-                blendSse2(bilinearSse2(load2(q), load2(q + 2), weightOf(u), weightOf(v)), row + i, multiply, scaled,
-                          draw.additive);
+                blendSse2(bilinearSse2(load2(q), load2(q + 2), weightOf(u), weightOf(v)), row + i, multiply,
+                          scaled, draw.additive);
                 return;
             }
 #endif
@@ -541,7 +573,8 @@ void drawRows(const SourceBits& src, const TargetBits& dst, int x0, int y0, int 
                 uint32_t* out = row + p.inner0;
                 const uint32_t* t = src.pixels + static_cast<std::ptrdiff_t>(v >> 16) * src.stride;
                 if (separable) {
-                    if (columns.u != p.u || columns.first != p.inner0 || columns.last != p.inner1 || columns.index.empty())
+                    if (columns.u != p.u || columns.first != p.inner0 || columns.last != p.inner1 ||
+                        columns.index.empty())
                         planColumns(p, columns);
                     mixed.resize(static_cast<size_t>(columns.columns) * 4);
                     const uint32_t* top = t + columns.column0;
@@ -560,9 +593,11 @@ void drawRows(const SourceBits& src, const TargetBits& dst, int x0, int y0, int 
                     const uint32_t* top = t + (u >> 16);
                     const int wx = weightOf(u), wy = weightOf(v);
                     if (avx2 && wx == 0)
-                        blendRowUnscaledAvx2<false>(top, top + src.stride, out, n, 0, wy, draw, scaled, blend4);
+                        blendRowUnscaledAvx2<false>(top, top + src.stride, out, n, 0, wy, draw, scaled,
+                                                    blend4);
                     else if (avx2)
-                        blendRowUnscaledAvx2<true>(top, top + src.stride, out, n, wx, wy, draw, scaled, blend4);
+                        blendRowUnscaledAvx2<true>(top, top + src.stride, out, n, wx, wy, draw, scaled,
+                                                   blend4);
                     else if (wx == 0)
                         blendRowUnscaled<false>(top, top + src.stride, out, n, 0, wy, blend4);
                     else
@@ -588,9 +623,11 @@ void drawRows(const SourceBits& src, const TargetBits& dst, int x0, int y0, int 
             if constexpr (Simd) {
                 const __m128i top = load2(t), bottom = load2(t + src.stride);
                 // Fully transparent texels leave the target as it is.
-                if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_unpacklo_epi64(top, bottom), _mm_setzero_si128())) == 0xFFFF)
+                if (_mm_movemask_epi8(
+                        _mm_cmpeq_epi32(_mm_unpacklo_epi64(top, bottom), _mm_setzero_si128())) == 0xFFFF)
                     continue;
-                blendSse2(bilinearSse2(top, bottom, weightOf(u), weightOf(v)), row + i, multiply, scaled, draw.additive);
+                blendSse2(bilinearSse2(top, bottom, weightOf(u), weightOf(v)), row + i, multiply, scaled,
+                          draw.additive);
                 continue;
             }
 #endif

@@ -1,7 +1,5 @@
 #include "engine/render/GlRenderer.h"
 
-#include "engine/render/GlProgram.h"
-
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
 
@@ -11,6 +9,7 @@
 #include <unordered_set>
 
 #include "engine/base/Log.h"
+#include "engine/render/GlProgram.h"
 
 namespace eng {
 
@@ -93,7 +92,8 @@ struct Program {
     GLint projection = -1, texture = -1, texelSize = -1, threshold = -1;
 
     bool build(bool stencilPass, std::string* error) {
-        id = linkGlProgram(kVertexShader, std::string(stencilPass ? "#define STENCIL_PASS 1\n" : "") + kFragmentShader,
+        id = linkGlProgram(kVertexShader,
+                           std::string(stencilPass ? "#define STENCIL_PASS 1\n" : "") + kFragmentShader,
                            {{kPosition, "a_position"},
                             {kTexel, "a_texel"},
                             {kColor, "a_color"},

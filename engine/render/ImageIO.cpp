@@ -1,7 +1,5 @@
 #include "engine/render/ImageIO.h"
 
-#include "engine/platform/FileUtils.h"
-
 #include <png.h>
 #include <sys/stat.h>
 
@@ -10,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+
+#include "engine/platform/FileUtils.h"
 
 namespace eng {
 
@@ -25,7 +25,9 @@ constexpr png_uint_32 kNativeFormat = PNG_FORMAT_BGRA;
 // Files above this are not images we ship; refuse instead of reading them whole.
 constexpr long kMaxPngFileBytes = 256L * 1024 * 1024;
 
-std::string failure(const std::string& name, const std::string& what) { return name + ": " + what; }
+std::string failure(const std::string& name, const std::string& what) {
+    return name + ": " + what;
+}
 
 bool setError(std::string* error, std::string message) {
     if (error) *error = std::move(message);

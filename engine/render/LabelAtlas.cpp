@@ -20,8 +20,8 @@ bool LabelAtlas::init(const std::string& text, const std::string& imageName, int
     setAnchorPoint(Vec2());
     startChar_ = startChar;
     if (itemWidth <= 0 || itemHeight <= 0) {
-        ENG_LOGE("number label \"%s\": character size %dx%d is not usable; it draws nothing", imageName.c_str(),
-                 itemWidth, itemHeight);
+        ENG_LOGE("number label \"%s\": character size %dx%d is not usable; it draws nothing",
+                 imageName.c_str(), itemWidth, itemHeight);
     } else {
         itemWidth_ = itemWidth;
         itemHeight_ = itemHeight;
@@ -64,8 +64,8 @@ void LabelAtlas::draw(RenderContext& ctx, const AffineTransform& world, float op
         if (index < 0 || index >= perRow * rows) continue;
         const int col = index % perRow, row = index / perRow;
         q.source = Rect(atlasRect_.origin.x + static_cast<float>(col * itemWidth_),
-                        atlasRect_.origin.y + static_cast<float>(row * itemHeight_), static_cast<float>(itemWidth_),
-                        static_cast<float>(itemHeight_));
+                        atlasRect_.origin.y + static_cast<float>(row * itemHeight_),
+                        static_cast<float>(itemWidth_), static_cast<float>(itemHeight_));
         q.dest = Rect(static_cast<float>(i) * itemWidth_, 0, static_cast<float>(itemWidth_),
                       static_cast<float>(itemHeight_));
         ctx.renderer->drawQuad(q);

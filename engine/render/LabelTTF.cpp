@@ -28,16 +28,16 @@ LabelTTF* LabelTTF::create(const std::string& text, const std::string& fontName,
     return create(text, fontName, fontSize, Size(), TextHAlign::Center, TextVAlign::Top);
 }
 
-LabelTTF* LabelTTF::create(const std::string& text, const std::string& fontName, float fontSize, const Size& box,
-                           TextHAlign hAlign, TextVAlign vAlign) {
+LabelTTF* LabelTTF::create(const std::string& text, const std::string& fontName, float fontSize,
+                           const Size& box, TextHAlign hAlign, TextVAlign vAlign) {
     auto* label = new LabelTTF();
     label->initWithText(text, fontName, fontSize, box, hAlign, vAlign);
     label->autorelease();
     return label;
 }
 
-bool LabelTTF::initWithText(const std::string& text, const std::string& fontName, float fontSize, const Size& box,
-                            TextHAlign hAlign, TextVAlign vAlign) {
+bool LabelTTF::initWithText(const std::string& text, const std::string& fontName, float fontSize,
+                            const Size& box, TextHAlign hAlign, TextVAlign vAlign) {
     Sprite::init();
     text_ = mapped(text);
     fontName_ = fontName;
@@ -98,9 +98,11 @@ void LabelTTF::rebuild() {
     RenderedText rendered;
     const std::string path = FileUtils::shared().fullPathForFilename(fontName_);
     if (path.empty()) {
-        ENG_LOGE("label: font \"%s\" not found; the label \"%s\" draws nothing", fontName_.c_str(), text_.c_str());
+        ENG_LOGE("label: font \"%s\" not found; the label \"%s\" draws nothing", fontName_.c_str(),
+                 text_.c_str());
     } else if (!(std::isfinite(fontSize_) && fontSize_ > 0)) {
-        ENG_LOGE("label: font size %g is not usable; the label \"%s\" draws nothing", fontSize_, text_.c_str());
+        ENG_LOGE("label: font size %g is not usable; the label \"%s\" draws nothing", fontSize_,
+                 text_.c_str());
     } else {
         TextStyle style;
         style.fontPath = path;

@@ -5,8 +5,8 @@
 #include <functional>
 #include <string>
 
-#include "engine/render/Sprite.h"
 #include "engine/render/LabelAtlas.h"
+#include "engine/render/Sprite.h"
 #include "engine/render/TextRasterizer.h"
 
 namespace eng {

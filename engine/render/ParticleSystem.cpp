@@ -15,8 +15,12 @@
 namespace eng {
 namespace {
 
-float randomMinus1To1() { return static_cast<float>(drand48Next() * 2.0 - 1.0); }
-float clamp01(float v) { return std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f); }
+float randomMinus1To1() {
+    return static_cast<float>(drand48Next() * 2.0 - 1.0);
+}
+float clamp01(float v) {
+    return std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f);
+}
 
 Color4F randomColor(const Color4F& base, const Color4F& var) {
     Color4F c;
@@ -109,7 +113,8 @@ bool ParticleSystem::loadFile(const std::string& plistName) {
     };
 
     const float maxParticles = num("maxParticles", 0);
-    setTotalParticles(static_cast<int>(std::clamp(maxParticles, -1.0f, static_cast<float>(kMaxParticles) + 1)));
+    setTotalParticles(
+        static_cast<int>(std::clamp(maxParticles, -1.0f, static_cast<float>(kMaxParticles) + 1)));
     setDuration(num("duration", kDurationInfinity));
     setLife(std::max(0.0f, num("particleLifespan", 1)));
     setLifeVar(num("particleLifespanVariance", 0));
@@ -141,9 +146,15 @@ bool ParticleSystem::loadFile(const std::string& plistName) {
     setBlendAdditive(num("blendAdditive", 0) != 0);
 
     switch (static_cast<int>(num("positionType", 0))) {
-        case 1: setPositionType(PositionType::Relative); break;
-        case 2: setPositionType(PositionType::Grouped); break;
-        default: setPositionType(PositionType::Free); break;
+        case 1:
+            setPositionType(PositionType::Relative);
+            break;
+        case 2:
+            setPositionType(PositionType::Grouped);
+            break;
+        default:
+            setPositionType(PositionType::Free);
+            break;
     }
     if (num("emitterType", 0) != 0)
         ENG_LOGW("particles \"%s\": emitter type %g is not supported; using gravity", plistName.c_str(),
@@ -360,10 +371,12 @@ void ParticleSystem::draw(RenderContext& ctx, const AffineTransform& world, floa
         auto channel = [](float c, uint8_t node) {
             return static_cast<uint8_t>(std::lround(clamp01(c) * node));
         };
-        q.tint = Color3B(channel(p.color.r, color_.r), channel(p.color.g, color_.g), channel(p.color.b, color_.b));
+        q.tint =
+            Color3B(channel(p.color.r, color_.r), channel(p.color.g, color_.g), channel(p.color.b, color_.b));
         q.opacity = alpha;
         q.dest = Rect(-p.size / 2, -p.size / 2, p.size, p.size);
-        q.transform = world * AffineTransform::translation(at.x, at.y) * AffineTransform::rotationClockwise(p.rotation);
+        q.transform =
+            world * AffineTransform::translation(at.x, at.y) * AffineTransform::rotationClockwise(p.rotation);
         ctx.renderer->drawQuad(q);
     }
 }

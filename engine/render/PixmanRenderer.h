@@ -112,10 +112,10 @@ private:
         PixelRect bounds;
     };
 
-    Surface target() const;               // what draws go to now
-    Surface target(size_t depth) const;   // what they go to with `depth` clip levels open
+    Surface target() const;              // what draws go to now
+    Surface target(size_t depth) const;  // what they go to with `depth` clip levels open
     PixelRect showable(size_t depth) const;
-    bool recording() const;               // the top clip's stencil draws are being held back
+    bool recording() const;  // the top clip's stencil draws are being held back
     void materialize(ClipLayer& layer, const PixelRect& bounds);
     std::shared_ptr<const StencilMask> keptStencil(const ClipLayer& layer, const PixelRect& bounds);
     void keepStencil(std::shared_ptr<StencilMask> made, ClipLayer& layer);
@@ -131,7 +131,7 @@ private:
     float scale_ = 1.0f;
     mutable std::vector<uint32_t> pixels_;  // mutable only for the deferred clear
     pixman_image_t* frame_ = nullptr;
-    std::vector<std::unique_ptr<ClipLayer>> layers_;  // pooled; the first depth_ are in use
+    std::vector<std::unique_ptr<ClipLayer>> layers_;      // pooled; the first depth_ are in use
     std::vector<std::shared_ptr<StencilMask>> stencils_;  // recent clips' stencils, kept as alpha
     uint64_t stencilUses_ = 0;
     size_t depth_ = 0;
@@ -142,10 +142,9 @@ private:
     PixelRect scissor_;
     Shift offset_;  // the pixel offset draws are placed with now
 
-
     bool reuse_ = true;
     bool frameOpen_ = false;
-    bool frameInFull_ = false;  // this frame no longer holds its draws
+    bool frameInFull_ = false;               // this frame no longer holds its draws
     std::vector<HeldDraw> held_, previous_;  // this frame's draws and the last drawn frame's
     bool previousValid_ = false;             // the framebuffer holds exactly `previous_`
     uint32_t previousClear_ = 0;

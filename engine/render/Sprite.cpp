@@ -7,7 +7,9 @@
 
 namespace eng {
 
-Sprite* Sprite::createEmpty() { return makeAutoreleased<Sprite>(); }
+Sprite* Sprite::createEmpty() {
+    return makeAutoreleased<Sprite>();
+}
 
 Sprite* Sprite::create(const std::string& name) {
     if (SpriteFrame* frame = SpriteFrameCache::shared().findFrame(name)) return createWithSpriteFrame(frame);

@@ -6,7 +6,8 @@ SpriteFrame* SpriteFrame::create(Texture2D* texture, const Rect& rect) {
     return create(texture, rect, Vec2(), rect.size);
 }
 
-SpriteFrame* SpriteFrame::create(Texture2D* texture, const Rect& rect, const Vec2& offset, const Size& originalSize) {
+SpriteFrame* SpriteFrame::create(Texture2D* texture, const Rect& rect, const Vec2& offset,
+                                 const Size& originalSize) {
     return makeAutoreleased<SpriteFrame>(texture, rect, offset, originalSize);
 }
 

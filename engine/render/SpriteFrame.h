@@ -13,7 +13,8 @@ namespace eng {
 class SpriteFrame : public Ref {
 public:
     static SpriteFrame* create(Texture2D* texture, const Rect& rect);
-    static SpriteFrame* create(Texture2D* texture, const Rect& rect, const Vec2& offset, const Size& originalSize);
+    static SpriteFrame* create(Texture2D* texture, const Rect& rect, const Vec2& offset,
+                               const Size& originalSize);
     bool init(Texture2D* texture, const Rect& rect, const Vec2& offset, const Size& originalSize);
 
     Texture2D* getTexture() const { return texture_; }

@@ -17,15 +17,17 @@ constexpr float kMaxPixelSize = 1024;
 
 // Scripts written without spaces: a line may break before or after any of these.
 bool breaksAnywhere(char32_t c) {
-    return (c >= 0x2E80 && c <= 0x9FFF) ||    // CJK radicals, kana, ideographs, CJK punctuation
-           (c >= 0xAC00 && c <= 0xD7AF) ||    // Hangul syllables
-           (c >= 0xF900 && c <= 0xFAFF) ||    // compatibility ideographs
-           (c >= 0xFE30 && c <= 0xFE4F) ||    // CJK compatibility forms
-           (c >= 0xFF00 && c <= 0xFFEF) ||    // full-width forms
-           (c >= 0x20000 && c <= 0x3FFFF);    // supplementary ideographs
+    return (c >= 0x2E80 && c <= 0x9FFF) ||  // CJK radicals, kana, ideographs, CJK punctuation
+           (c >= 0xAC00 && c <= 0xD7AF) ||  // Hangul syllables
+           (c >= 0xF900 && c <= 0xFAFF) ||  // compatibility ideographs
+           (c >= 0xFE30 && c <= 0xFE4F) ||  // CJK compatibility forms
+           (c >= 0xFF00 && c <= 0xFFEF) ||  // full-width forms
+           (c >= 0x20000 && c <= 0x3FFFF);  // supplementary ideographs
 }
 
-bool isSpace(char32_t c) { return c == ' ' || c == '\t' || c == 0x3000; }
+bool isSpace(char32_t c) {
+    return c == ' ' || c == '\t' || c == 0x3000;
+}
 
 // Closing punctuation never starts a line: it hangs at the end of the line
 // before instead (the usual rule for Chinese text).
@@ -198,7 +200,8 @@ RenderedText TextRasterizer::render(const std::string& utf8, const TextStyle& st
         size_t start = 0;
         while (true) {
             size_t nl = text.find(U'\n', start);
-            std::u32string para = text.substr(start, nl == std::u32string::npos ? std::u32string::npos : nl - start);
+            std::u32string para =
+                text.substr(start, nl == std::u32string::npos ? std::u32string::npos : nl - start);
             if (!para.empty() && para.back() == U'\r') para.pop_back();
             wrapParagraph(f, para, static_cast<long>(style.boxWidth) * 64, lines);
             if (nl == std::u32string::npos) break;

@@ -16,16 +16,16 @@ enum class TextHAlign { Left, Center, Right };
 enum class TextVAlign { Top, Center, Bottom };
 
 struct TextStyle {
-    std::string fontPath;   // a TrueType/OpenType file
-    float pixelSize = 20;   // em size in pixels
-    int boxWidth = 0;       // 0: as wide as the longest line; otherwise lines wrap within it
-    int boxHeight = 0;      // 0: as tall as the lines
+    std::string fontPath;  // a TrueType/OpenType file
+    float pixelSize = 20;  // em size in pixels
+    int boxWidth = 0;      // 0: as wide as the longest line; otherwise lines wrap within it
+    int boxHeight = 0;     // 0: as tall as the lines
     TextHAlign hAlign = TextHAlign::Left;
     TextVAlign vAlign = TextVAlign::Top;
 };
 
 struct RenderedText {
-    Image image;         // empty on failure or for empty text without a box
+    Image image;  // empty on failure or for empty text without a box
     int lineCount = 0;
     int lineHeight = 0;  // pixels from one baseline to the next
 };

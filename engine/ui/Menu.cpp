@@ -20,8 +20,8 @@ void MenuItem::activate() {
 }
 
 Rect MenuItem::rect() const {
-    return Rect(position_.x - contentSize_.width * anchorPoint_.x, position_.y - contentSize_.height * anchorPoint_.y,
-                contentSize_.width, contentSize_.height);
+    return Rect(position_.x - contentSize_.width * anchorPoint_.x,
+                position_.y - contentSize_.height * anchorPoint_.y, contentSize_.width, contentSize_.height);
 }
 
 // ---- MenuItemSprite ----------------------------------------------------------
@@ -96,7 +96,8 @@ Sprite* imageNamed(const std::string& name) {
 }
 }  // namespace
 
-MenuItemImage* MenuItemImage::create(const std::string& normal, const std::string& selected, MenuCallback cb) {
+MenuItemImage* MenuItemImage::create(const std::string& normal, const std::string& selected,
+                                     MenuCallback cb) {
     auto* item = new MenuItemImage();
     item->initWithNames(normal, selected, std::move(cb));
     item->autorelease();
@@ -104,7 +105,8 @@ MenuItemImage* MenuItemImage::create(const std::string& normal, const std::strin
 }
 
 bool MenuItemImage::initWithNames(const std::string& normal, const std::string& selected, MenuCallback cb) {
-    return initWithSprites(imageNamed(normal), selected.empty() ? nullptr : imageNamed(selected), std::move(cb));
+    return initWithSprites(imageNamed(normal), selected.empty() ? nullptr : imageNamed(selected),
+                           std::move(cb));
 }
 
 // ---- MenuItemToggle ----------------------------------------------------------
@@ -127,7 +129,9 @@ bool MenuItemToggle::initWithItems(MenuCallback cb, const std::vector<MenuItem*>
     return true;
 }
 
-MenuItem* MenuItemToggle::getSelectedItem() const { return index_ < items_.size() ? items_[index_].get() : nullptr; }
+MenuItem* MenuItemToggle::getSelectedItem() const {
+    return index_ < items_.size() ? items_[index_].get() : nullptr;
+}
 
 void MenuItemToggle::showCurrent() {
     // Only the current sub-item is a child; the others wait off the tree.
@@ -210,7 +214,9 @@ bool Menu::initWithItems(const std::vector<MenuItem*>& items) {
     return true;
 }
 
-void Menu::registerWithTouchDispatcher() { addTargetedTouchHandler(kHandlerPriority, true); }
+void Menu::registerWithTouchDispatcher() {
+    addTargetedTouchHandler(kHandlerPriority, true);
+}
 
 MenuItem* Menu::itemForTouch(Touch* touch) const {
     if (!touch) return nullptr;

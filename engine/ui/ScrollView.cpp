@@ -15,7 +15,9 @@ constexpr float kDecelerationPerFrame = 0.95f;
 constexpr float kStopDistance = 1.0f;
 }  // namespace
 
-ScrollView* ScrollView::create() { return makeAutoreleased<ScrollView>(); }
+ScrollView* ScrollView::create() {
+    return makeAutoreleased<ScrollView>();
+}
 
 ScrollView* ScrollView::create(const Size& viewSize, Node* container) {
     auto* view = new ScrollView();
@@ -27,7 +29,9 @@ ScrollView* ScrollView::create(const Size& viewSize, Node* container) {
     return view;
 }
 
-bool ScrollView::init() { return initWithViewSize(Director::getInstance()->getWinSize(), nullptr); }
+bool ScrollView::init() {
+    return initWithViewSize(Director::getInstance()->getWinSize(), nullptr);
+}
 
 bool ScrollView::initWithViewSize(const Size& viewSize, Node* container) {
     if (!Layer::init()) return false;
@@ -42,7 +46,9 @@ void ScrollView::setViewSize(const Size& size) {
     Layer::setContentSize(size);
 }
 
-void ScrollView::setContentSize(const Size& size) { setViewSize(size); }
+void ScrollView::setContentSize(const Size& size) {
+    setViewSize(size);
+}
 
 void ScrollView::setContainer(Node* container) {
     if (!container || container == container_.get()) return;
@@ -80,14 +86,19 @@ Vec2 ScrollView::clampOffset(const Vec2& offset) const {
 
 Vec2 ScrollView::alongDirection(const Vec2& v) const {
     switch (direction_) {
-        case Direction::Horizontal: return {v.x, 0.0f};
-        case Direction::Vertical: return {0.0f, v.y};
-        case Direction::Both: break;
+        case Direction::Horizontal:
+            return {v.x, 0.0f};
+        case Direction::Vertical:
+            return {0.0f, v.y};
+        case Direction::Both:
+            break;
     }
     return v;
 }
 
-Vec2 ScrollView::getContentOffset() const { return container_ ? container_->getPosition() : Vec2(); }
+Vec2 ScrollView::getContentOffset() const {
+    return container_ ? container_->getPosition() : Vec2();
+}
 
 void ScrollView::setContentOffset(const Vec2& offset, bool animated) {
     if (!container_) return;
@@ -116,7 +127,9 @@ bool ScrollView::isAnimatingOffset() const {
     return container_ && container_->getActionByTag(kOffsetActionTag) != nullptr;
 }
 
-bool ScrollView::isDecelerating() const { return isScheduled(kDecelerateKey); }
+bool ScrollView::isDecelerating() const {
+    return isScheduled(kDecelerateKey);
+}
 
 void ScrollView::relocateContainer(bool animated) {
     Vec2 now = getContentOffset();
@@ -124,7 +137,9 @@ void ScrollView::relocateContainer(bool animated) {
     if (inside != now) setContentOffset(inside, animated);
 }
 
-void ScrollView::registerWithTouchDispatcher() { addTargetedTouchHandler(touchPriority_, false); }
+void ScrollView::registerWithTouchDispatcher() {
+    addTargetedTouchHandler(touchPriority_, false);
+}
 
 bool ScrollView::onTouchBegan(Touch* touch) {
     if (touch_ || !running_ || !container_) return false;
@@ -165,8 +180,7 @@ void ScrollView::onTouchMoved(Touch* touch) {
 void ScrollView::onTouchEnded(Touch* touch) {
     if (touch != touch_) return;
     touch_ = nullptr;
-    if (touchMoved_)
-        schedule(kDecelerateKey, [this](float dt) { decelerate(dt); });
+    if (touchMoved_) schedule(kDecelerateKey, [this](float dt) { decelerate(dt); });
 }
 
 void ScrollView::onTouchCancelled(Touch* touch) {

@@ -37,7 +37,9 @@ Mix_Music* SdlAudioEngine::loadMusic(const std::string& file) {
     }
     std::string path = eng::FileUtils::shared().fullPathForFilename(file);
     music_ = path.empty() ? nullptr : Mix_LoadMUS(path.c_str());
-    if (!music_) ENG_LOGW("audio: cannot load music %s: %s", file.c_str(), path.empty() ? "not found" : Mix_GetError());
+    if (!music_)
+        ENG_LOGW("audio: cannot load music %s: %s", file.c_str(),
+                 path.empty() ? "not found" : Mix_GetError());
     musicFile_ = music_ ? file : std::string();
     return music_;
 }
@@ -47,7 +49,8 @@ Mix_Chunk* SdlAudioEngine::loadChunk(const std::string& file) {
     std::string path = eng::FileUtils::shared().fullPathForFilename(file);
     Mix_Chunk* chunk = path.empty() ? nullptr : Mix_LoadWAV(path.c_str());
     if (!chunk) {
-        ENG_LOGW("audio: cannot load effect %s: %s", file.c_str(), path.empty() ? "not found" : Mix_GetError());
+        ENG_LOGW("audio: cannot load effect %s: %s", file.c_str(),
+                 path.empty() ? "not found" : Mix_GetError());
         return nullptr;
     }
     chunks_[file] = chunk;
@@ -80,7 +83,9 @@ void SdlAudioEngine::pauseBackgroundMusic() {
 void SdlAudioEngine::resumeBackgroundMusic() {
     if (open_) Mix_ResumeMusic();
 }
-bool SdlAudioEngine::isBackgroundMusicPlaying() const { return open_ && Mix_PlayingMusic() && !Mix_PausedMusic(); }
+bool SdlAudioEngine::isBackgroundMusicPlaying() const {
+    return open_ && Mix_PlayingMusic() && !Mix_PausedMusic();
+}
 
 void SdlAudioEngine::applyBackgroundMusicVolume(float volume) {
     musicVolume_ = volume;

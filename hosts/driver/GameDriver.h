@@ -30,13 +30,13 @@ struct DriverOptions {
     int height = 640;
     eng::AspectRange aspects = eng::kPhoneAspects;  // the window's rule: outside it, bars
     double epochSeconds = 1.7e9;  // the fixed wall clock the game seeds its random numbers from
-    bool render = true;         // draw frames (off for faster logic-only tests)
+    bool render = true;           // draw frames (off for faster logic-only tests)
     // What draws them: the CPU renderer, or OpenGL ES 2 through an EGL context
     // with no window (Mesa's surfaceless platform); without EGL the CPU
     // renderer draws, with a log line.
     enum class Renderer { Cpu, Gl };
     Renderer renderer = Renderer::Cpu;
-    bool launch = true;         // run the launch (main menu) at construction
+    bool launch = true;           // run the launch (main menu) at construction
     std::string language = "zh";  // "zh" or "en" (Language::set); the locale is the hosts' business
     // A scene waiting for pictures decoded off the engine thread enters at the
     // next frame, as if decoding took no time, so frames do not depend on the

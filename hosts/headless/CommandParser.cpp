@@ -1,7 +1,5 @@
 #include "hosts/headless/CommandParser.h"
 
-#include "engine/base/JsonText.h"
-
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -10,10 +8,14 @@
 #include <limits>
 #include <optional>
 
+#include "engine/base/JsonText.h"
+
 namespace hp::headless {
 namespace {
 
-bool isSpace(char c) { return c == ' ' || c == '\t'; }
+bool isSpace(char c) {
+    return c == ' ' || c == '\t';
+}
 
 std::vector<std::string_view> tokens(std::string_view s) {
     std::vector<std::string_view> out;
@@ -122,20 +124,22 @@ struct Parser {
         size_t n = t.size() - 1;
         if (n >= lo && n <= hi) return true;
         std::string want = lo == hi ? std::to_string(lo) : std::to_string(lo) + " to " + std::to_string(hi);
-        return fail(std::string(t[0]) + ": expected " + want + " argument" + (hi == 1 ? "" : "s") +
-                    ", got " + std::to_string(n));
+        return fail(std::string(t[0]) + ": expected " + want + " argument" + (hi == 1 ? "" : "s") + ", got " +
+                    std::to_string(n));
     }
     bool number(size_t i, double& out, double limit, const char* what) {
         auto v = toDouble(t[i], limit);
-        if (!v) return fail(std::string(t[0]) + ": " + what + " is not a finite number within ±" + jsonNumber(limit) +
-                            ": " + std::string(t[i].substr(0, 64)));
+        if (!v)
+            return fail(std::string(t[0]) + ": " + what + " is not a finite number within ±" +
+                        jsonNumber(limit) + ": " + std::string(t[i].substr(0, 64)));
         out = *v;
         return true;
     }
     bool integer(size_t i, long& out, long lo, long hi, const char* what) {
         auto v = toLong(t[i], lo, hi);
-        if (!v) return fail(std::string(t[0]) + ": " + what + " must be an integer from " + std::to_string(lo) +
-                            " to " + std::to_string(hi) + ": " + std::string(t[i].substr(0, 64)));
+        if (!v)
+            return fail(std::string(t[0]) + ": " + what + " must be an integer from " + std::to_string(lo) +
+                        " to " + std::to_string(hi) + ": " + std::string(t[i].substr(0, 64)));
         out = *v;
         return true;
     }
@@ -177,15 +181,22 @@ ParseResult parseCommand(std::string_view line) {
         ok = p.t.size() >= 2 || p.fail("touch: expected PHASE ID X Y [ID X Y ...]");
         if (ok) {
             std::string_view ph = p.t[1];
-            if (ph == "down") c.phase = eng::TouchPhase::Began;
-            else if (ph == "move") c.phase = eng::TouchPhase::Moved;
-            else if (ph == "up") c.phase = eng::TouchPhase::Ended;
-            else if (ph == "cancel") c.phase = eng::TouchPhase::Cancelled;
-            else ok = p.fail("touch: phase must be down, move, up or cancel: " + std::string(ph.substr(0, 64)));
+            if (ph == "down")
+                c.phase = eng::TouchPhase::Began;
+            else if (ph == "move")
+                c.phase = eng::TouchPhase::Moved;
+            else if (ph == "up")
+                c.phase = eng::TouchPhase::Ended;
+            else if (ph == "cancel")
+                c.phase = eng::TouchPhase::Cancelled;
+            else
+                ok =
+                    p.fail("touch: phase must be down, move, up or cancel: " + std::string(ph.substr(0, 64)));
         }
         size_t rest = p.t.size() - 2;
         if (ok && (rest == 0 || rest % 3 != 0)) ok = p.fail("touch: fingers come as ID X Y triples");
-        if (ok && rest / 3 > static_cast<size_t>(kMaxFingers)) ok = p.fail("touch: at most " + std::to_string(kMaxFingers) + " fingers");
+        if (ok && rest / 3 > static_cast<size_t>(kMaxFingers))
+            ok = p.fail("touch: at most " + std::to_string(kMaxFingers) + " fingers");
         for (size_t i = 2; ok && i < p.t.size(); i += 3) {
             Finger f;
             long id = 0;
@@ -206,23 +217,29 @@ ParseResult parseCommand(std::string_view line) {
         if (ok && p.t.size() == 6) c.count = static_cast<int>(n);
     } else if (verb == "accel") {
         c.kind = CommandKind::Accel;
-        ok = p.arity(3, 3) && p.number(1, c.ax, kMaxAcceleration, "x") && p.number(2, c.ay, kMaxAcceleration, "y") &&
-             p.number(3, c.az, kMaxAcceleration, "z");
+        ok = p.arity(3, 3) && p.number(1, c.ax, kMaxAcceleration, "x") &&
+             p.number(2, c.ay, kMaxAcceleration, "y") && p.number(3, c.az, kMaxAcceleration, "z");
     } else if (verb == "key") {
         c.kind = CommandKind::Key;
         ok = p.arity(1, 1);
         if (ok) {
-            if (p.t[1] == "back") c.back = true;
-            else if (p.t[1] == "menu") c.back = false;
-            else ok = p.fail("key: expected back or menu");
+            if (p.t[1] == "back")
+                c.back = true;
+            else if (p.t[1] == "menu")
+                c.back = false;
+            else
+                ok = p.fail("key: expected back or menu");
         }
     } else if (verb == "lifecycle") {
         c.kind = CommandKind::Lifecycle;
         ok = p.arity(1, 1);
         if (ok) {
-            if (p.t[1] == "background") c.background = true;
-            else if (p.t[1] == "foreground") c.background = false;
-            else ok = p.fail("lifecycle: expected background or foreground");
+            if (p.t[1] == "background")
+                c.background = true;
+            else if (p.t[1] == "foreground")
+                c.background = false;
+            else
+                ok = p.fail("lifecycle: expected background or foreground");
         }
     } else if (verb == "host") {
         c.kind = CommandKind::Host;
@@ -234,9 +251,10 @@ ParseResult parseCommand(std::string_view line) {
         ok = p.arity(1, 1) && p.integer(1, n, kIntMin, kIntMax, "TAG");
         c.tag = static_cast<int>(n);
     } else if (verb == "tree" || verb == "events" || verb == "state" || verb == "quit") {
-        c.kind = verb == "tree" ? CommandKind::Tree
-               : verb == "events" ? CommandKind::Events
-               : verb == "state" ? CommandKind::State : CommandKind::Quit;
+        c.kind = verb == "tree"     ? CommandKind::Tree
+                 : verb == "events" ? CommandKind::Events
+                 : verb == "state"  ? CommandKind::State
+                                    : CommandKind::Quit;
         ok = p.arity(0, 0);
     } else if (verb == "find") {
         c.kind = CommandKind::Find;
@@ -245,7 +263,8 @@ ParseResult parseCommand(std::string_view line) {
     } else if (verb == "shot") {
         c.kind = CommandKind::Shot;
         // The path is the rest of the line, so it may contain spaces.
-        std::string_view rest = trim(line.substr(static_cast<size_t>(p.t[0].data() + p.t[0].size() - line.data())));
+        std::string_view rest =
+            trim(line.substr(static_cast<size_t>(p.t[0].data() + p.t[0].size() - line.data())));
         ok = !rest.empty() || p.fail("shot: expected PATH");
         if (ok && rest.find('\0') != std::string_view::npos) ok = p.fail("shot: PATH contains a NUL byte");
         c.name = std::string(rest);
@@ -260,7 +279,9 @@ ParseResult parseCommand(std::string_view line) {
     return r;
 }
 
-std::string jsonString(std::string_view s) { return eng::jsonQuoted(s); }
+std::string jsonString(std::string_view s) {
+    return eng::jsonQuoted(s);
+}
 
 std::string jsonNumber(double v) {
     if (!std::isfinite(v)) return "null";

@@ -13,8 +13,22 @@
 namespace hp::headless {
 
 enum class CommandKind {
-    Step, Wait, Touch, Tap, Drag, Accel, Key, Lifecycle, Host, Goto,
-    Tree, Find, Events, State, Shot, Quit,
+    Step,
+    Wait,
+    Touch,
+    Tap,
+    Drag,
+    Accel,
+    Key,
+    Lifecycle,
+    Host,
+    Goto,
+    Tree,
+    Find,
+    Events,
+    State,
+    Shot,
+    Quit,
 };
 
 struct Finger {
@@ -25,17 +39,17 @@ struct Finger {
 
 struct Command {
     CommandKind kind = CommandKind::Quit;
-    int count = 1;             // step N, drag N
-    double seconds = 0;        // wait
+    int count = 1;                                   // step N, drag N
+    double seconds = 0;                              // wait
     eng::TouchPhase phase = eng::TouchPhase::Began;  // touch
-    std::vector<Finger> fingers;  // touch
-    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // tap (x1, y1), drag
-    double ax = 0, ay = 0, az = 0;          // accel
-    bool back = false;         // key: back (else menu)
-    bool background = false;   // lifecycle: background (else foreground)
-    std::string name;          // host NAME, find NAME, shot PATH
-    long value = 0;            // host VALUE
-    int tag = 0;               // goto
+    std::vector<Finger> fingers;                     // touch
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;           // tap (x1, y1), drag
+    double ax = 0, ay = 0, az = 0;                   // accel
+    bool back = false;                               // key: back (else menu)
+    bool background = false;                         // lifecycle: background (else foreground)
+    std::string name;                                // host NAME, find NAME, shot PATH
+    long value = 0;                                  // host VALUE
+    int tag = 0;                                     // goto
 };
 
 // Limits that keep one command from running the game for hours or asking for

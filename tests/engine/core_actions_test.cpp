@@ -53,7 +53,8 @@ TEST_F(ActionTest, RepeatForeverKeepsItsPeriodOverAThousandFrames) {
     std::vector<int> passes;
     int frame = 0;
     // Two thirds of a second per pass: 40 frames.
-    n->runAction(RepeatForever::create(Sequence::create(RotateBy::create(1.0f / 3, 120), RotateBy::create(1.0f / 3, -120),
+    n->runAction(RepeatForever::create(Sequence::create(RotateBy::create(1.0f / 3, 120),
+                                                        RotateBy::create(1.0f / 3, -120),
                                                         CallFunc::create([&] { passes.push_back(frame); }))));
     for (frame = 1; frame <= 1000; ++frame) {
         director->step(kFrame);
@@ -65,14 +66,16 @@ TEST_F(ActionTest, RepeatForeverKeepsItsPeriodOverAThousandFrames) {
         }
     }
     ASSERT_EQ(passes.size(), 25u);
-    for (std::size_t i = 0; i < passes.size(); ++i) EXPECT_NEAR(passes[i], 40 * static_cast<int>(i + 1), 1) << i;
+    for (std::size_t i = 0; i < passes.size(); ++i)
+        EXPECT_NEAR(passes[i], 40 * static_cast<int>(i + 1), 1) << i;
     EXPECT_EQ(passes.back(), 1000);
 }
 
 TEST_F(ActionTest, RepeatRunsItsActionNTimesThenEnds) {
     Node* n = addNode();
     int calls = 0;
-    n->runAction(Repeat::create(Sequence::create(MoveBy::create(0.1f, Vec2(10, 0)), CallFunc::create([&] { ++calls; })), 3));
+    n->runAction(Repeat::create(
+        Sequence::create(MoveBy::create(0.1f, Vec2(10, 0)), CallFunc::create([&] { ++calls; })), 3));
     frames(17);
     EXPECT_EQ(calls, 2);
     frames(1);
@@ -143,8 +146,8 @@ TEST(Ease, ShapesOfTheCurves) {
     }
     EXPECT_GT(maxBackOut, 1.05f);  // overshoots, then settles
     EXPECT_LT(maxBackOut, 1.15f);
-    EXPECT_LT(minBackIn, -0.05f);  // pulls back first
-    EXPECT_LE(maxBounce, 1.0f + 1e-5f);  // bounces never pass the end
+    EXPECT_LT(minBackIn, -0.05f);                         // pulls back first
+    EXPECT_LE(maxBounce, 1.0f + 1e-5f);                   // bounces never pass the end
     EXPECT_NEAR(ease::bounceOut(1 / 2.75f), 1.0f, 1e-4);  // first landing
     EXPECT_NEAR(ease::easeOut(0.25f, 2.0f), 0.5f, 1e-6);
     // The in-out elastic is point-symmetric about its middle.

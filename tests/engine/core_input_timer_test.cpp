@@ -19,15 +19,21 @@ struct Handler : TargetedTouchDelegate {
     }
     void onTouchMoved(Touch* t) override { gLog.push_back(name + " moved " + std::to_string(t->getID())); }
     void onTouchEnded(Touch* t) override { gLog.push_back(name + " ended " + std::to_string(t->getID())); }
-    void onTouchCancelled(Touch* t) override { gLog.push_back(name + " cancelled " + std::to_string(t->getID())); }
+    void onTouchCancelled(Touch* t) override {
+        gLog.push_back(name + " cancelled " + std::to_string(t->getID()));
+    }
     std::string name;
     bool claims;
     std::function<void()> onBegan;
 };
 
 struct MultiHandler : StandardTouchDelegate {
-    void onTouchesBegan(const TouchSet& s) override { gLog.push_back("multi began " + std::to_string(s.size())); }
-    void onTouchesEnded(const TouchSet& s) override { gLog.push_back("multi ended " + std::to_string(s.size())); }
+    void onTouchesBegan(const TouchSet& s) override {
+        gLog.push_back("multi began " + std::to_string(s.size()));
+    }
+    void onTouchesEnded(const TouchSet& s) override {
+        gLog.push_back("multi ended " + std::to_string(s.size()));
+    }
 };
 
 class TouchTest : public EngineTest {
@@ -52,7 +58,8 @@ TEST_F(TouchTest, LowerPriorityNumbersGoFirstAndEqualOnesInArrivalOrder) {
     dispatcher->addTargetedDelegate(&early, 0, false);
     dispatcher->addTargetedDelegate(&second, -5, false);
     touch(TouchPhase::Began, 1, 0, 0);
-    EXPECT_EQ(gLog, (std::vector<std::string>{"first began 1", "second began 1", "early began 1", "late began 1"}));
+    EXPECT_EQ(gLog,
+              (std::vector<std::string>{"first began 1", "second began 1", "early began 1", "late began 1"}));
 }
 
 TEST_F(TouchTest, ATouchBelongsToTheHandlersThatClaimedIt) {
@@ -63,10 +70,14 @@ TEST_F(TouchTest, ATouchBelongsToTheHandlersThatClaimedIt) {
     };
     const Case cases[] = {
         {"swallowed", true, true, {"front began 1", "front moved 1", "front ended 1"}},
-        {"claimed, passed on", true, false,
+        {"claimed, passed on",
+         true,
+         false,
          {"front began 1", "back began 1", "multi began 1", "front moved 1", "back moved 1", "front ended 1",
           "back ended 1", "multi ended 1"}},
-        {"declined", false, true,
+        {"declined",
+         false,
+         true,
          {"front began 1", "back began 1", "multi began 1", "back moved 1", "back ended 1", "multi ended 1"}},
     };
     for (const Case& c : cases) {
@@ -105,8 +116,8 @@ TEST_F(TouchTest, TwoFingersAreRoutedSeparately) {
     touch(TouchPhase::Began, 2, 0, 0);
     touch(TouchPhase::Ended, 2, 0, 0);
     touch(TouchPhase::Ended, 1, 0, 0);
-    EXPECT_EQ(gLog, (std::vector<std::string>{"left began 1", "left began 2", "right began 2", "right ended 2",
-                                              "left ended 1"}));
+    EXPECT_EQ(gLog, (std::vector<std::string>{"left began 1", "left began 2", "right began 2",
+                                              "right ended 2", "left ended 1"}));
 }
 
 TEST_F(TouchTest, HandlersAddedDuringDispatchWaitForTheNextTouch) {
@@ -121,7 +132,8 @@ TEST_F(TouchTest, HandlersAddedDuringDispatchWaitForTheNextTouch) {
     touch(TouchPhase::Ended, 1, 0, 0);
     adder.onBegan = nullptr;
     touch(TouchPhase::Began, 2, 0, 0);
-    EXPECT_EQ(gLog, (std::vector<std::string>{"adder began 1", "adder ended 1", "added began 2", "adder began 2"}));
+    EXPECT_EQ(gLog,
+              (std::vector<std::string>{"adder began 1", "adder ended 1", "added began 2", "adder began 2"}));
 }
 
 // ---- timers ------------------------------------------------------------------------
@@ -133,9 +145,12 @@ TEST_F(TimerTest, ScheduleFiresOnItsFrames) {
     scene->addChild(n);
     std::vector<int> every, limited, once;
     int frame = 0;
-    n->schedule("every", [&](float) { every.push_back(frame); }, 0.5f);
-    n->schedule("limited", [&](float) { limited.push_back(frame); }, 0.25f, 2, 1.0f);
-    n->scheduleOnce("once", [&](float) { once.push_back(frame); }, 0.25f);
+    n->schedule(
+        "every", [&](float) { every.push_back(frame); }, 0.5f);
+    n->schedule(
+        "limited", [&](float) { limited.push_back(frame); }, 0.25f, 2, 1.0f);
+    n->scheduleOnce(
+        "once", [&](float) { once.push_back(frame); }, 0.25f);
     for (frame = 1; frame <= 150; ++frame) director->step(kFrame);
     EXPECT_EQ(every, (std::vector<int>{30, 60, 90, 120, 150}));
     EXPECT_EQ(limited, (std::vector<int>{60, 75, 90}));  // after the delay, then two repeats

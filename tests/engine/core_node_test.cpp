@@ -152,12 +152,13 @@ TEST_F(LifecycleTest, EnterAndExitReachChildrenInOrder) {
     parent->addChild(Probe::make("b"), -1);
     EXPECT_TRUE(gLog.empty());  // nothing happens off the stage
     scene->addChild(parent);
-    EXPECT_EQ(gLog, (std::vector<std::string>{"enter p", "enter b", "enter a", "ready b", "ready a", "ready p"}));
+    EXPECT_EQ(gLog,
+              (std::vector<std::string>{"enter p", "enter b", "enter a", "ready b", "ready a", "ready p"}));
     EXPECT_TRUE(parent->getChildByTag(Node::kInvalidTag)->isRunning());
     gLog.clear();
     parent->removeFromParent();
-    EXPECT_EQ(gLog, (std::vector<std::string>{"leaving p", "leaving b", "leaving a", "exit p", "exit b", "exit a",
-                                              "cleanup p", "cleanup b", "cleanup a"}));
+    EXPECT_EQ(gLog, (std::vector<std::string>{"leaving p", "leaving b", "leaving a", "exit p", "exit b",
+                                              "exit a", "cleanup p", "cleanup b", "cleanup a"}));
     EXPECT_FALSE(parent->isRunning());
 }
 

@@ -10,9 +10,8 @@ constexpr int kW = 21, kH = 6;
 
 // A white stencil whose alpha rises from 0 at column 0 to 1 at column 20.
 Sprite* rampStencil() {
-    Sprite* s = Sprite::createWithTexture(nodetest::makeTexture(kW, kH, [](int x, int) {
-        return Color4B(255, 255, 255, static_cast<uint8_t>(x * 255 / (kW - 1)));
-    }));
+    Sprite* s = Sprite::createWithTexture(nodetest::makeTexture(
+        kW, kH, [](int x, int) { return Color4B(255, 255, 255, static_cast<uint8_t>(x * 255 / (kW - 1))); }));
     s->setAnchorPoint(Vec2());
     return s;
 }
@@ -31,7 +30,7 @@ TEST_F(EngineTest, ClippingShowsContentWhereStencilAlphaExceedsThreshold) {
     struct Case {
         float threshold;  // < 0: the default
         bool inverted;
-        int firstShown, lastShown;  // columns that must show the content
+        int firstShown, lastShown;    // columns that must show the content
         int firstHidden, lastHidden;  // columns that must stay empty
     };
     const Case cases[] = {
@@ -48,7 +47,8 @@ TEST_F(EngineTest, ClippingShowsContentWhereStencilAlphaExceedsThreshold) {
         for (int row = 0; row < kH; ++row) {
             for (int x = c.firstShown; x <= c.lastShown; ++x)
                 EXPECT_TRUE(nodetest::near(f.at(x, row), nodetest::Px{255, 255, 0, 0}, 1)) << "column " << x;
-            for (int x = c.firstHidden; x <= c.lastHidden; ++x) EXPECT_EQ(f.at(x, row).a, 0) << "column " << x;
+            for (int x = c.firstHidden; x <= c.lastHidden; ++x)
+                EXPECT_EQ(f.at(x, row).a, 0) << "column " << x;
         }
     }
 }

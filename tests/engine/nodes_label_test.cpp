@@ -28,7 +28,10 @@ protected:
 
 struct Ink {
     int minX = 1 << 30, maxX = -1;
-    void add(int x) { minX = std::min(minX, x); maxX = std::max(maxX, x); }
+    void add(int x) {
+        minX = std::min(minX, x);
+        maxX = std::max(maxX, x);
+    }
     double mid() const { return (minX + maxX + 1) / 2.0; }
     int width() const { return maxX - minX + 1; }
 };
@@ -37,7 +40,8 @@ struct Ink {
 
 TEST_F(LabelTest, TwoLinesCentredInABox) {
     if (!std::filesystem::exists(std::string(kFontDir) + "/" + kFont)) GTEST_SKIP() << "font not installed";
-    LabelTTF* label = LabelTTF::create("Hi\nHello", kFont, 20, Size(120, 80), TextHAlign::Center, TextVAlign::Center);
+    LabelTTF* label =
+        LabelTTF::create("Hi\nHello", kFont, 20, Size(120, 80), TextHAlign::Center, TextVAlign::Center);
     label->setColor(Color3B(255, 0, 0));
     EXPECT_EQ(label->getContentSize(), Size(120, 80));
     EXPECT_EQ(label->getAnchorPoint(), Vec2(0.5f, 0.5f));
@@ -112,7 +116,8 @@ TEST_F(EngineTest, NumberLabelDrawsOneCellPerCharacter) {
         auto v = static_cast<uint8_t>(20 * ((x - 2) / 3 + 1));
         return Color4B(v, v, v, 255);
     });
-    SpriteFrameCache::shared().addSpriteFrame(SpriteFrame::create(texture, Rect(2, 0, 30, 5)), "nodes_digits.png");
+    SpriteFrameCache::shared().addSpriteFrame(SpriteFrame::create(texture, Rect(2, 0, 30, 5)),
+                                              "nodes_digits.png");
     LabelAtlas* label = LabelAtlas::create("90:7", "nodes_digits.png", 3, 5, '0');
     EXPECT_EQ(label->getContentSize(), Size(12, 5));
     EXPECT_EQ(label->getAnchorPoint(), Vec2(0, 0));

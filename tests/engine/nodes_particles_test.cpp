@@ -211,7 +211,8 @@ TEST_F(EngineTest, EmitterFromAPropertyList) {
     frames(30);
     EXPECT_GT(p->getParticleCount(), 5);
 
-    for (const std::string& name : {dir.file("nodes_broken.plist"), std::string("nodes_missing_emitter.plist")}) {
+    for (const std::string& name :
+         {dir.file("nodes_broken.plist"), std::string("nodes_missing_emitter.plist")}) {
         SCOPED_TRACE(name);
         ParticleSystem* bad = ParticleSystem::createWithFile(name);
         ASSERT_NE(bad, nullptr);

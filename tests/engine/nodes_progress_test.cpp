@@ -104,8 +104,8 @@ TEST_F(EngineTest, ProgressActionFillsTheHeart) {
 TEST_F(EngineTest, RadialProgressOfATrimmedFrameTurnsAboutThePictureCentre) {
     Texture2D* texels = nodetest::solidTexture(kSide / 2, kSide / 2, Color4B(255, 255, 255, 255));
     // Untrimmed 40x40, texels placed at the bottom left (offset from the top left).
-    SpriteFrame* frame = SpriteFrame::create(texels, Rect(0, 0, kSide / 2, kSide / 2), Vec2(0, kSide / 2),
-                                             Size(kSide, kSide));
+    SpriteFrame* frame =
+        SpriteFrame::create(texels, Rect(0, 0, kSide / 2, kSide / 2), Vec2(0, kSide / 2), Size(kSide, kSide));
     ProgressTimer* p = ProgressTimer::create(Sprite::createWithSpriteFrame(frame));
     p->setPosition(kSide / 2.0f, kSide / 2.0f);
     p->setPercentage(75);

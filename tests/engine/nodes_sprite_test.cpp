@@ -20,7 +20,9 @@ Texture2D* quadrants() {
     });
 }
 
-Px opaque(Color4B c) { return {255, c.r, c.g, c.b}; }
+Px opaque(Color4B c) {
+    return {255, c.r, c.g, c.b};
+}
 
 }  // namespace
 
@@ -74,10 +76,10 @@ TEST_F(EngineTest, SpriteTintAndOpacityMultiplyTheTexels) {
     root->addChild(s);
     nodetest::Frame f = nodetest::render(root, 20, 20);
     // Premultiplied: each channel is colour x tint x 0.5.
-    EXPECT_TRUE(nodetest::near(f.at(7, 9), Px{128, 128, 0, 0}, 2));   // red
-    EXPECT_TRUE(nodetest::near(f.at(12, 9), Px{128, 0, 64, 0}, 2));   // green
-    EXPECT_TRUE(nodetest::near(f.at(7, 10), Px{128, 0, 0, 0}, 2));    // blue tinted away
-    EXPECT_TRUE(nodetest::near(f.at(12, 10), Px{128, 128, 64, 0}, 2)); // white
+    EXPECT_TRUE(nodetest::near(f.at(7, 9), Px{128, 128, 0, 0}, 2));     // red
+    EXPECT_TRUE(nodetest::near(f.at(12, 9), Px{128, 0, 64, 0}, 2));     // green
+    EXPECT_TRUE(nodetest::near(f.at(7, 10), Px{128, 0, 0, 0}, 2));      // blue tinted away
+    EXPECT_TRUE(nodetest::near(f.at(12, 10), Px{128, 128, 64, 0}, 2));  // white
     EXPECT_EQ(f.at(10, 7).a, 0);
     EXPECT_EQ(f.at(10, 12).a, 0);
 }
@@ -126,8 +128,7 @@ TEST_F(EngineTest, AtlasFramesOutsideTheirImageAreRefused) {
     testsupport::writeText(dir.file("nodes_tiny.plist"),
                            "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>frames</key><dict>" +
                                frame("inside.png", 0, 0, 8, 8) + frame("too_wide.png", 4, 0, 5, 2) +
-                               frame("negative.png", -1, 0, 2, 2) +
-                               "</dict></dict></plist>");
+                               frame("negative.png", -1, 0, 2, 2) + "</dict></dict></plist>");
     auto paths = FileUtils::shared().getSearchPaths();
     FileUtils::shared().addSearchPath(dir.path());
     testsupport::LogCapture log;

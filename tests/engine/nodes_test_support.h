@@ -26,9 +26,9 @@ inline ::testing::AssertionResult near(Px got, Px want, int tolerance) {
     if (std::abs(got.a - want.a) <= tolerance && std::abs(got.r - want.r) <= tolerance &&
         std::abs(got.g - want.g) <= tolerance && std::abs(got.b - want.b) <= tolerance)
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "pixel argb(" << got.a << "," << got.r << "," << got.g << "," << got.b
-                                         << ") wanted argb(" << want.a << "," << want.r << "," << want.g << ","
-                                         << want.b << ") within " << tolerance;
+    return ::testing::AssertionFailure()
+           << "pixel argb(" << got.a << "," << got.r << "," << got.g << "," << got.b << ") wanted argb("
+           << want.a << "," << want.r << "," << want.g << "," << want.b << ") within " << tolerance;
 }
 
 // A frame of w x h pixels at one pixel per point, cleared to transparent.

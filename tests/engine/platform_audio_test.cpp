@@ -19,7 +19,9 @@ TEST(RecordingAudioEngineTest, MusicStateMachine) {
         std::vector<Step> steps;
         Music state;
     };
-    auto play = [](bool loop) { return Step([loop](RecordingAudioEngine& e) { e.playBackgroundMusic("bgm.mp3", loop); }); };
+    auto play = [](bool loop) {
+        return Step([loop](RecordingAudioEngine& e) { e.playBackgroundMusic("bgm.mp3", loop); });
+    };
     Step pause = [](RecordingAudioEngine& e) { e.pauseBackgroundMusic(); };
     Step resume = [](RecordingAudioEngine& e) { e.resumeBackgroundMusic(); };
     Step stop = [](RecordingAudioEngine& e) { e.stopBackgroundMusic(true); };
@@ -50,7 +52,7 @@ TEST(RecordingAudioEngineTest, MusicStateMachine) {
 }
 
 TEST(RecordingAudioEngineTest, VolumesAreClampedForEveryImplementation) {
-    const std::pair<float, float> cases[] = {{2.0f, 1.0f}, {1.0f, 1.0f}, {0.25f, 0.25f},
+    const std::pair<float, float> cases[] = {{2.0f, 1.0f}, {1.0f, 1.0f},  {0.25f, 0.25f},
                                              {0.0f, 0.0f}, {-3.0f, 0.0f}, {NAN, 0.0f}};
     RecordingAudioEngine audio;
     AudioEngine& base = audio;  // through the interface, as the game calls it
@@ -112,10 +114,8 @@ TEST(RecordingAudioEngineTest, RecordsEventsInOrderAndStreamsThem) {
     audio.stopBackgroundMusic(true);
 
     const std::vector<AudioEvent> expected = {
-        {AudioOp::PreloadMusic, "level_bg.mp3"},
-        {AudioOp::PlayMusic, "level_bg.mp3", true},
-        {AudioOp::PlayEffect, "win.mp3", false, id},
-        {AudioOp::StopEffect, "win.mp3", false, id},
+        {AudioOp::PreloadMusic, "level_bg.mp3"},     {AudioOp::PlayMusic, "level_bg.mp3", true},
+        {AudioOp::PlayEffect, "win.mp3", false, id}, {AudioOp::StopEffect, "win.mp3", false, id},
         {AudioOp::StopMusic, "level_bg.mp3", true},
     };
     EXPECT_EQ(audio.events, expected);

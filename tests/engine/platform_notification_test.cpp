@@ -76,7 +76,8 @@ TEST(RecordingHostTest, RecordsMessageBoxesAndIsTheDefault) {
     Host::setShared(&host);
     Host::shared()->messageBox("Not enough coins", "Tip");
     Host::shared()->messageBox("Quit?", "");
-    EXPECT_EQ(host.messages(), (std::vector<RecordingHost::MessageBox>{{"Not enough coins", "Tip"}, {"Quit?", ""}}));
+    EXPECT_EQ(host.messages(),
+              (std::vector<RecordingHost::MessageBox>{{"Not enough coins", "Tip"}, {"Quit?", ""}}));
     Host::setShared(nullptr);
     EXPECT_NE(Host::shared(), &host);
 }

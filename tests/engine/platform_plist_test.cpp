@@ -13,8 +13,10 @@ namespace {
 
 std::string plist(const std::string& body) {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-           "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
-           "<plist version=\"1.0\">\n" + body + "\n</plist>\n";
+           "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+           "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+           "<plist version=\"1.0\">\n" +
+           body + "\n</plist>\n";
 }
 
 Ref* parse(const std::string& text, std::string* error = nullptr) {
@@ -102,7 +104,8 @@ TEST_F(PlistTest, MalformedFilesGiveAnErrorNamingTheFileAndTheProblem) {
          "bad integer"},
         {"bad real", plist("<dict><key>n</key><real></real></dict>"), "bad real"},
         {"unknown element", plist("<dict><key>n</key><float>1</float></dict>"), "unknown element <float>"},
-        {"element inside a string", plist("<dict><key>n</key><string>a<b/></string></dict>"), "holds an element"},
+        {"element inside a string", plist("<dict><key>n</key><string>a<b/></string></dict>"),
+         "holds an element"},
         {"stray text", plist("<dict>hello<key>n</key><true/></dict>"), "stray text"},
         {"root not a dict", plist("<array/>"), "root is not a dict"},
         {"two roots", plist("<dict/><dict/>"), "more than one value"},
@@ -154,7 +157,8 @@ TEST_F(PlistTest, NestingIsLimited) {
 
 TEST(PlistBuffer, AcceptsAnyRootAndBareValues) {
     std::string error;
-    auto* array = dynamic_cast<Array*>(parse(plist("<array><string>a</string><integer>3</integer></array>"), &error));
+    auto* array =
+        dynamic_cast<Array*>(parse(plist("<array><string>a</string><integer>3</integer></array>"), &error));
     ASSERT_NE(array, nullptr) << error;
     EXPECT_EQ(array->count(), 2u);
     auto* bare = dynamic_cast<Dictionary*>(parse("<dict><key>k</key><real>-1e3</real></dict>", &error));

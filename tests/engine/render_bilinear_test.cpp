@@ -49,15 +49,17 @@ std::vector<uint32_t> background(uint32_t seed) {
 
 struct Case {
     const char* name;
-    double angle, sx, sy;      // degrees; scale (negative mirrors)
-    double cx, cy;             // where the sprite's centre lands
+    double angle, sx, sy;  // degrees; scale (negative mirrors)
+    double cx, cy;         // where the sprite's centre lands
     double opacity;
-    int tint[3];               // 255,255,255: none
+    int tint[3];  // 255,255,255: none
     bool additive, pad;
 };
 
 pixman_image_t* solid(double r, double g, double b, double a) {
-    auto to16 = [](double v) { return static_cast<uint16_t>(std::lround(std::clamp(v, 0.0, 1.0) * 65535.0)); };
+    auto to16 = [](double v) {
+        return static_cast<uint16_t>(std::lround(std::clamp(v, 0.0, 1.0) * 65535.0));
+    };
     pixman_color_t c{to16(r), to16(g), to16(b), to16(a)};
     return pixman_image_create_solid_fill(&c);
 }
@@ -94,12 +96,14 @@ TEST_P(BilinearSpans, MatchPixmansGeneralPath) {
     const bool tinted = !(c.tint[0] == 255 && c.tint[1] == 255 && c.tint[2] == 255);
     pixman_image_t* alpha = c.opacity < 1 ? solid(0, 0, 0, c.opacity) : nullptr;
     if (!tinted) {
-        pixman_image_composite32(c.additive ? PIXMAN_OP_ADD : PIXMAN_OP_OVER, src, alpha, dst, 0, 0, 0, 0, 0, 0, kW, kH);
+        pixman_image_composite32(c.additive ? PIXMAN_OP_ADD : PIXMAN_OP_OVER, src, alpha, dst, 0, 0, 0, 0, 0,
+                                 0, kW, kH);
     } else {
         pixman_image_t* colour = solid(c.tint[0] / 255.0 * c.opacity, c.tint[1] / 255.0 * c.opacity,
                                        c.tint[2] / 255.0 * c.opacity, c.opacity);
         pixman_image_set_component_alpha(colour, 1);
-        if (!c.additive) pixman_image_composite32(PIXMAN_OP_OUT_REVERSE, src, alpha, dst, 0, 0, 0, 0, 0, 0, kW, kH);
+        if (!c.additive)
+            pixman_image_composite32(PIXMAN_OP_OUT_REVERSE, src, alpha, dst, 0, 0, 0, 0, 0, 0, kW, kH);
         pixman_image_composite32(PIXMAN_OP_ADD, src, colour, dst, 0, 0, 0, 0, 0, 0, kW, kH);
         pixman_image_unref(colour);
     }
@@ -150,41 +154,42 @@ TEST_P(BilinearSpans, MatchPixmansGeneralPath) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sprites, BilinearSpans,
-    ::testing::Values(Case{"rotated", 33, 1, 1, 86, 70, 1, {255, 255, 255}, false, false},
-                      Case{"rotated_scaled_up", -71, 1.7, 1.3, 80, 66, 1, {255, 255, 255}, false, false},
-                      Case{"rotated_scaled_down", 200, 0.45, 0.6, 90, 75, 1, {255, 255, 255}, false, false},
-                      Case{"mirrored", 15, -1.2, 1, 86, 70, 1, {255, 255, 255}, false, false},
-                      Case{"faded", 48, 1.1, 1.1, 86, 70, 0.37, {255, 255, 255}, false, false},
-                      Case{"tinted", 12, 1.3, 1.3, 86, 70, 1, {251, 247, 191}, false, false},
-                      Case{"tinted_faded", 95, 0.9, 1.4, 86, 70, 0.6, {40, 200, 90}, false, false},
-                      Case{"additive", 60, 1.5, 1.5, 86, 70, 0.8, {255, 255, 255}, true, false},
-                      Case{"additive_tinted", 130, 1, 1, 86, 70, 1, {255, 120, 0}, true, false},
-                      Case{"cut_by_every_edge", 45, 3.2, 3.2, 86, 70, 1, {255, 255, 255}, false, false},
-                      Case{"mostly_off_target", 20, 1, 1, -20, 150, 1, {255, 255, 255}, false, false},
-                      Case{"axis_scaled_padded", 0, 1.3, 1.3, 86.3, 70.6, 1, {251, 247, 191}, false, true},
-                      Case{"axis_integer_tinted", 0, 1, 1, 86.5, 70.5, 0.9, {200, 100, 50}, false, true},
-                      Case{"axis_integer_unpadded", 0, 1, 1, 30.5, 20.5, 1, {200, 100, 50}, false, false},
-                      Case{"quarter_turn", 90, 1, 1, 86, 70, 1, {255, 255, 255}, false, false},
-                      // Unscaled at a fractional y, whole x: the two-row blend.
-                      Case{"rows_half_padded", 0, 1, 1, 80.5, 70, 1, {255, 255, 255}, false, true},
-                      Case{"rows_third_unpadded", 0, 1, 1, 80.5, 70.333, 1, {255, 255, 255}, false, false},
-                      Case{"rows_off_edges_padded", 0, 1, 1, 10.5, 3.25, 1, {255, 255, 255}, false, true},
-                      Case{"rows_flipped_padded", 0, 1, -1, 150.5, 130.7, 1, {255, 255, 255}, false, true},
-                      Case{"rows_faded", 0, 1, 1, 80.5, 70.5, 0.6, {255, 255, 255}, false, true},
-                      // Unscaled at a fractional x: the four-texel row kernel.
-                      Case{"columns_third_padded", 0, 1, 1, 80.333, 70.5, 1, {255, 255, 255}, false, true},
-                      Case{"columns_both_unpadded", 0, 1, 1, 80.8, 70.3, 1, {255, 255, 255}, false, false},
-                      Case{"columns_whole_y_padded", 0, 1, 1, 80.25, 70.5, 1, {255, 255, 255}, false, true},
-                      Case{"columns_off_edges_padded", 0, 1, 1, 3.7, 137.4, 1, {255, 255, 255}, false, true},
-                      Case{"columns_flipped_padded", 0, 1, -1, 150.6, 130.7, 1, {255, 255, 255}, false, true},
-                      Case{"columns_additive_faded", 0, 1, 1, 80.4, 70.2, 0.7, {255, 255, 255}, true, false},
-                      // Axis-aligned and scaled: texel rows mixed once per column.
-                      Case{"axis_cover_scale_padded", 0, 0.92, 0.92, 86.3, 70.6, 1, {255, 255, 255}, false, true},
-                      Case{"axis_cover_scale_unpadded", 0, 0.92, 0.92, 40.1, 30.9, 1, {255, 255, 255}, false, false},
-                      Case{"axis_shrunk_faded", 0, 0.55, 0.7, 86, 70, 0.45, {255, 255, 255}, false, true},
-                      Case{"axis_grown_mirrored", 0, -1.9, 1.4, 86.7, 70.2, 1, {255, 255, 255}, false, true},
-                      Case{"axis_grown_additive", 0, 2.5, 2.5, 70, 60, 0.8, {255, 255, 255}, true, false},
-                      Case{"axis_scaled_cut_by_edges", 0, 3.1, 0.8, 20.4, 135.5, 1, {255, 255, 255}, false, true}),
+    ::testing::Values(
+        Case{"rotated", 33, 1, 1, 86, 70, 1, {255, 255, 255}, false, false},
+        Case{"rotated_scaled_up", -71, 1.7, 1.3, 80, 66, 1, {255, 255, 255}, false, false},
+        Case{"rotated_scaled_down", 200, 0.45, 0.6, 90, 75, 1, {255, 255, 255}, false, false},
+        Case{"mirrored", 15, -1.2, 1, 86, 70, 1, {255, 255, 255}, false, false},
+        Case{"faded", 48, 1.1, 1.1, 86, 70, 0.37, {255, 255, 255}, false, false},
+        Case{"tinted", 12, 1.3, 1.3, 86, 70, 1, {251, 247, 191}, false, false},
+        Case{"tinted_faded", 95, 0.9, 1.4, 86, 70, 0.6, {40, 200, 90}, false, false},
+        Case{"additive", 60, 1.5, 1.5, 86, 70, 0.8, {255, 255, 255}, true, false},
+        Case{"additive_tinted", 130, 1, 1, 86, 70, 1, {255, 120, 0}, true, false},
+        Case{"cut_by_every_edge", 45, 3.2, 3.2, 86, 70, 1, {255, 255, 255}, false, false},
+        Case{"mostly_off_target", 20, 1, 1, -20, 150, 1, {255, 255, 255}, false, false},
+        Case{"axis_scaled_padded", 0, 1.3, 1.3, 86.3, 70.6, 1, {251, 247, 191}, false, true},
+        Case{"axis_integer_tinted", 0, 1, 1, 86.5, 70.5, 0.9, {200, 100, 50}, false, true},
+        Case{"axis_integer_unpadded", 0, 1, 1, 30.5, 20.5, 1, {200, 100, 50}, false, false},
+        Case{"quarter_turn", 90, 1, 1, 86, 70, 1, {255, 255, 255}, false, false},
+        // Unscaled at a fractional y, whole x: the two-row blend.
+        Case{"rows_half_padded", 0, 1, 1, 80.5, 70, 1, {255, 255, 255}, false, true},
+        Case{"rows_third_unpadded", 0, 1, 1, 80.5, 70.333, 1, {255, 255, 255}, false, false},
+        Case{"rows_off_edges_padded", 0, 1, 1, 10.5, 3.25, 1, {255, 255, 255}, false, true},
+        Case{"rows_flipped_padded", 0, 1, -1, 150.5, 130.7, 1, {255, 255, 255}, false, true},
+        Case{"rows_faded", 0, 1, 1, 80.5, 70.5, 0.6, {255, 255, 255}, false, true},
+        // Unscaled at a fractional x: the four-texel row kernel.
+        Case{"columns_third_padded", 0, 1, 1, 80.333, 70.5, 1, {255, 255, 255}, false, true},
+        Case{"columns_both_unpadded", 0, 1, 1, 80.8, 70.3, 1, {255, 255, 255}, false, false},
+        Case{"columns_whole_y_padded", 0, 1, 1, 80.25, 70.5, 1, {255, 255, 255}, false, true},
+        Case{"columns_off_edges_padded", 0, 1, 1, 3.7, 137.4, 1, {255, 255, 255}, false, true},
+        Case{"columns_flipped_padded", 0, 1, -1, 150.6, 130.7, 1, {255, 255, 255}, false, true},
+        Case{"columns_additive_faded", 0, 1, 1, 80.4, 70.2, 0.7, {255, 255, 255}, true, false},
+        // Axis-aligned and scaled: texel rows mixed once per column.
+        Case{"axis_cover_scale_padded", 0, 0.92, 0.92, 86.3, 70.6, 1, {255, 255, 255}, false, true},
+        Case{"axis_cover_scale_unpadded", 0, 0.92, 0.92, 40.1, 30.9, 1, {255, 255, 255}, false, false},
+        Case{"axis_shrunk_faded", 0, 0.55, 0.7, 86, 70, 0.45, {255, 255, 255}, false, true},
+        Case{"axis_grown_mirrored", 0, -1.9, 1.4, 86.7, 70.2, 1, {255, 255, 255}, false, true},
+        Case{"axis_grown_additive", 0, 2.5, 2.5, 70, 60, 0.8, {255, 255, 255}, true, false},
+        Case{"axis_scaled_cut_by_edges", 0, 3.1, 0.8, 20.4, 135.5, 1, {255, 255, 255}, false, true}),
     [](const ::testing::TestParamInfo<Case>& test) { return std::string(test.param.name); });
 
 // An opaque frame inside an atlas that also holds transparent frames is
@@ -193,7 +198,7 @@ TEST(OpaqueAtlasFrames, CopyGivesTheSamePictureAsBlending) {
     const int aw = 64, ah = 32;
     eng::Image atlas = eng::test::makeImage(aw, ah, [](int x, int y) {
         if (x < 32) return eng::test::argb(255, x * 8, y * 8, 100);  // opaque frame
-        return eng::test::argb(128, 60, 30, 10);                       // translucent frame
+        return eng::test::argb(128, 60, 30, 10);                     // translucent frame
     });
     auto* texture = new eng::Texture2D();
     ASSERT_TRUE(texture->init(std::move(atlas), {}));
@@ -280,10 +285,11 @@ TEST(RowBlend, FractionalPositionsMatchPixmansBilinearComposite) {
 
         // Pixel (px, py) shows texel (px - tx, py + ty + ah - H) of the frame.
         std::vector<uint32_t> want(static_cast<size_t>(W) * H, f.clear);
-        pixman_image_t* view = pixman_image_create_bits(PIXMAN_a8r8g8b8, fw, ah,
-                                                        const_cast<uint32_t*>(copy.pixels.data() + f.x), aw * 4);
+        pixman_image_t* view = pixman_image_create_bits(
+            PIXMAN_a8r8g8b8, fw, ah, const_cast<uint32_t*>(copy.pixels.data() + f.x), aw * 4);
         pixman_transform_t t;
-        pixman_transform_init_translate(&t, pixman_double_to_fixed(-f.tx), pixman_double_to_fixed(f.ty + ah - H));
+        pixman_transform_init_translate(&t, pixman_double_to_fixed(-f.tx),
+                                        pixman_double_to_fixed(f.ty + ah - H));
         pixman_image_set_transform(view, &t);
         pixman_image_set_filter(view, PIXMAN_FILTER_BILINEAR, nullptr, 0);
         pixman_image_set_repeat(view, PIXMAN_REPEAT_PAD);
@@ -294,8 +300,8 @@ TEST(RowBlend, FractionalPositionsMatchPixmansBilinearComposite) {
         const double top = H - (f.ty + ah), bottom = H - f.ty;
         const int y0 = std::max(0, static_cast<int>(std::floor(top + 0.5)));
         const int y1 = std::min(H, static_cast<int>(std::floor(bottom + 0.5)));
-        pixman_image_composite32(f.x == 0 ? PIXMAN_OP_SRC : PIXMAN_OP_OVER, view, nullptr, dst, x0, y0, 0, 0, x0, y0,
-                                 x1 - x0, y1 - y0);
+        pixman_image_composite32(f.x == 0 ? PIXMAN_OP_SRC : PIXMAN_OP_OVER, view, nullptr, dst, x0, y0, 0, 0,
+                                 x0, y0, x1 - x0, y1 - y0);
         pixman_image_unref(dst);
         pixman_image_unref(view);
 

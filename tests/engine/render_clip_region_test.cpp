@@ -15,8 +15,8 @@ namespace eng {
 namespace {
 
 using test::argb;
-using test::quadOf;
 using test::near;
+using test::quadOf;
 
 constexpr int kW = 64, kH = 48;
 
@@ -29,9 +29,8 @@ RectFill fillOf(Rect r, Color4B c, AffineTransform m = {}) {
 }
 
 struct Pictures {
-    RefPtr<Texture2D> background = test::makeTexture(kW, kH, [](int x, int y) {
-        return argb(255, (x * 4) & 255, (y * 5) & 255, (x * y) & 255);
-    });
+    RefPtr<Texture2D> background = test::makeTexture(
+        kW, kH, [](int x, int y) { return argb(255, (x * 4) & 255, (y * 5) & 255, (x * y) & 255); });
     RefPtr<Texture2D> sprite = test::makeTexture(12, 10, [](int x, int y) {
         const int a = std::min(255, 40 + 18 * x);
         return argb(a, a * y / 10, a / 2, a * (11 - x) / 12);
@@ -68,7 +67,9 @@ void content(Renderer& r, const Pictures& p) {
     r.fillRect(fillOf(Rect(2, 30, 60, 6), {250, 250, 0, 255}));
 }
 
-void background(Renderer& r, const Pictures& p) { r.drawQuad(quadOf(p.background.get(), Rect(0, 0, kW, kH))); }
+void background(Renderer& r, const Pictures& p) {
+    r.drawQuad(quadOf(p.background.get(), Rect(0, 0, kW, kH)));
+}
 
 // Checks a clipped frame against the background and the unclipped content,
 // chosen per pixel by whether the stencil (drawn alone) lets content through.
@@ -112,8 +113,11 @@ TEST(PixmanRendererClipRegion, BoundedBuffersShowWhatFullWindowClippingWould) {
     };
     expectClipped(softStencil, 0.5f, false, "rotated soft stencil");
     expectClipped(softStencil, 0.3f, true, "inverted");
-    expectClipped([&](Renderer& r) { r.fillRect(fillOf(Rect(40, 10, 60, 30), {0, 0, 255, 255})); }, 1.0f, false,
-                  "stencil partly off the frame");
+    expectClipped(
+        [&](Renderer& r) {
+            r.fillRect(fillOf(Rect(40, 10, 60, 30), {0, 0, 255, 255}));
+        },
+        1.0f, false, "stencil partly off the frame");
     expectClipped(
         [&](Renderer& r) {
             r.fillRect(fillOf(Rect(4, 4, 10, 10), {0, 0, 255, 255}));
@@ -179,7 +183,8 @@ TEST(PixmanRendererClipRegion, BuffersReusedAcrossClipsAndFramesStayClean) {
         for (int y = 0; y < kH; ++y)
             for (int x = 0; x < kW; ++x) {
                 const bool inside = x >= 40 && x < 52 && y >= kH - 17 && y < kH - 8;
-                ASSERT_TRUE(near(r.framebuffer()[y * kW + x], inside ? test::Rgba{0, 255, 0, 255} : test::Rgba{0, 0, 0, 255}, 0))
+                ASSERT_TRUE(near(r.framebuffer()[y * kW + x],
+                                 inside ? test::Rgba{0, 255, 0, 255} : test::Rgba{0, 0, 0, 255}, 0))
                     << "frame " << frame << " at " << x << "," << y;
             }
     }
@@ -194,8 +199,9 @@ TEST(PixmanRendererClear, FullWindowOpaqueCopyLooksTheSameWhateverTheClear) {
     // Half-transparent or partial pictures still blend with the clear colour.
     const auto clearOnly = render([](Renderer&) {}, {10, 20, 30, 255});
     EXPECT_TRUE(near(clearOnly[5], {10, 20, 30, 255}, 0));
-    const auto partial = render([&](Renderer& r) { r.drawQuad(quadOf(p.background.get(), Rect(0, 0, kW - 1, kH))); },
-                                {10, 20, 30, 255});
+    const auto partial =
+        render([&](Renderer& r) { r.drawQuad(quadOf(p.background.get(), Rect(0, 0, kW - 1, kH))); },
+               {10, 20, 30, 255});
     EXPECT_TRUE(near(partial[kW - 1], {10, 20, 30, 255}, 0));
     const auto faded = render(
         [&](Renderer& r) {
@@ -206,8 +212,16 @@ TEST(PixmanRendererClear, FullWindowOpaqueCopyLooksTheSameWhateverTheClear) {
         {200, 200, 200, 255});
     EXPECT_TRUE(near(faded[0], {100, 100, 100, 255}, 1));
     // A full-window opaque fill covers the clear too.
-    EXPECT_EQ(render([](Renderer& r) { r.fillRect(fillOf(Rect(0, 0, kW, kH), {1, 2, 3, 255})); }, {9, 9, 9, 255}),
-              render([](Renderer& r) { r.fillRect(fillOf(Rect(0, 0, kW, kH), {1, 2, 3, 255})); }, {0, 0, 0, 0}));
+    EXPECT_EQ(render(
+                  [](Renderer& r) {
+                      r.fillRect(fillOf(Rect(0, 0, kW, kH), {1, 2, 3, 255}));
+                  },
+                  {9, 9, 9, 255}),
+              render(
+                  [](Renderer& r) {
+                      r.fillRect(fillOf(Rect(0, 0, kW, kH), {1, 2, 3, 255}));
+                  },
+                  {0, 0, 0, 0}));
 }
 
 }  // namespace

@@ -20,8 +20,8 @@ using test::argb;
 
 // Encodes raw pixels of any simplified-API format, for feeding the decoder
 // PNGs of other colour types than the encoder writes.
-std::vector<uint8_t> writePng(int w, int h, png_uint_32 format, const void* pixels, const void* colormap = nullptr,
-                              int colormapEntries = 0) {
+std::vector<uint8_t> writePng(int w, int h, png_uint_32 format, const void* pixels,
+                              const void* colormap = nullptr, int colormapEntries = 0) {
     png_image png;
     std::memset(&png, 0, sizeof png);
     png.version = PNG_IMAGE_VERSION;
@@ -48,9 +48,9 @@ struct TempDir {
 
 Image sampleImage() {
     // Straight colours at several alpha levels, premultiplied as the engine keeps them.
-    const uint32_t straight[] = {argb(255, 255, 0, 0), argb(255, 12, 200, 99), argb(0, 0, 0, 0),
-                                 argb(128, 255, 255, 255), argb(1, 255, 0, 0), argb(200, 10, 20, 30),
-                                 argb(77, 0, 255, 128), argb(254, 1, 2, 3)};
+    const uint32_t straight[] = {argb(255, 255, 0, 0),     argb(255, 12, 200, 99), argb(0, 0, 0, 0),
+                                 argb(128, 255, 255, 255), argb(1, 255, 0, 0),     argb(200, 10, 20, 30),
+                                 argb(77, 0, 255, 128),    argb(254, 1, 2, 3)};
     return test::makeImage(4, 2, [&](int x, int y) { return premultiplyArgb(straight[y * 4 + x]); });
 }
 
@@ -78,15 +78,21 @@ TEST(ImageIO, DecodesOtherColourTypesToPremultipliedArgb) {
         std::vector<uint8_t> png;
         std::vector<uint32_t> want;
     } cases[] = {
-        {"gray", writePng(3, 1, PNG_FORMAT_GRAY, gray),
+        {"gray",
+         writePng(3, 1, PNG_FORMAT_GRAY, gray),
          {argb(255, 0, 0, 0), argb(255, 128, 128, 128), argb(255, 255, 255, 255)}},
-        {"gray+alpha", writePng(3, 1, PNG_FORMAT_GA, grayAlpha),
+        {"gray+alpha",
+         writePng(3, 1, PNG_FORMAT_GA, grayAlpha),
          {argb(255, 255, 255, 255), argb(128, 128, 128, 128), 0}},
-        {"rgb", writePng(3, 1, PNG_FORMAT_RGB, rgb),
+        {"rgb",
+         writePng(3, 1, PNG_FORMAT_RGB, rgb),
          {argb(255, 255, 0, 0), argb(255, 0, 255, 0), argb(255, 0, 0, 255)}},
-        {"palette", writePng(3, 1, PNG_FORMAT_RGBA_COLORMAP, palette, paletteColours, 2),
-         {argb(255, 10, 20, 30), premultiplyArgb(argb(128, 200, 100, 0)), premultiplyArgb(argb(128, 200, 100, 0))}},
-        {"16-bit", writePng(3, 1, PNG_FORMAT_LINEAR_RGB_ALPHA, linear),
+        {"palette",
+         writePng(3, 1, PNG_FORMAT_RGBA_COLORMAP, palette, paletteColours, 2),
+         {argb(255, 10, 20, 30), premultiplyArgb(argb(128, 200, 100, 0)),
+          premultiplyArgb(argb(128, 200, 100, 0))}},
+        {"16-bit",
+         writePng(3, 1, PNG_FORMAT_LINEAR_RGB_ALPHA, linear),
          {argb(255, 255, 0, 255), 0, argb(255, 0, 255, 0)}},
     };
     for (const Case& c : cases) {
@@ -94,13 +100,15 @@ TEST(ImageIO, DecodesOtherColourTypesToPremultipliedArgb) {
         ASSERT_TRUE(r.ok()) << c.name << ": " << r.error;
         ASSERT_EQ(r.image.pixels.size(), c.want.size()) << c.name;
         for (size_t i = 0; i < c.want.size(); ++i)
-            EXPECT_TRUE(test::near(r.image.pixels[i], test::channels(c.want[i]), 1)) << c.name << " pixel " << i;
+            EXPECT_TRUE(test::near(r.image.pixels[i], test::channels(c.want[i]), 1))
+                << c.name << " pixel " << i;
     }
 }
 
 TEST(ImageIO, BrokenInputGivesAnErrorNamingTheFile) {
     std::vector<uint8_t> good;
-    ASSERT_TRUE(encodePng(test::makeImage(16, 16, [](int x, int y) { return argb(255, x * 16, y * 16, 7); }), good));
+    ASSERT_TRUE(
+        encodePng(test::makeImage(16, 16, [](int x, int y) { return argb(255, x * 16, y * 16, 7); }), good));
     std::vector<uint8_t> truncated(good.begin(), good.begin() + good.size() * 2 / 3);
     std::vector<uint8_t> corrupt = good;
     corrupt[corrupt.size() / 2] ^= 0xFF;  // inside the compressed data: its CRC no longer matches
@@ -113,8 +121,8 @@ TEST(ImageIO, BrokenInputGivesAnErrorNamingTheFile) {
     struct Case {
         const char* name;
         std::vector<uint8_t> bytes;
-    } cases[] = {{"empty.png", {}},          {"garbage.png", garbage}, {"truncated.png", truncated},
-                 {"corrupt.png", corrupt},   {"signature.png", headerOnly}, {"too-wide.png", tooWide}};
+    } cases[] = {{"empty.png", {}},        {"garbage.png", garbage},      {"truncated.png", truncated},
+                 {"corrupt.png", corrupt}, {"signature.png", headerOnly}, {"too-wide.png", tooWide}};
     for (const Case& c : cases) {
         ImageResult r = decodePngBytes(c.bytes.data(), c.bytes.size(), c.name);
         EXPECT_FALSE(r.ok()) << c.name;
@@ -125,8 +133,9 @@ TEST(ImageIO, BrokenInputGivesAnErrorNamingTheFile) {
     // The same through files, plus one that does not exist.
     TempDir dir;
     const fs::path truncatedFile = dir.path / "cut.png";
-    std::ofstream(truncatedFile, std::ios::binary).write(reinterpret_cast<const char*>(truncated.data()),
-                                                          static_cast<std::streamsize>(truncated.size()));
+    std::ofstream(truncatedFile, std::ios::binary)
+        .write(reinterpret_cast<const char*>(truncated.data()),
+               static_cast<std::streamsize>(truncated.size()));
     for (const fs::path& p : {truncatedFile, dir.path / "missing.png", dir.path}) {
         ImageResult r = decodePngFile(p.string());
         EXPECT_FALSE(r.ok()) << p;

@@ -12,8 +12,8 @@ namespace eng {
 namespace {
 
 using test::argb;
-using test::quadOf;
 using test::near;
+using test::quadOf;
 using test::Rgba;
 
 struct Frame {
@@ -88,7 +88,8 @@ TEST(PixmanRendererQuad, IntegerPlacementCopiesTexelsExactly) {
         // World y 5..7 is pixel rows 3..4 of a 10 px high frame.
         for (int y = 0; y < 2; ++y)
             for (int x = 0; x < 3; ++x)
-                EXPECT_EQ(f.at(5 + x, 3 + y), texel(x, flipY ? 1 - y : y)) << x << "," << y << " flip " << flipY;
+                EXPECT_EQ(f.at(5 + x, 3 + y), texel(x, flipY ? 1 - y : y))
+                    << x << "," << y << " flip " << flipY;
         EXPECT_EQ(f.at(4, 3), 0u);
         EXPECT_EQ(f.at(8, 4), 0u);
         EXPECT_EQ(f.at(5, 2), 0u);
@@ -99,7 +100,8 @@ TEST(PixmanRendererQuad, IntegerPlacementCopiesTexelsExactly) {
 TEST(PixmanRendererQuad, SourceRectangleDoesNotBleedNeighbours) {
     // Atlas of a red left half and green right half; draw only the red half
     // scaled up (bilinear): no green may appear.
-    auto tex = test::makeTexture(8, 4, [](int x, int) { return x < 4 ? argb(255, 255, 0, 0) : argb(255, 0, 255, 0); });
+    auto tex = test::makeTexture(
+        8, 4, [](int x, int) { return x < 4 ? argb(255, 255, 0, 0) : argb(255, 0, 255, 0); });
     Frame f(20, 20, {0, 0, 0, 255});
     QuadDraw q = quadOf(tex.get(), Rect(2, 2, 12, 12));
     q.source = Rect(0, 0, 4, 4);
@@ -173,12 +175,15 @@ struct ClipCase {
 };
 
 TEST(PixmanRendererClip, SoftStencilCutsHardAtTheThreshold) {
-    auto stencil = test::makeTexture(16, 4, [](int x, int) { int a = 17 * x; return argb(a, a, a, a); });
+    auto stencil = test::makeTexture(16, 4, [](int x, int) {
+        int a = 17 * x;
+        return argb(a, a, a, a);
+    });
     const ClipCase cases[] = {
-        {0.5f, false, [](int c) { return c >= 8 && c < 16; }},         // 136 > 127.5, 119 is not
+        {0.5f, false, [](int c) { return c >= 8 && c < 16; }},  // 136 > 127.5, 119 is not
         {0.5f, true, [](int c) { return c < 8 || c >= 16; }},
         {0.0f, false, [](int c) { return c >= 1 && c < 16; }},
-        {1.0f, false, [](int c) { return c >= 1 && c < 16; }},         // no alpha test
+        {1.0f, false, [](int c) { return c >= 1 && c < 16; }},  // no alpha test
         {0.95f, true, [](int c) { return c < 15 || c >= 16; }},
     };
     for (const ClipCase& k : cases) {
@@ -210,7 +215,7 @@ TEST(PixmanRendererClip, NestedClipsIntersectAndStencilsStayInvisible) {
     f.r.beginStencil();
     fill(Rect(0, 0, 10, 20), {0, 0, 255, 255});  // left half
     f.r.beginClippedContent(0.5f, false);
-    fill(Rect(0, 0, 20, 20), {0, 255, 0, 128});   // under the inner clip
+    fill(Rect(0, 0, 20, 20), {0, 255, 0, 128});  // under the inner clip
     f.r.beginStencil();
     fill(Rect(0, 10, 20, 10), {0, 0, 255, 255});  // top half
     f.r.beginClippedContent(0.5f, false);
@@ -218,8 +223,8 @@ TEST(PixmanRendererClip, NestedClipsIntersectAndStencilsStayInvisible) {
     f.r.endClip();
     f.r.endClip();
     f.r.endFrame();
-    EXPECT_TRUE(near(f.at(3, 3), {255, 0, 0, 255}, 0));     // top left: both clips
-    EXPECT_TRUE(near(f.at(3, 16), {0, 128, 0, 255}, 0));    // bottom left: outer only
+    EXPECT_TRUE(near(f.at(3, 3), {255, 0, 0, 255}, 0));   // top left: both clips
+    EXPECT_TRUE(near(f.at(3, 16), {0, 128, 0, 255}, 0));  // bottom left: outer only
     EXPECT_TRUE(near(f.at(16, 3), {0, 0, 0, 255}, 0));
     EXPECT_TRUE(near(f.at(16, 16), {0, 0, 0, 255}, 0));
     for (uint32_t p : f.copy()) ASSERT_EQ(p & 0xFF, 0u) << "stencil colour leaked";
@@ -233,11 +238,11 @@ TEST(PixmanRendererFill, HalfTransparentRectUnderAQuad) {
     f.r.fillRect(fill);
     auto green = test::solidTexture(4, 4, argb(128, 0, 128, 0));
     f.r.drawQuad(quadOf(green.get(), Rect(8, 8, 8, 8)));
-    const int red = 128;                                    // 255 * 128 / 255
+    const int red = 128;  // 255 * 128 / 255
     const int redUnder = std::lround(red * (1 - 128 / 255.0));
-    EXPECT_TRUE(near(f.at(4, 15), {red, 0, 0, 255}, 1));       // world (4, 4): rect only
+    EXPECT_TRUE(near(f.at(4, 15), {red, 0, 0, 255}, 1));         // world (4, 4): rect only
     EXPECT_TRUE(near(f.at(10, 9), {redUnder, 128, 0, 255}, 1));  // world (10, 10): both
-    EXPECT_TRUE(near(f.at(14, 5), {0, 128, 0, 255}, 1));       // world (14, 14): quad only
+    EXPECT_TRUE(near(f.at(14, 5), {0, 128, 0, 255}, 1));         // world (14, 14): quad only
     EXPECT_TRUE(near(f.at(18, 1), {0, 0, 0, 255}, 0));
 }
 
@@ -266,18 +271,28 @@ TEST(PixmanRendererRobustness, DegenerateDrawsLeaveTheFrameAlone) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     std::vector<QuadDraw> draws;
     auto base = [&] { return quadOf(tex.get(), Rect(0, 0, 4, 4)); };
-    draws.push_back(base()); draws.back().texture = nullptr;
-    draws.push_back(base()); draws.back().texture = empty.get();
-    draws.push_back(base()); draws.back().dest.size = Size(0, 4);
-    draws.push_back(base()); draws.back().source.size = Size(-4, 4);
-    draws.push_back(base()); draws.back().source = Rect(10, 10, 4, 4);  // outside the texture
-    draws.push_back(base()); draws.back().opacity = 0;
+    draws.push_back(base());
+    draws.back().texture = nullptr;
+    draws.push_back(base());
+    draws.back().texture = empty.get();
+    draws.push_back(base());
+    draws.back().dest.size = Size(0, 4);
+    draws.push_back(base());
+    draws.back().source.size = Size(-4, 4);
+    draws.push_back(base());
+    draws.back().source = Rect(10, 10, 4, 4);  // outside the texture
+    draws.push_back(base());
+    draws.back().opacity = 0;
     draws.push_back(base());
     draws.back().opacity = nan;
-    draws.push_back(base()); draws.back().transform = AffineTransform::scaling(0, 1);
-    draws.push_back(base()); draws.back().transform.tx = nan;
-    draws.push_back(base()); draws.back().transform = AffineTransform::translation(1e9f, 0);
-    draws.push_back(base()); draws.back().transform = AffineTransform::translation(-30, -30);
+    draws.push_back(base());
+    draws.back().transform = AffineTransform::scaling(0, 1);
+    draws.push_back(base());
+    draws.back().transform.tx = nan;
+    draws.push_back(base());
+    draws.back().transform = AffineTransform::translation(1e9f, 0);
+    draws.push_back(base());
+    draws.back().transform = AffineTransform::translation(-30, -30);
 
     Frame f(16, 16, {10, 20, 30, 255});
     const auto before = f.copy();

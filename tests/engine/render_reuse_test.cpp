@@ -120,12 +120,16 @@ TEST_P(FrameReuse, GivesTheFullPictureAndRedrawsOnlyWhatChanged) {
     EXPECT_EQ(pixels(reuse), drawnInFull(next));
     const int64_t redrawn = redrawnArea(reuse);
     switch (change.redraw) {
-        case Change::Nothing: EXPECT_EQ(redrawn, 0); break;
+        case Change::Nothing:
+            EXPECT_EQ(redrawn, 0);
+            break;
         case Change::Part:
             EXPECT_GT(redrawn, 0);
             EXPECT_LT(redrawn, kW * kH / 2);
             break;
-        case Change::Everything: EXPECT_EQ(redrawn, kW * kH); break;
+        case Change::Everything:
+            EXPECT_EQ(redrawn, kW * kH);
+            break;
     }
     EXPECT_EQ(reuse.lastShift(), change.shift);
 }
@@ -147,7 +151,9 @@ INSTANTIATE_TEST_SUITE_P(
         Change{"sprite_added_on_top", [](Scene& s) { s.extraSprite = true; }, Change::Part},
         // The same texture object with other pixels is another picture.
         Change{"texture_pixels_replaced",
-               [](Scene& s) { s.b->setImage(test::makeImage(9, 14, [](int, int) { return test::argb(255, 9, 9, 9); })); },
+               [](Scene& s) {
+                   s.b->setImage(test::makeImage(9, 14, [](int, int) { return test::argb(255, 9, 9, 9); }));
+               },
                Change::Part},
         // The frame's pixels move with the scene; what comes in at the edge,
         // the corner sprite that stayed, and what else changed are redrawn.
@@ -157,7 +163,8 @@ INSTANTIATE_TEST_SUITE_P(
                    s.slideY = -3;
                    s.ax += 0.4f;
                },
-               Change::Part, {0, -3}},
+               Change::Part,
+               {0, -3}},
         Change{"scene_slid_sideways", [](Scene& s) { s.slideX = 4; }, Change::Part, {4, 0}},
         // A small picture moving over a still scene is redrawn, not the scene.
         Change{"small_sprite_slid_over_a_still_scene", [](Scene& s) { s.cornerSlideY = 3; }, Change::Part},
@@ -207,7 +214,8 @@ TEST(FrameReuseRun, OpaqueOpeningDrawsReplaceTheClearOnlyWhereTheyCover) {
         RecordingRenderer::replay(frame.commands(), reuse);
         const std::vector<uint32_t> got = pixels(reuse), want = drawnInFull(frame.commands());
         EXPECT_EQ(got, want) << "gap " << gap;
-        const bool clearShows = std::find(want.begin(), want.end(), test::argb(255, 10, 20, 250)) != want.end();
+        const bool clearShows =
+            std::find(want.begin(), want.end(), test::argb(255, 10, 20, 250)) != want.end();
         EXPECT_EQ(clearShows, gap > 0) << "gap " << gap;
     }
 }
@@ -248,7 +256,8 @@ TEST(FrameReuseRun, KeptStencilsFollowTheirDrawsAndThreshold) {
         r.beginStencil();
         // The fifth spot lies left of and above the others.
         for (int i = 0; i < c.spots; ++i)
-            r.drawQuad(i == 4 ? sprite(spot.get(), 1, 17, 0.92f) : sprite(spot.get(), 6.5f + 11 * i, 9.0f + 4 * (i % 2), 0.92f));
+            r.drawQuad(i == 4 ? sprite(spot.get(), 1, 17, 0.92f)
+                              : sprite(spot.get(), 6.5f + 11 * i, 9.0f + 4 * (i % 2), 0.92f));
         r.beginClippedContent(c.threshold, false);
         r.drawQuad(sprite(picture.get(), 4, 5, 1.1f));
         r.endClip();
@@ -264,7 +273,8 @@ TEST(FrameReuseRun, KeptStencilsFollowTheirDrawsAndThreshold) {
         {"another spot, further out", [](Clip& c) { c.spots = 5; }},
         {"spot pixels replaced",
          [&](Clip&) {
-             spot->setImage(test::makeImage(14, 12, [](int x, int y) { return test::argb((x * 9 + y * 23) % 256, 0, 0, 0); }));
+             spot->setImage(test::makeImage(
+                 14, 12, [](int x, int y) { return test::argb((x * 9 + y * 23) % 256, 0, 0, 0); }));
          }},
         {"moved by whole pixels", [](Clip& c) { c.slideY = 4; }},
         {"moved partly out of the frame", [](Clip& c) { c.slideY = -30; }},

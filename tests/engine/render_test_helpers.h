@@ -31,9 +31,9 @@ inline ::testing::AssertionResult near(uint32_t actual, Rgba want, int tolerance
     if (std::abs(got.r - want.r) <= tolerance && std::abs(got.g - want.g) <= tolerance &&
         std::abs(got.b - want.b) <= tolerance && std::abs(got.a - want.a) <= tolerance)
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "got (" << got.r << "," << got.g << "," << got.b << "," << got.a
-                                         << ") want (" << want.r << "," << want.g << "," << want.b << ","
-                                         << want.a << ") +-" << tolerance;
+    return ::testing::AssertionFailure()
+           << "got (" << got.r << "," << got.g << "," << got.b << "," << got.a << ") want (" << want.r << ","
+           << want.g << "," << want.b << "," << want.a << ") +-" << tolerance;
 }
 
 inline Image makeImage(int w, int h, const std::function<uint32_t(int, int)>& premultipliedAt) {

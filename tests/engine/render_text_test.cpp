@@ -30,7 +30,9 @@ protected:
     TextRasterizer text;
 };
 
-int alphaAt(const Image& img, int x, int y) { return static_cast<int>(img.pixels[y * img.width + x] >> 24); }
+int alphaAt(const Image& img, int x, int y) {
+    return static_cast<int>(img.pixels[y * img.width + x] >> 24);
+}
 
 // Rows [y0, y1) and columns holding ink.
 struct Ink {
@@ -91,7 +93,8 @@ TEST_F(TextTest, AlignmentMovesInkToTheEdges) {
         TextHAlign h;
         TextVAlign v;
         bool left, top;
-    } cases[] = {{TextHAlign::Left, TextVAlign::Top, true, true}, {TextHAlign::Right, TextVAlign::Bottom, false, false}};
+    } cases[] = {{TextHAlign::Left, TextVAlign::Top, true, true},
+                 {TextHAlign::Right, TextVAlign::Bottom, false, false}};
     for (const Case& c : cases) {
         TextStyle s = style(200, 80);
         s.hAlign = c.h;
@@ -123,14 +126,14 @@ TEST_F(TextTest, LinesBreakAtNewlinesWordsAndCjkCharacters) {
         int lines;
     } cases[] = {
         {"hello world", 0, 1},
-        {"hello world", helloWidth + 2, 2},        // between the words
+        {"hello world", helloWidth + 2, 2},  // between the words
         {"hello hello hello", 2 * helloWidth + 12, 2},
-        {"a\nb\n\nc", 0, 4},                       // an empty line counts
-        {"你好世界你好", 62, 2},                     // three 20 px ideographs per line
+        {"a\nb\n\nc", 0, 4},      // an empty line counts
+        {"你好世界你好", 62, 2},  // three 20 px ideographs per line
         {"你好世界你好", 0, 1},
-        {"你好世，界你好", 62, 2},                  // the comma hangs: it never starts a line
+        {"你好世，界你好", 62, 2},  // the comma hangs: it never starts a line
         {"你好世,界你好", 62, 2},
-        {"helloworldhello", helloWidth + 2, 3},    // no space: cut between characters
+        {"helloworldhello", helloWidth + 2, 3},  // no space: cut between characters
         {"", 0, 0},
     };
     for (const Case& c : cases) {
@@ -183,8 +186,9 @@ TEST_F(TextTest, ReportsCodePointsTheFontLacks) {
 }
 
 TEST(Utf8, InvalidSequencesBecomeReplacementCharacters) {
-    EXPECT_EQ(decodeUtf8("a\xC3\xA9\xE4\xBD\xA0\xF0\x9F\x98\x80"), (std::u32string{U'a', 0xE9, 0x4F60, 0x1F600}));
-    EXPECT_EQ(decodeUtf8("\xC0\xAF"), (std::u32string{0xFFFD, 0xFFFD}));  // overlong
+    EXPECT_EQ(decodeUtf8("a\xC3\xA9\xE4\xBD\xA0\xF0\x9F\x98\x80"),
+              (std::u32string{U'a', 0xE9, 0x4F60, 0x1F600}));
+    EXPECT_EQ(decodeUtf8("\xC0\xAF"), (std::u32string{0xFFFD, 0xFFFD}));              // overlong
     EXPECT_EQ(decodeUtf8("\xED\xA0\x80"), (std::u32string{0xFFFD, 0xFFFD, 0xFFFD}));  // surrogate
     EXPECT_EQ(decodeUtf8("x\xE4\xBD"), (std::u32string{U'x', 0xFFFD, 0xFFFD}));
 }

@@ -55,11 +55,19 @@ TEST_F(MenuTest, ReleaseFiresTheItemUnderTheFinger) {
     const Vec2 onA(210, 190), onB(390, 210), off(300, 400);
     const Case cases[] = {
         {"press and release on a", {{TouchPhase::Began, onA}, {TouchPhase::Ended, onA}}, {"a"}},
-        {"slide off and release", {{TouchPhase::Began, onA}, {TouchPhase::Moved, off}, {TouchPhase::Ended, off}}, {}},
+        {"slide off and release",
+         {{TouchPhase::Began, onA}, {TouchPhase::Moved, off}, {TouchPhase::Ended, off}},
+         {}},
         {"release off without a move", {{TouchPhase::Began, onA}, {TouchPhase::Ended, off}}, {}},
-        {"slide off and back", {{TouchPhase::Began, onA}, {TouchPhase::Moved, off}, {TouchPhase::Moved, onA},
-                                {TouchPhase::Ended, onA}}, {"a"}},
-        {"slide onto b", {{TouchPhase::Began, onA}, {TouchPhase::Moved, onB}, {TouchPhase::Ended, onB}}, {"b"}},
+        {"slide off and back",
+         {{TouchPhase::Began, onA},
+          {TouchPhase::Moved, off},
+          {TouchPhase::Moved, onA},
+          {TouchPhase::Ended, onA}},
+         {"a"}},
+        {"slide onto b",
+         {{TouchPhase::Began, onA}, {TouchPhase::Moved, onB}, {TouchPhase::Ended, onB}},
+         {"b"}},
         {"cancelled on a", {{TouchPhase::Began, onA}, {TouchPhase::Cancelled, onA}}, {}},
         {"edge of a", {{TouchPhase::Began, Vec2(150, 175)}, {TouchPhase::Ended, Vec2(250, 225)}}, {"a"}},
     };
@@ -166,9 +174,10 @@ TEST_F(MenuTest, AnOwnerCanHandTouchesToTheMenuDirectly) {
 TEST_F(MenuTest, ToggleFlipsBeforeItsCallBackAndShowsItsCurrentItem) {
     std::vector<unsigned> seen;
     MenuItemToggle* toggle = nullptr;
-    toggle = MenuItemToggle::create([&](Ref* s) { seen.push_back(static_cast<MenuItemToggle*>(s)->getSelectedIndex()); },
-                                    {MenuItemImage::create("on.png", "on.png", nullptr),
-                                     MenuItemImage::create("off.png", "off.png", nullptr)});
+    toggle = MenuItemToggle::create(
+        [&](Ref* s) { seen.push_back(static_cast<MenuItemToggle*>(s)->getSelectedIndex()); },
+        {MenuItemImage::create("on.png", "on.png", nullptr),
+         MenuItemImage::create("off.png", "off.png", nullptr)});
     toggle->setSelectedIndex(1);
     toggle->setPosition(Vec2(600, 300));
     menu->addChild(toggle);

@@ -15,8 +15,8 @@
 #include "engine/base/Log.h"
 #include "engine/base/Objects.h"
 #include "engine/base/Ref.h"
-#include "engine/platform/Plist.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/platform/Plist.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/TextureCache.h"
 

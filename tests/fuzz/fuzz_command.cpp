@@ -32,7 +32,9 @@ bool validJsonString(const std::string& s) {
     return i + 1 == s.size();
 }
 
-bool finiteWithin(double v, double limit) { return std::isfinite(v) && std::fabs(v) <= limit; }
+bool finiteWithin(double v, double limit) {
+    return std::isfinite(v) && std::fabs(v) <= limit;
+}
 
 }  // namespace
 
@@ -72,7 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 !finiteWithin(c.az, kMaxAcceleration))
                 std::abort();
             break;
-        default: break;
+        default:
+            break;
     }
     return 0;
 }

@@ -20,10 +20,10 @@
 
 #include "LevelSelectorScene.h"
 #include "Utils.h"
-#include "levels/LevelTable.h"
 #include "engine/Engine.h"
 #include "engine/audio/RecordingAudioEngine.h"
 #include "hosts/driver/GameDriver.h"
+#include "levels/LevelTable.h"
 
 namespace fs = std::filesystem;
 
@@ -90,7 +90,7 @@ std::map<std::string, std::set<std::string>> generatedAtlases() {
 }
 
 struct Source {
-    std::string file;   // stem, e.g. "Level_14"
+    std::string file;  // stem, e.g. "Level_14"
     std::vector<std::string> literals;
 };
 
@@ -146,7 +146,8 @@ bool literalNames(const std::string& literal, const std::string& frame) {
         char c = literal[i];
         if (c == '%') {
             std::size_t j = i + 1;
-            while (j < literal.size() && (std::isdigit(static_cast<unsigned char>(literal[j])) || literal[j] == '-'))
+            while (j < literal.size() &&
+                   (std::isdigit(static_cast<unsigned char>(literal[j])) || literal[j] == '-'))
                 ++j;
             if (j < literal.size() && (literal[j] == 'd' || literal[j] == 'i' || literal[j] == 'u')) {
                 re += "[0-9]+";
@@ -187,9 +188,8 @@ protected:
             fs::path p(name);
             if (p.extension() == ".plist") r.atlasesIn[r.context].insert(p.stem().string());
         });
-        Utils::setTextRequestListener([&r, note](const std::string& section, const std::string& key, bool found) {
-            note(r.texts, section + "," + key, found);
-        });
+        Utils::setTextRequestListener([&r, note](const std::string& section, const std::string& key,
+                                                 bool found) { note(r.texts, section + "," + key, found); });
 
         hp::DriverOptions options;
         options.render = false;
@@ -218,7 +218,10 @@ protected:
             for (float x : {150.0f, 410.0f, 670.0f, 930.0f, 1190.0f}) d.tap({x, y});
         d.drag({300, 320}, {1040, 320});
         d.drag({670, 120}, {670, 480});
-        for (auto [x, y, z] : {std::tuple{0.0, 1.0, 0.0}, {0.0, -1.0, 0.0}, {1.0, 0.0, 0.0}, {-1.0, 0.0, 0.0},
+        for (auto [x, y, z] : {std::tuple{0.0, 1.0, 0.0},
+                               {0.0, -1.0, 0.0},
+                               {1.0, 0.0, 0.0},
+                               {-1.0, 0.0, 0.0},
                                {0.0, 0.0, -1.0}}) {
             d.accel(x, y, z);
             d.wait(0.3);
@@ -308,9 +311,9 @@ protected:
 
 // Guards the walk itself: moved buttons would silently skip screens.
 TEST_F(AssetAudit, TheWalkReachesEveryScreenAndDialog) {
-    std::set<std::string> expected = {"MainScene",         "AboutScene", "LevelSelectorScene", "Level_14",
-                                      "Level_1",           "ModalLayer4Menu", "RaidersLayer", "ModalLayer4GameOver",
-                                      "ModalLayer4GameWin"};
+    std::set<std::string> expected = {
+        "MainScene",       "AboutScene",   "LevelSelectorScene",  "Level_14",          "Level_1",
+        "ModalLayer4Menu", "RaidersLayer", "ModalLayer4GameOver", "ModalLayer4GameWin"};
     std::set<std::string> notSeen;
     for (auto& c : expected)
         if (!recording->classesSeen.count(c)) notSeen.insert(c);
@@ -331,11 +334,14 @@ TEST_F(AssetAudit, NothingTheGameAsksForIsMissing) {
     auto resource = [](const std::string& name) { return !name.empty() && name.front() != '/'; };
 
     ASSERT_GT(r.frames.size(), 100u) << "the walk asked for too few frames to mean anything";
-    EXPECT_EQ(missing(r.frames, all), std::set<std::string>{}) << "frames missing:" << listOf(missing(r.frames, all));
-    EXPECT_EQ(missing(r.images, all), std::set<std::string>{}) << "images missing:" << listOf(missing(r.images, all));
+    EXPECT_EQ(missing(r.frames, all), std::set<std::string>{})
+        << "frames missing:" << listOf(missing(r.frames, all));
+    EXPECT_EQ(missing(r.images, all), std::set<std::string>{})
+        << "images missing:" << listOf(missing(r.images, all));
     EXPECT_EQ(missing(r.files, resource), std::set<std::string>{})
         << "files missing:" << listOf(missing(r.files, resource));
-    EXPECT_EQ(missing(r.texts, all), std::set<std::string>{}) << "texts missing:" << listOf(missing(r.texts, all));
+    EXPECT_EQ(missing(r.texts, all), std::set<std::string>{})
+        << "texts missing:" << listOf(missing(r.texts, all));
 
     std::set<std::string> silent;
     for (auto& s : r.sounds)

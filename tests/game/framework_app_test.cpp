@@ -5,8 +5,12 @@
 using Music = eng::RecordingAudioEngine::MusicState;
 
 namespace {
-GameApplication* app() { return GameApplication::shared(); }
-eng::Director* director() { return eng::Director::getInstance(); }
+GameApplication* app() {
+    return GameApplication::shared();
+}
+eng::Director* director() {
+    return eng::Director::getInstance();
+}
 }  // namespace
 
 TEST_F(FrameworkTest, LaunchSetsTheScreenAndRunsTheMainMenu) {
@@ -123,7 +127,7 @@ TEST_F(CoinOverlayTest, AFlyingCountIsDrawnFromAPictureMadeForItsSize) {
     auto labels = nodesWithText("-50");
     ASSERT_EQ(labels.size(), 1u);
     eng::Node* label = labels[0];
-    EXPECT_EQ(label->getOpacity(), 0);  // the label itself draws nothing
+    EXPECT_EQ(label->getOpacity(), 0);      // the label itself draws nothing
     for (double wait : {0.0, 0.45, 0.5}) {  // the start, mid-flight, landed (gone at 1.3 s)
         driver->wait(wait);
         SCOPED_TRACE("after " + std::to_string(wait) + " s at scale " + std::to_string(label->getScale()));

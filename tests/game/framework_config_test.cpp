@@ -86,8 +86,8 @@ TEST_F(FrameworkTest, LostDialogAdFrequency) {
         int lost;
         bool ad;
     } cases[] = {
-        {5, false, false, 5, true},  {5, false, false, 10, true}, {5, false, false, 4, false},
-        {5, true, false, 5, false},  {5, false, true, 5, false},  {1, false, false, 3, true},
+        {5, false, false, 5, true},  {5, false, false, 10, true},  {5, false, false, 4, false},
+        {5, true, false, 5, false},  {5, false, true, 5, false},   {1, false, false, 3, true},
         {0, false, false, 5, false}, {-3, false, false, 6, false},
     };
     for (const auto& c : cases) {
@@ -95,7 +95,8 @@ TEST_F(FrameworkTest, LostDialogAdFrequency) {
         config()->setIsClosedAD(c.closed);
         config()->setIsHiddenAD(c.hidden);
         EXPECT_EQ(config()->shouldShowAdForLostDialog(c.lost), c.ad)
-            << "frequency " << c.frequency << " lost " << c.lost << " closed " << c.closed << " hidden " << c.hidden;
+            << "frequency " << c.frequency << " lost " << c.lost << " closed " << c.closed << " hidden "
+            << c.hidden;
     }
 }
 
@@ -103,25 +104,32 @@ TEST_F(FrameworkTest, SceneForEachKindOfTag) {
     struct Case {
         int tag;
         const char* cls;
-    } cases[] = {{1, "Level_14"}, {2, "Level_1"}, {3, "Level_7"}, {4, "Level_15"}, {5, "Level_4"}, {6, "Level_6"},
-                 {7, "Level_3"}, {8, "Level_11"}, {9, "Level_16"}, {10, "Level_10"}, {11, "Level_19"}, {12, "Level_21"},
-                 {13, "Level_9"}, {14, "Level_22"}, {15, "Level_20"}, {16, "Level_23"}, {17, "Level_13"}, {18, "Level_17"},
-                 {19, "Level_2"}, {20, "Level_8"}, {21, "Level_12"}, {22, "Level_24"}, {23, "Level_5"}, {24, "Level_18"},
-                 {25, "GameSceneFinal"}, {0, "GameSceneTemplate"}, {26, "GameSceneTemplate"}, {-4, "GameSceneTemplate"}};
+    } cases[] = {{1, "Level_14"},          {2, "Level_1"},           {3, "Level_7"},
+                 {4, "Level_15"},          {5, "Level_4"},           {6, "Level_6"},
+                 {7, "Level_3"},           {8, "Level_11"},          {9, "Level_16"},
+                 {10, "Level_10"},         {11, "Level_19"},         {12, "Level_21"},
+                 {13, "Level_9"},          {14, "Level_22"},         {15, "Level_20"},
+                 {16, "Level_23"},         {17, "Level_13"},         {18, "Level_17"},
+                 {19, "Level_2"},          {20, "Level_8"},          {21, "Level_12"},
+                 {22, "Level_24"},         {23, "Level_5"},          {24, "Level_18"},
+                 {25, "GameSceneFinal"},   {0, "GameSceneTemplate"}, {26, "GameSceneTemplate"},
+                 {-4, "GameSceneTemplate"}};
     for (const auto& c : cases) {
         eng::Scene* scene = LevelControler::shareControler()->getSceneByTag(c.tag);
         ASSERT_NE(scene, nullptr) << c.tag;
         ASSERT_EQ(scene->getChildrenCount(), 1u) << c.tag;
         EXPECT_EQ(scene->getChildren().front()->getClassName(), c.cls) << c.tag;
     }
-    EXPECT_NE(LevelControler::shareControler()->getSceneByTag(3), LevelControler::shareControler()->getSceneByTag(3));
+    EXPECT_NE(LevelControler::shareControler()->getSceneByTag(3),
+              LevelControler::shareControler()->getSceneByTag(3));
 }
 
 TEST_F(FrameworkTest, CoverForEachTag) {
     struct Case {
         int tag;
         const char* cover;
-    } cases[] = {{1, "1.png"}, {2, "2.png"}, {13, "13.png"}, {24, "24.png"},
-                 {25, "10.png"}, {0, "1.png"}, {26, "1.png"}, {99, "1.png"}, {-1, "1.png"}};
-    for (const auto& c : cases) EXPECT_EQ(LevelControler::shareControler()->getSceneCoverByTag(c.tag), c.cover) << c.tag;
+    } cases[] = {{1, "1.png"}, {2, "2.png"},  {13, "13.png"}, {24, "24.png"}, {25, "10.png"},
+                 {0, "1.png"}, {26, "1.png"}, {99, "1.png"},  {-1, "1.png"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(LevelControler::shareControler()->getSceneCoverByTag(c.tag), c.cover) << c.tag;
 }

@@ -20,12 +20,14 @@ TEST_F(FrameworkTest, DriverJsonEscapesAndRecordsInOrder) {
     CommonInterface::checkAdWallScore();
     VoiceUtil::playEffect("click.mp3", false);
     const std::string events = driver->eventsJson();
-    EXPECT_EQ(events,
-              R"({"ok":true,"events":[{"t":0,"type":"host","text":"{\"group\":\"ad\", \"func\":\"checkAdWallScore\", \"attr\":{}}"},)"
-              R"({"t":0,"type":"effect","name":"click.mp3","loop":false}]})");
+    EXPECT_EQ(
+        events,
+        R"({"ok":true,"events":[{"t":0,"type":"host","text":"{\"group\":\"ad\", \"func\":\"checkAdWallScore\", \"attr\":{}}"},)"
+        R"({"t":0,"type":"effect","name":"click.mp3","loop":false}]})");
     EXPECT_EQ(driver->eventsJson(), R"({"ok":true,"events":[]})");
 
-    EXPECT_EQ(driver->stateJson(),
-              R"({"ok":true,"state":{"score":250,"strategyLeft":1,"currentLevelTag":2,"lastLevelTag":2,"isPause":false,)"
-              R"("muted":false,"levelStrategy":1,"scene":"Layer"}})");
+    EXPECT_EQ(
+        driver->stateJson(),
+        R"({"ok":true,"state":{"score":250,"strategyLeft":1,"currentLevelTag":2,"lastLevelTag":2,"isPause":false,)"
+        R"("muted":false,"levelStrategy":1,"scene":"Layer"}})");
 }

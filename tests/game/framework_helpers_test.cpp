@@ -1,8 +1,8 @@
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <set>
-
-#include <unistd.h>
 
 #include "Utils.h"
 #include "VoiceUtil.h"
@@ -59,7 +59,10 @@ TEST_F(FrameworkTest, SoundSwitchAndSkipGateWhatStartsButNeverWhatStops) {
     struct Case {
         bool muted, pass;
         bool effectPlays, resumesAct;
-    } cases[] = {{false, false, true, true}, {true, false, false, false}, {false, true, false, true}, {true, true, false, false}};
+    } cases[] = {{false, false, true, true},
+                 {true, false, false, false},
+                 {false, true, false, true},
+                 {true, true, false, false}};
     for (const auto& c : cases) {
         config()->setIsMute4Effect(c.muted);
         config()->setIsPass(c.pass);
@@ -80,7 +83,8 @@ TEST_F(FrameworkTest, SoundSwitchAndSkipGateWhatStartsButNeverWhatStops) {
         for (const auto& e : audio()->events) ops.push_back(e.op);
         std::vector<AudioOp> expected;
         if (c.resumesAct) expected = {AudioOp::ResumeAllEffects, AudioOp::ResumeMusic};
-        for (AudioOp op : {AudioOp::PauseAllEffects, AudioOp::PauseMusic, AudioOp::StopAllEffects, AudioOp::StopMusic})
+        for (AudioOp op :
+             {AudioOp::PauseAllEffects, AudioOp::PauseMusic, AudioOp::StopAllEffects, AudioOp::StopMusic})
             expected.push_back(op);
         EXPECT_EQ(ops, expected) << "muted " << c.muted << " pass " << c.pass;
     }

@@ -32,14 +32,18 @@ TEST_F(FrameworkTest, EveryRequestText) {
         {CommonInterface::showBannerAD, R"({"group":"ad", "func":"closeAdBanner", "attr":{}})"},
         {CommonInterface::hideBannerAD, R"({"group":"ad", "func":"closeAdBanner", "attr":{}})"},
         {CommonInterface::adScreenShow, R"({"group":"ad", "func":"openAdFullScreen", "attr":{}})"},
-        {CommonInterface::goMoreGameAddress, R"({"group":"about", "func":"otherMoreGameAddress", "attr":{}})"},
+        {CommonInterface::goMoreGameAddress,
+         R"({"group":"about", "func":"otherMoreGameAddress", "attr":{}})"},
         {[] { CommonInterface::goMoreVresion(0); },
          R"({"group":"about", "func":"forward", "attr":{"url":"http://example.org/v2?a=1&b=2"}})"},
         {CommonInterface::feedback, R"({"group":"inside", "func":"feedback", "attr":{}})"},
         {CommonInterface::statisticalPassLevel, R"({"group":"umeng", "func":"pass", "attr":{"tag":7}})"},
-        {[] { CommonInterface::faceBookShare(false); }, R"({"group":"share", "func":"facebook", "attr":{"isHelp":false}})"},
-        {[] { CommonInterface::weiboShare(false); }, R"({"group":"share", "func":"sina_weibo", "attr":{"isHelp":false}})"},
-        {[] { CommonInterface::qzoneShare(false); }, R"({"group":"share", "func":"qzone", "attr":{"isHelp":false}})"},
+        {[] { CommonInterface::faceBookShare(false); },
+         R"({"group":"share", "func":"facebook", "attr":{"isHelp":false}})"},
+        {[] { CommonInterface::weiboShare(false); },
+         R"({"group":"share", "func":"sina_weibo", "attr":{"isHelp":false}})"},
+        {[] { CommonInterface::qzoneShare(false); },
+         R"({"group":"share", "func":"qzone", "attr":{"isHelp":false}})"},
         {[] { CommonInterface::tencentweiboShare(false); },
          R"({"group":"share", "func":"tencent_weibo", "attr":{"isHelp":false}})"},
         {[] { CommonInterface::weixinfriendShare(false); },
@@ -72,11 +76,13 @@ TEST_F(FrameworkTest, HelpSharesNameTheRunningLevelAndNeedOne) {
 
     driver->gotoTag(12);
     CommonInterface::weixinfriendShare(true);
-    EXPECT_EQ(lastRequest(*driver), R"({"group":"share", "func":"weixin_circle", "attr":{"isHelp":true, "levelTag":12}})");
+    EXPECT_EQ(lastRequest(*driver),
+              R"({"group":"share", "func":"weixin_circle", "attr":{"isHelp":true, "levelTag":12}})");
     config()->setIsPassAllLevelShareHelp(true);
     CommonInterface::faceBookShare(true);
-    EXPECT_EQ(lastRequest(*driver),
-              R"({"group":"share", "func":"facebook", "attr":{"isHelp":true, "isPassAll":true, "levelTag":12}})");
+    EXPECT_EQ(
+        lastRequest(*driver),
+        R"({"group":"share", "func":"facebook", "attr":{"isHelp":true, "isPassAll":true, "levelTag":12}})");
 }
 
 TEST_F(FrameworkTest, MoreVersionUrlCannotBreakOutOfItsString) {
@@ -84,7 +90,8 @@ TEST_F(FrameworkTest, MoreVersionUrlCannotBreakOutOfItsString) {
     entry->setObject(eng::String::create("x\", \"func\":\"evil\\\n"), "url");
     config()->getMoreVersion()->addObject(entry);
     CommonInterface::goMoreVresion(0);
-    EXPECT_EQ(lastRequest(*driver), R"({"group":"about", "func":"forward", "attr":{"url":"x\", \"func\":\"evil\\\n"}})");
+    EXPECT_EQ(lastRequest(*driver),
+              R"({"group":"about", "func":"forward", "attr":{"url":"x\", \"func\":\"evil\\\n"}})");
 
     size_t before = driver->hostRequests().size();
     CommonInterface::goMoreVresion(1);

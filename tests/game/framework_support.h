@@ -25,7 +25,9 @@ protected:
     }
 
     GameConfig* config() { return GameConfig::shareConfig(); }
-    eng::RecordingAudioEngine* audio() { return static_cast<eng::RecordingAudioEngine*>(eng::AudioEngine::shared()); }
+    eng::RecordingAudioEngine* audio() {
+        return static_cast<eng::RecordingAudioEngine*>(eng::AudioEngine::shared());
+    }
     eng::UserDefault& settings() { return eng::UserDefault::shared(); }
 
     // A new process over the same stored settings.

@@ -73,7 +73,9 @@ protected:
     }
     void seconds(double s) { frames(static_cast<int>(s * 60 + 0.5)); }
 
-    void touch(eng::TouchPhase phase, eng::Vec2 p) { director->getTouchDispatcher()->handle(phase, {{1, p}}); }
+    void touch(eng::TouchPhase phase, eng::Vec2 p) {
+        director->getTouchDispatcher()->handle(phase, {{1, p}});
+    }
     void tap(eng::Vec2 p) {
         touch(eng::TouchPhase::Began, p);
         frames(1);

@@ -100,7 +100,8 @@ TEST_F(MenusTest, FeedbackAndTheExitQuestion) {
     seconds(2.1);
     takeRequests();
     tapNode(itemShowing(content(), "feedback-1.png"));
-    EXPECT_EQ(takeRequests(), std::vector<std::string>{R"({"group":"inside", "func":"feedback", "attr":{}})"});
+    EXPECT_EQ(takeRequests(),
+              std::vector<std::string>{R"({"group":"inside", "func":"feedback", "attr":{}})"});
 
     director->getInputBroadcaster()->backKey();
     ASSERT_EQ(bridge->tips.size(), 1u);

@@ -42,7 +42,9 @@ protected:
         return s->getPageMarker()->getPosition() - s->getDot(dot)->getPosition();
     }
     void swipeBy(float dx) { drag(kEmptySpot, kEmptySpot + Vec2(dx, 0)); }
-    LevelItemNode* cover(int tag) { return dynamic_cast<LevelItemNode*>(view->getPage(0)->getChildByTag(tag)); }
+    LevelItemNode* cover(int tag) {
+        return dynamic_cast<LevelItemNode*>(view->getPage(0)->getChildByTag(tag));
+    }
 
     GameScrollView* view = nullptr;
 };
@@ -214,7 +216,8 @@ TEST_F(SelectorTest, HeartFlashIsMadeOnceOnTheFirstArrivalAtPageOne) {
     seconds(1.0);
     EXPECT_EQ(s->getHeartFlash(), flash);
     int flashes = 0;
-    for (const auto& c : view->getPage(1)->getChildren()) flashes += dynamic_cast<ProgressTimer*>(c.get()) != nullptr;
+    for (const auto& c : view->getPage(1)->getChildren())
+        flashes += dynamic_cast<ProgressTimer*>(c.get()) != nullptr;
     EXPECT_EQ(flashes, 1);
 }
 
@@ -247,14 +250,16 @@ TEST_F(SelectorTest, MoreVersionPagesAndTheHiddenFlag) {
     EXPECT_TRUE(dynamic_cast<Sprite*>(picture)->isFrameDisplayed("more-version.png"));
     bool labelled = false;
     for (const auto& c : page2->getChildren())
-        if (auto* l = dynamic_cast<LabelTTF*>(c.get())) labelled = l->getString() == "Version 1" && l->getFontName() == "fzktjt.ttf";
+        if (auto* l = dynamic_cast<LabelTTF*>(c.get()))
+            labelled = l->getString() == "Version 1" && l->getFontName() == "fzktjt.ttf";
     EXPECT_TRUE(labelled);
 
     view->setCurPage(2);
     frames(1);
     tap(kCentre + Vec2(-5, 0));
     EXPECT_EQ(takeRequests(),
-              std::vector<std::string>{R"({"group":"about", "func":"forward", "attr":{"url":"http://example.org/v1"}})"});
+              std::vector<std::string>{
+                  R"({"group":"about", "func":"forward", "attr":{"url":"http://example.org/v1"}})"});
     EXPECT_EQ(takeEffects(), std::vector<std::string>{"common_click3.mp3"});
 
     director->reset();

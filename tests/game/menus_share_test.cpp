@@ -48,7 +48,9 @@ protected:
         takeRequests();
         return share;
     }
-    Node* target(ShareLayer* s, int tag) { return s->getChildByTag(ShareLayer::kTagTargetMenu)->getChildByTag(tag); }
+    Node* target(ShareLayer* s, int tag) {
+        return s->getChildByTag(ShareLayer::kTagTargetMenu)->getChildByTag(tag);
+    }
     std::string shot() const { return (writable / ShareLayer::kScreenshotFile).string(); }
     int clicks() {
         auto e = takeEffects();
@@ -90,8 +92,8 @@ TEST_F(ShareTest, WeChatLeavesTheFanOpenOtherTargetsCloseIt) {
     seconds(0.8);
     takeEffects();
     tap(s->getFanPosition(1));  // WeChat
-    EXPECT_EQ(takeRequests(),
-              std::vector<std::string>{R"({"group":"share", "func":"weixin_circle", "attr":{"isHelp":false}})"});
+    EXPECT_EQ(takeRequests(), std::vector<std::string>{
+                                  R"({"group":"share", "func":"weixin_circle", "attr":{"isHelp":false}})"});
     EXPECT_EQ(clicks(), 0);
     EXPECT_TRUE(s->isOpen());
     EXPECT_TRUE(target(s, ShareLayer::kTagWeixin)->isVisible());
@@ -110,8 +112,8 @@ TEST_F(ShareTest, WeChatLeavesTheFanOpenOtherTargetsCloseIt) {
         seconds(0.8);
         takeEffects();
         tap(s->getFanPosition(c.index));
-        EXPECT_EQ(takeRequests(), std::vector<std::string>{std::string(R"({"group":"share", "func":")") + c.func +
-                                                           R"(", "attr":{"isHelp":false}})"});
+        EXPECT_EQ(takeRequests(), std::vector<std::string>{std::string(R"({"group":"share", "func":")") +
+                                                           c.func + R"(", "attr":{"isHelp":false}})"});
         EXPECT_EQ(clicks(), 2);  // the target's own and the closing one
         EXPECT_FALSE(s->isOpen());
         for (int j = 0; j < ShareLayer::kTargetCount; ++j)
@@ -128,11 +130,13 @@ TEST_F(ShareTest, InALevelSharesAskForHelpWithTheLevelTag) {
     tap(kButton);
     seconds(0.8);
     tap(s->getFanPosition(1));
-    EXPECT_EQ(takeRequests(), std::vector<std::string>{
-                                  R"({"group":"share", "func":"weixin_circle", "attr":{"isHelp":true, "levelTag":12}})"});
+    EXPECT_EQ(takeRequests(),
+              std::vector<std::string>{
+                  R"({"group":"share", "func":"weixin_circle", "attr":{"isHelp":true, "levelTag":12}})"});
     tap(s->getFanPosition(4));
-    EXPECT_EQ(takeRequests(), std::vector<std::string>{
-                                  R"({"group":"share", "func":"sina_weibo", "attr":{"isHelp":true, "levelTag":12}})"});
+    EXPECT_EQ(takeRequests(),
+              std::vector<std::string>{
+                  R"({"group":"share", "func":"sina_weibo", "attr":{"isHelp":true, "levelTag":12}})"});
 }
 
 TEST_F(ShareTest, EachOpeningInALevelRewritesTheScreenshotWithThePublicityPicture) {
@@ -152,7 +156,9 @@ TEST_F(ShareTest, EachOpeningInALevelRewritesTheScreenshotWithThePublicityPictur
     ASSERT_NE(now, nullptr);
     now->renderScene(director->getRunningScene());
     const Image& screen = now->getImage();
-    auto pixel = [](const Image& im, int x, int yUp) { return im.pixels[(im.height - 1 - yUp) * im.width + x]; };
+    auto pixel = [](const Image& im, int x, int yUp) {
+        return im.pixels[(im.height - 1 - yUp) * im.width + x];
+    };
     const int px = static_cast<int>(1340 * 0.85f), py = 180;
     EXPECT_NE(pixel(saved.image, px, py), pixel(screen, px, py));
     EXPECT_EQ(pixel(saved.image, 100, 600), pixel(screen, 100, 600));

@@ -40,7 +40,8 @@ inline ScreenRect solidOf(const eng::Sprite* sprite) {
     int x0 = INT_MAX, y0 = INT_MAX, x1 = -1, y1 = -1;
     for (int y = 0; y < static_cast<int>(r.size.height); ++y)
         for (int x = 0; x < static_cast<int>(r.size.width); ++x) {
-            const size_t at = static_cast<size_t>(r.origin.y + y) * image.width + static_cast<size_t>(r.origin.x + x);
+            const size_t at =
+                static_cast<size_t>(r.origin.y + y) * image.width + static_cast<size_t>(r.origin.x + x);
             if ((image.pixels[at] >> 24) < 128) continue;
             x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x + 1), y1 = std::max(y1, y + 1);
         }

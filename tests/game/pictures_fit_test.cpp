@@ -64,13 +64,15 @@ TEST_P(SelectorCovers, NeitherHideEachOtherNorThePageDotsNorLeaveTheScreen) {
 
     for (const Cover& c : covers) {
         const ScreenRect& box = c.picture;
-        EXPECT_TRUE(box.inside(screen)) << "cover " << c.tag << " runs off the screen: (" << box.x0 << "," << box.y0
-                                        << ")-(" << box.x1 << "," << box.y1 << ")";
+        EXPECT_TRUE(box.inside(screen)) << "cover " << c.tag << " runs off the screen: (" << box.x0 << ","
+                                        << box.y0 << ")-(" << box.x1 << "," << box.y1 << ")";
         for (const Cover& other : covers) {
             if (other.tag == c.tag) continue;
-            EXPECT_FALSE(other.picture.meets(c.number)) << "cover " << other.tag << " meets the number of " << c.tag;
+            EXPECT_FALSE(other.picture.meets(c.number))
+                << "cover " << other.tag << " meets the number of " << c.tag;
         }
-        for (const ScreenRect& dot : dots) EXPECT_FALSE(box.meets(dot)) << "cover " << c.tag << " hides a page dot";
+        for (const ScreenRect& dot : dots)
+            EXPECT_FALSE(box.meets(dot)) << "cover " << c.tag << " hides a page dot";
     }
 }
 

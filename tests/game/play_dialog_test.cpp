@@ -90,7 +90,8 @@ TEST_F(WalkthroughTest, WithoutWalkthroughsOnlyLookedLevelsOpen) {
     EXPECT_FALSE(dialog->isShowingText());
     EXPECT_EQ(config()->getStrategyLeft(), 0);
     EXPECT_EQ(stored(), -1);  // nothing recorded
-    EXPECT_EQ(host.messages(), (std::vector<eng::RecordingHost::MessageBox>{{"你的攻略数不够!", "请购买攻略吧!"}}));
+    EXPECT_EQ(host.messages(),
+              (std::vector<eng::RecordingHost::MessageBox>{{"你的攻略数不够!", "请购买攻略吧!"}}));
 
     eng::Director::getInstance()->reset();
     RaidersLayer::lookStrategy(8);

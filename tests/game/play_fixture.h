@@ -30,7 +30,8 @@ struct RecordingBridge : HostBridge {
 // Design-point places of the buttons (window 1340 x 640, centre (670, 320)).
 namespace at {
 inline const eng::Vec2 kTip{230, 590}, kSkip{340, 590}, kWalkthrough{450, 590}, kPause{1270, 585};
-inline const eng::Vec2 kPauseSelector{670, 187}, kPauseClose{865, 465}, kPauseSound{817, 187}, kPauseHome{523, 187};
+inline const eng::Vec2 kPauseSelector{670, 187}, kPauseClose{865, 465}, kPauseSound{817, 187},
+    kPauseHome{523, 187};
 inline const eng::Vec2 kWinSelector{532, 212}, kWinRestart{670, 212}, kWinNext{808, 212};
 inline const eng::Vec2 kLostSelector{587, 212}, kLostRestart{753, 212};
 inline const eng::Vec2 kUse{544, 198}, kRaiderBack{885, 475};
@@ -73,12 +74,28 @@ protected:
         image.height = 60;
         image.pixels.assign(100 * 60, 0xff808080u);
         eng::RefPtr<eng::Texture2D> texture = eng::Texture2D::createWithImage(image);
-        for (const char* name :
-             {"tip_20-money-1.png", "tip_20-money-2.png", "pass-100-money-1.png", "pass-100-money-2.png",
-              "strategy.png", "strategy_0.png", "pause-1.png", "pause-2.png", "pause-list-1.png",
-              "pause-list-2.png", "back-1.png", "back-2.png", "b-music_open.png", "b-music_close.png",
-              "b-all-apss-home-1.png", "b-all-apss-home-2.png", "restart-1.png", "restart-2.png", "next-1.png",
-              "next-2.png", "strategy_use_1.png", "strategy_use_2.png"})
+        for (const char* name : {"tip_20-money-1.png",
+                                 "tip_20-money-2.png",
+                                 "pass-100-money-1.png",
+                                 "pass-100-money-2.png",
+                                 "strategy.png",
+                                 "strategy_0.png",
+                                 "pause-1.png",
+                                 "pause-2.png",
+                                 "pause-list-1.png",
+                                 "pause-list-2.png",
+                                 "back-1.png",
+                                 "back-2.png",
+                                 "b-music_open.png",
+                                 "b-music_close.png",
+                                 "b-all-apss-home-1.png",
+                                 "b-all-apss-home-2.png",
+                                 "restart-1.png",
+                                 "restart-2.png",
+                                 "next-1.png",
+                                 "next-2.png",
+                                 "strategy_use_1.png",
+                                 "strategy_use_2.png"})
             eng::SpriteFrameCache::shared().addSpriteFrame(
                 eng::SpriteFrame::create(texture, eng::Rect(0, 0, 100, 60)), name);
     }
@@ -107,8 +124,14 @@ protected:
         touch(eng::TouchPhase::Ended, p);
         step();
     }
-    void backKey() { eng::Director::getInstance()->getInputBroadcaster()->backKey(); step(); }
-    void menuKey() { eng::Director::getInstance()->getInputBroadcaster()->menuKey(); step(); }
+    void backKey() {
+        eng::Director::getInstance()->getInputBroadcaster()->backKey();
+        step();
+    }
+    void menuKey() {
+        eng::Director::getInstance()->getInputBroadcaster()->menuKey();
+        step();
+    }
 
     eng::Node* content() const {
         eng::Scene* s = eng::Director::getInstance()->getRunningScene();

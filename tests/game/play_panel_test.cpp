@@ -113,7 +113,7 @@ TEST_F(PlayTest, TheWalkthroughButtonOpensOneDialog) {
     ASSERT_NE(panel->getRaidersLayer(), nullptr);
     EXPECT_TRUE(config()->getIsPause());
     EXPECT_TRUE(eng::Director::getInstance()->isPaused());
-    tap(at::kWalkthrough);  // swallowed by the dialog
+    tap(at::kWalkthrough);           // swallowed by the dialog
     panel->raiderCallbakc(nullptr);  // and even when called directly
     EXPECT_EQ(countChildren(panel, "RaidersLayer"), 1);
 

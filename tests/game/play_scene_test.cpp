@@ -101,9 +101,9 @@ TEST_F(PlayTest, CheckTouchUsesTheUnscaledSizeAndCheckRectIncludesItsEdges) {
         bool inBomb;
         bool inRect;
     } cases[] = {
-        {{1000, 200}, true, false}, {{1050, 250}, true, false}, {{1051, 200}, false, false},
+        {{1000, 200}, true, false},  {{1050, 250}, true, false}, {{1051, 200}, false, false},
         {{1080, 200}, false, false},  // inside the scaled picture, outside the test
-        {{0, 400}, false, true},     {{400, 0}, false, true},     {{401, 200}, false, false},
+        {{0, 400}, false, true},     {{400, 0}, false, true},    {{401, 200}, false, false},
     };
     for (const auto& c : cases) {
         eng::RefPtr<eng::Touch> t = eng::Touch::create(9, c.p);
@@ -287,7 +287,8 @@ TEST_F(PlayTest, GoingOnSetsTheNextTagBeforeTheSceneIsBuilt) {
     auto* level = run(TestLevel::create(24));
     level->gotoNextLevelScene();
     EXPECT_EQ(levels()->getCurrentLevelTag(), 25);
-    EXPECT_EQ(eng::Director::getInstance()->getNextScene()->getChildren().front()->getClassName(), "GameSceneFinal");
+    EXPECT_EQ(eng::Director::getInstance()->getNextScene()->getChildren().front()->getClassName(),
+              "GameSceneFinal");
 }
 
 TEST_F(PlayTest, WonAndLostDialogButtonsLeadWhereTheySay) {

@@ -56,7 +56,8 @@ protected:
         Java_com_tandrel_heartpuzzle_GameRenderer_nativeSurfaceCreated(nullptr, nullptr, 1340, 640);
         // The menu comes once its pictures are decoded off the engine thread.
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (eng::Director::getInstance()->isWaitingForPictures() && std::chrono::steady_clock::now() < until) {
+        while (eng::Director::getInstance()->isWaitingForPictures() &&
+               std::chrono::steady_clock::now() < until) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
             frames(1);
         }

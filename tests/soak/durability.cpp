@@ -32,8 +32,8 @@ struct State {
     int score = 0, strategy = 0, current = 0, last = 0;
     bool operator==(const State&) const = default;
     std::string text() const {
-        return "score " + std::to_string(score) + ", walkthroughs " + std::to_string(strategy) + ", current " +
-               std::to_string(current) + ", furthest " + std::to_string(last);
+        return "score " + std::to_string(score) + ", walkthroughs " + std::to_string(strategy) +
+               ", current " + std::to_string(current) + ", furthest " + std::to_string(last);
     }
 };
 
@@ -148,7 +148,8 @@ bool readLine(Child& c, std::string& line, int timeoutMs) {
             return true;
         }
         int left = static_cast<int>(
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count());
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
+                .count());
         if (left <= 0) return false;
         pollfd p{c.out, POLLIN, 0};
         if (poll(&p, 1, left) <= 0) return false;
@@ -188,9 +189,12 @@ int main(int argc, char** argv) {
     fs::path work = fs::temp_directory_path() / ("hp-durability-" + std::to_string(getpid()));
     for (int i = 2; i + 1 < argc; i += 2) {
         std::string a = argv[i];
-        if (a == "--kills") kills = std::atoi(argv[i + 1]);
-        else if (a == "--seed") seed = static_cast<unsigned>(std::atoi(argv[i + 1]));
-        else if (a == "--work") work = argv[i + 1];
+        if (a == "--kills")
+            kills = std::atoi(argv[i + 1]);
+        else if (a == "--seed")
+            seed = static_cast<unsigned>(std::atoi(argv[i + 1]));
+        else if (a == "--work")
+            work = argv[i + 1];
     }
     fs::remove_all(work);
     fs::create_directories(work);
@@ -210,8 +214,8 @@ int main(int argc, char** argv) {
             kill9(c);
             return 1;
         }
-        State started{intField(line, "score"), intField(line, "strategyLeft"), intField(line, "currentLevelTag"),
-                      intField(line, "lastLevelTag")};
+        State started{intField(line, "score"), intField(line, "strategyLeft"),
+                      intField(line, "currentLevelTag"), intField(line, "lastLevelTag")};
         if (!(started == known)) {
             std::fprintf(stderr, "run %d: started with %s, the file held %s\n", run, started.text().c_str(),
                          known.text().c_str());
@@ -305,11 +309,12 @@ int main(int argc, char** argv) {
         bool found = false;
         for (size_t i = lo; i <= hi && !found; ++i) found = timeline[i] == stored;
         if (!found) {
-            std::fprintf(stderr,
-                         "run %d: after %zu acknowledged of %zu sent commands the file holds %s; expected %s or a "
-                         "later state up to %s\n",
-                         run, answered, sent, stored.text().c_str(), timeline[lo].text().c_str(),
-                         timeline[hi].text().c_str());
+            std::fprintf(
+                stderr,
+                "run %d: after %zu acknowledged of %zu sent commands the file holds %s; expected %s or a "
+                "later state up to %s\n",
+                run, answered, sent, stored.text().c_str(), timeline[lo].text().c_str(),
+                timeline[hi].text().c_str());
             ++failures;
             break;
         }
@@ -321,9 +326,10 @@ int main(int argc, char** argv) {
         ++checked;
         known = stored;
     }
-    std::printf("kills %d, files checked %d, commands acknowledged %d, kills with commands in flight %d, "
-                "final state: %s, failures %d\n",
-                kills, checked, acknowledgedTotal, killedMidCommand, known.text().c_str(), failures);
+    std::printf(
+        "kills %d, files checked %d, commands acknowledged %d, kills with commands in flight %d, "
+        "final state: %s, failures %d\n",
+        kills, checked, acknowledgedTotal, killedMidCommand, known.text().c_str(), failures);
     if (failures == 0) fs::remove_all(work);
     return failures ? 1 : 0;
 }

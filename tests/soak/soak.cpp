@@ -63,7 +63,8 @@ struct Scenario {
 };
 
 bool showing(hp::GameDriver& d, const std::string& cls) {
-    return anyNode(d.runningScene(), [&](const eng::Node* n) { return n->getClassName() == cls && n->isRunning(); });
+    return anyNode(d.runningScene(),
+                   [&](const eng::Node* n) { return n->getClassName() == cls && n->isRunning(); });
 }
 
 void replaceWith(hp::GameDriver& d, eng::Scene* scene) {
@@ -76,8 +77,10 @@ std::vector<Scenario> scenarios() {
     auto byClass = [](std::string cls) {
         return [cls](hp::GameDriver& d) { return d.contentClass() == cls; };
     };
-    all.push_back({"main", [](hp::GameDriver& d) { replaceWith(d, MainScene::scene()); }, byClass("MainScene")});
-    all.push_back({"about", [](hp::GameDriver& d) { replaceWith(d, AboutScene::scene()); }, byClass("AboutScene")});
+    all.push_back(
+        {"main", [](hp::GameDriver& d) { replaceWith(d, MainScene::scene()); }, byClass("MainScene")});
+    all.push_back(
+        {"about", [](hp::GameDriver& d) { replaceWith(d, AboutScene::scene()); }, byClass("AboutScene")});
     all.push_back({"selector", [](hp::GameDriver& d) { replaceWith(d, LevelSelectorScene::scene()); },
                    byClass("LevelSelectorScene")});
     for (int tag = 1; tag <= 24; ++tag) {
@@ -104,17 +107,24 @@ std::vector<Scenario> scenarios() {
             open(d);
         };
     };
-    all.push_back({"dialog pause", onFallback([](hp::GameDriver& d) { d.keyMenu(); d.step(); }),
+    all.push_back({"dialog pause", onFallback([](hp::GameDriver& d) {
+                       d.keyMenu();
+                       d.step();
+                   }),
                    [](hp::GameDriver& d) { return showing(d, "ModalLayer4Menu"); }});
-    all.push_back({"dialog won", onFallback([](hp::GameDriver& d) { d.tap({670, 320}); }),
+    all.push_back({"dialog won", onFallback([](hp::GameDriver& d) {
+                       d.tap({670, 320});
+                   }),
                    [](hp::GameDriver& d) { return showing(d, "ModalLayer4GameWin"); }});
-    all.push_back({"dialog lost",
-                   onFallback([](hp::GameDriver& d) {
-                       if (auto* level = dynamic_cast<GameScene*>(d.content())) level->gameOver(nullptr, "soak");
+    all.push_back({"dialog lost", onFallback([](hp::GameDriver& d) {
+                       if (auto* level = dynamic_cast<GameScene*>(d.content()))
+                           level->gameOver(nullptr, "soak");
                        d.step();
                    }),
                    [](hp::GameDriver& d) { return showing(d, "ModalLayer4GameOver"); }});
-    all.push_back({"dialog walkthrough", onFallback([](hp::GameDriver& d) { d.tap({450, 590}); }),
+    all.push_back({"dialog walkthrough", onFallback([](hp::GameDriver& d) {
+                       d.tap({450, 590});
+                   }),
                    [](hp::GameDriver& d) { return showing(d, "RaidersLayer"); }});
     return all;
 }
@@ -166,21 +176,22 @@ private:
 
     eng::Vec2 somewhere() {
         // Buttons of the panel and the dialogs get a good share of the taps.
-        static const eng::Vec2 kSpots[] = {{230, 590}, {340, 590}, {450, 590}, {1270, 585}, {670, 187},
-                                           {865, 465}, {817, 187}, {523, 187}, {532, 212}, {670, 212},
-                                           {808, 212}, {587, 212}, {753, 212}, {544, 198}, {885, 475},
-                                           {670, 320}};
+        static const eng::Vec2 kSpots[] = {
+            {230, 590}, {340, 590}, {450, 590}, {1270, 585}, {670, 187}, {865, 465}, {817, 187}, {523, 187},
+            {532, 212}, {670, 212}, {808, 212}, {587, 212},  {753, 212}, {544, 198}, {885, 475}, {670, 320}};
         if (chance(0.35)) {
             eng::Vec2 p = kSpots[pick(0, static_cast<int>(std::size(kSpots)) - 1)];
             return p + eng::Vec2(static_cast<float>(uniform(-15, 15)), static_cast<float>(uniform(-15, 15)));
         }
-        if (chance(0.03)) return {static_cast<float>(uniform(-200, kW + 200)), static_cast<float>(uniform(-200, kH + 200))};
+        if (chance(0.03))
+            return {static_cast<float>(uniform(-200, kW + 200)), static_cast<float>(uniform(-200, kH + 200))};
         return {static_cast<float>(uniform(0, kW)), static_cast<float>(uniform(0, kH))};
     }
 
     bool dialogShown() {
-        return anyNode(d_.runningScene(),
-                       [](const eng::Node* n) { return n->isRunning() && dynamic_cast<const ModalLayer*>(n); });
+        return anyNode(d_.runningScene(), [](const eng::Node* n) {
+            return n->isRunning() && dynamic_cast<const ModalLayer*>(n);
+        });
     }
 
     // One touch event, with the check that nothing got past a dialog shown
@@ -257,7 +268,8 @@ private:
             }
             step(1);
         } else if (what < 50) {  // events for fingers that are not down
-            touch(chance(0.5) ? eng::TouchPhase::Moved : eng::TouchPhase::Ended, {{pick(20, 30), somewhere()}});
+            touch(chance(0.5) ? eng::TouchPhase::Moved : eng::TouchPhase::Ended,
+                  {{pick(20, 30), somewhere()}});
         } else if (what < 60) {  // a tilt sample
             d_.accel(uniform(-1.2, 1.2), uniform(-1.2, 1.2), uniform(-1.2, 1.2));
             check("accel");
@@ -298,8 +310,8 @@ private:
     }
 
     void host() {
-        static const char* kNames[] = {"setADFrequency", "setIsHidden", "setIsHiddenAD", "setIsKTPLAY",
-                                       "setShareAddCoinPic", "addShareScore"};
+        static const char* kNames[] = {"setADFrequency", "setIsHidden",        "setIsHiddenAD",
+                                       "setIsKTPLAY",    "setShareAddCoinPic", "addShareScore"};
         std::string name = kNames[pick(0, 5)];
         long value = name == "addShareScore" ? pick(-5, 40) : pick(-2, 10);
         if (name == "addShareScore") shared_ += value;
@@ -323,7 +335,8 @@ private:
         int score = GameConfig::shareConfig()->getScore();
         int last = LevelControler::shareControler()->getLastLevelTag();
         if (last < 2 || last > 25) fail(after + ": furthest tag " + std::to_string(last) + " outside 2..25");
-        if (last < last_) fail(after + ": furthest tag fell from " + std::to_string(last_) + " to " + std::to_string(last));
+        if (last < last_)
+            fail(after + ": furthest tag fell from " + std::to_string(last_) + " to " + std::to_string(last));
         if (last > last_ + 1) fail(after + ": furthest tag jumped from " + std::to_string(last_));
         // What is left after the first-win pay and the share rewards must be
         // spending on tips (50) and skips (100).
@@ -360,12 +373,17 @@ int main(int argc, char** argv) {
     bool render = true;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        if (a == "--seconds" && i + 1 < argc) seconds = std::atof(argv[++i]);
-        else if (a == "--seed" && i + 1 < argc) seed = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 10));
-        else if (a == "--only" && i + 1 < argc) only = argv[++i];
-        else if (a == "--no-render") render = false;
+        if (a == "--seconds" && i + 1 < argc)
+            seconds = std::atof(argv[++i]);
+        else if (a == "--seed" && i + 1 < argc)
+            seed = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 10));
+        else if (a == "--only" && i + 1 < argc)
+            only = argv[++i];
+        else if (a == "--no-render")
+            render = false;
         else {
-            std::fprintf(stderr, "usage: heartpuzzle-soak [--seconds S] [--seed N] [--only NAME] [--no-render]\n");
+            std::fprintf(stderr,
+                         "usage: heartpuzzle-soak [--seconds S] [--seed N] [--only NAME] [--no-render]\n");
             return 2;
         }
     }
@@ -389,14 +407,15 @@ int main(int argc, char** argv) {
             long a0 = soak.actions();
             int e0 = soak.failures();
             soak.run(s, seconds);
-            std::printf("%-20s %10.1f %8ld %8llu %9d\n", s.name.c_str(), driver.time() - t0, soak.actions() - a0,
-                        static_cast<unsigned long long>(driver.frame() - f0), soak.failures() - e0);
+            std::printf("%-20s %10.1f %8ld %8llu %9d\n", s.name.c_str(), driver.time() - t0,
+                        soak.actions() - a0, static_cast<unsigned long long>(driver.frame() - f0),
+                        soak.failures() - e0);
             std::fflush(stdout);
         }
         failures = soak.failures();
         actions = soak.actions();
-        std::printf("total: %.1f virtual s, %ld actions, %d failures, seed %u\n", driver.time(), actions, failures,
-                    seed);
+        std::printf("total: %.1f virtual s, %ld actions, %d failures, seed %u\n", driver.time(), actions,
+                    failures, seed);
     }
     eng::setLogSink(nullptr);
     return failures ? 1 : 0;

@@ -28,14 +28,15 @@ TEST(TextSection, ParsesKeysEscapesAndComments) {
 }
 
 TEST(TextSection, RejectsMalformedInput) {
-    struct Case { const char* section; const char* text; const char* expect; };
+    struct Case {
+        const char* section;
+        const char* text;
+        const char* expect;
+    };
     const Case cases[] = {
-        {"Common", "no equals sign\n", ":1:"},
-        {"Common", "a = 1\na = 2\n", "twice"},
-        {"Common", "bad key = x\n", "bad key"},
-        {"Common", "k = ends with \\\n", "backslash"},
-        {"Common", "k = \\t\n", "unknown escape"},
-        {"Common", "k = \xff\xfe\n", "UTF-8"},
+        {"Common", "no equals sign\n", ":1:"},     {"Common", "a = 1\na = 2\n", "twice"},
+        {"Common", "bad key = x\n", "bad key"},    {"Common", "k = ends with \\\n", "backslash"},
+        {"Common", "k = \\t\n", "unknown escape"}, {"Common", "k = \xff\xfe\n", "UTF-8"},
         {"Common", "k = \xe4\xb8\n", "UTF-8"},  // cut-off sequence
         {"Level 1", "k = v\n", "section name"},
     };
@@ -56,16 +57,21 @@ TEST(TextTable, EscapesMarkupAndKeepsLineBreaks) {
 }
 
 TEST(Sound, NoteFrequencies) {
-    struct Case { const char* note; double hz; };
+    struct Case {
+        const char* note;
+        double hz;
+    };
     const Case cases[] = {{"A4", 440.0}, {"C4", 261.626}, {"C#5", 554.365}, {"Bb3", 233.082}, {"A0", 27.5}};
     for (const Case& c : cases) EXPECT_NEAR(noteFrequency(c.note), c.hz, 0.01) << c.note;
-    for (const char* bad : {"H4", "C", "C#", "Cx4", "c4", "A4x"}) EXPECT_THROW(noteFrequency(bad), std::runtime_error) << bad;
+    for (const char* bad : {"H4", "C", "C#", "Cx4", "c4", "A4x"})
+        EXPECT_THROW(noteFrequency(bad), std::runtime_error) << bad;
 }
 
 TEST(Sound, ParsesGroupsIncludingSpacesInNames) {
-    auto sounds = parseSoundGroup("g.sounds",
-                                  "# header\n[a b.mp3]\ntone at=0 dur=0.1 freq=440 # trailing\n"
-                                  "melody notes=\"C#5 D5/2\" bpm=120\nset length=0.5\n[c.mp3]\nnoise dur=0.2\n");
+    auto sounds =
+        parseSoundGroup("g.sounds",
+                        "# header\n[a b.mp3]\ntone at=0 dur=0.1 freq=440 # trailing\n"
+                        "melody notes=\"C#5 D5/2\" bpm=120\nset length=0.5\n[c.mp3]\nnoise dur=0.2\n");
     ASSERT_EQ(sounds.size(), 2u);
     EXPECT_EQ(sounds[0].name, "a b.mp3");
     ASSERT_EQ(sounds[0].events.size(), 2u);
@@ -77,15 +83,16 @@ TEST(Sound, ParsesGroupsIncludingSpacesInNames) {
 
 TEST(Sound, RejectsMalformedInput) {
     const char* cases[] = {
-        "tone dur=1\n",                      // no header yet
-        "[x.wav]\n",                         // not an mp3 name
-        "[x.mp3]\n[x.mp3]\n",                // duplicate
-        "[x.mp3]\nbeep at=0\n",              // unknown kind
-        "[x.mp3]\ntone pitch=3\n",           // unknown key
-        "[x.mp3]\nmelody notes=\"C5\n",      // unclosed quote
+        "tone dur=1\n",                  // no header yet
+        "[x.wav]\n",                     // not an mp3 name
+        "[x.mp3]\n[x.mp3]\n",            // duplicate
+        "[x.mp3]\nbeep at=0\n",          // unknown kind
+        "[x.mp3]\ntone pitch=3\n",       // unknown key
+        "[x.mp3]\nmelody notes=\"C5\n",  // unclosed quote
     };
     for (const char* c : cases) EXPECT_THROW(parseSoundGroup("g", c), std::runtime_error) << c;
-    auto bad = parseSoundGroup("g", "[x.mp3]\ntone dur=abc\n[y.mp3]\ntone dur=-1\n[z.mp3]\ntone wave=organ\n");
+    auto bad =
+        parseSoundGroup("g", "[x.mp3]\ntone dur=abc\n[y.mp3]\ntone dur=-1\n[z.mp3]\ntone wave=organ\n");
     for (const SoundSource& s : bad) EXPECT_THROW(synthesise(s), std::runtime_error) << s.name;
 }
 
@@ -104,7 +111,8 @@ TEST(Sound, SynthesisStaysInRangeAndEncodes) {
 
 TEST(Sound, LoopsWrapTheirTailIntoTheirStartAndCarryTheirEncoderDelay) {
     // A note held past the loop's end rings on at its start; nothing else sounds there.
-    auto s = parseSoundGroup("g", "[loop.mp3]\nset length=0.5\ntone at=0.4 dur=0.2 freq=441 release=0.01\n")[0];
+    auto s =
+        parseSoundGroup("g", "[loop.mp3]\nset length=0.5\ntone at=0.4 dur=0.2 freq=441 release=0.01\n")[0];
     auto samples = synthesise(s);
     ASSERT_EQ(samples.size(), 11025u);
     float start = 0, middle = 0;
@@ -112,7 +120,7 @@ TEST(Sound, LoopsWrapTheirTailIntoTheirStartAndCarryTheirEncoderDelay) {
     for (size_t i = 3000; i < 8000; ++i) middle = std::max(middle, std::fabs(samples[i]));
     EXPECT_GT(start, 0.3f);
     EXPECT_EQ(middle, 0.f);
-    EXPECT_LT(std::fabs(samples[0]), 0.05f);  // begins at a zero crossing
+    EXPECT_LT(std::fabs(samples[0]), 0.05f);                  // begins at a zero crossing
     EXPECT_LT(std::fabs(samples.back() - samples[0]), 0.1f);  // and the end runs into it
 
     // The first frame is the info frame that tells players to drop the encoder's delay.
@@ -136,8 +144,10 @@ TEST(Raster, OpaqueBoundsAndCrop) {
 }
 
 TEST(Raster, SvgRendersStraightAlpha) {
-    Rgba img = renderSvg("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4\" height=\"4\">"
-                         "<rect width=\"2\" height=\"4\" fill=\"#ff0000\" fill-opacity=\"0.5\"/></svg>", 4, 4);
+    Rgba img = renderSvg(
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4\" height=\"4\">"
+        "<rect width=\"2\" height=\"4\" fill=\"#ff0000\" fill-opacity=\"0.5\"/></svg>",
+        4, 4);
     EXPECT_NEAR(img.at(0, 0)[3], 128, 1);
     EXPECT_EQ(img.at(0, 0)[0], 255);  // not premultiplied
     EXPECT_EQ(img.at(3, 0)[3], 0);
@@ -160,7 +170,8 @@ TEST(Pack, RectanglesNeverOverlapAndStayInside) {
         EXPECT_LE(a.y + a.h, r.height);
         for (size_t j = i + 1; j < r.rects.size(); ++j) {
             const Rect& b = r.rects[j];
-            bool apart = a.x + a.w + 2 <= b.x || b.x + b.w + 2 <= a.x || a.y + a.h + 2 <= b.y || b.y + b.h + 2 <= a.y;
+            bool apart =
+                a.x + a.w + 2 <= b.x || b.x + b.w + 2 <= a.x || a.y + a.h + 2 <= b.y || b.y + b.h + 2 <= a.y;
             EXPECT_TRUE(apart) << i << " overlaps " << j;
         }
     }
@@ -177,7 +188,8 @@ std::string writeTemp(const std::string& name, const std::string& text) {
 }  // namespace
 
 TEST(Manifest, DerivedFramesAndErrors) {
-    Manifest m = parseManifest(writeTemp("ok.xml",
+    Manifest m = parseManifest(writeTemp(
+        "ok.xml",
         "<atlas name=\"T\"><frame name=\"b-2.png\" like=\"b-1.png\" look=\"pressed\"/>"
         "<frame name=\"b-1.png\" size=\"20x10\"><rect width=\"20\" height=\"10\"/></frame></atlas>"));
     ASSERT_EQ(m.frames.size(), 2u);
@@ -185,18 +197,23 @@ TEST(Manifest, DerivedFramesAndErrors) {
     EXPECT_EQ(m.frames[0].svg, m.frames[1].svg);
     EXPECT_NE(frameDocument(m, m.frames[0], "").find("hp-look-pressed"), std::string::npos);
 
-    struct Case { const char* xml; const char* expect; };
+    struct Case {
+        const char* xml;
+        const char* expect;
+    };
     const Case cases[] = {
         {"<atlas><frame name=\"a.png\" size=\"1x1\"/></atlas>", "needs a name"},
         {"<atlas name=\"T\"><frame name=\"a.png\" size=\"0x5\"/></atlas>", "size"},
         {"<atlas name=\"T\"><frame name=\"a.png\" size=\"5\"/></atlas>", "size"},
-        {"<atlas name=\"T\"><frame name=\"a.png\" size=\"5x5\"/><frame name=\"a.png\" size=\"5x5\"/></atlas>", "twice"},
+        {"<atlas name=\"T\"><frame name=\"a.png\" size=\"5x5\"/><frame name=\"a.png\" size=\"5x5\"/></atlas>",
+         "twice"},
         {"<atlas name=\"T\"><frame name=\"a.png\" like=\"nope.png\"/></atlas>", "like"},
         {"<atlas name=\"T\"><frame name=\"../a.png\" size=\"5x5\"/></atlas>", "plain file name"},
         {"<atlas name=\"T\"><frame name=\"a.png\" size=\"5x5\" look=\"shiny\"/></atlas>", "look"},
         {"<atlas name=\"T\"><sprite/></atlas>", "unexpected"},
         {"<atlas name=\"T\"></atlas>", "no frames"},
-        {"<atlas name=\"T\"><frame name=\"a.png\" size=\"5x5\">", "assetgen-test-bad9.xml"},  // names the file
+        {"<atlas name=\"T\"><frame name=\"a.png\" size=\"5x5\">",
+         "assetgen-test-bad9.xml"},  // names the file
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -211,7 +228,8 @@ TEST(Manifest, DerivedFramesAndErrors) {
 
 TEST(Manifest, BleedMirrorsTheOuterColumnsOutAtBothSides) {
     Manifest m = parseManifest(writeTemp("bleed.xml",
-        "<atlas name=\"T\"><frame name=\"bg.png\" size=\"3x1\" bleed=\"2\"><rect width=\"3\" height=\"1\"/></frame></atlas>"));
+                                         "<atlas name=\"T\"><frame name=\"bg.png\" size=\"3x1\" "
+                                         "bleed=\"2\"><rect width=\"3\" height=\"1\"/></frame></atlas>"));
     EXPECT_EQ(m.frames[0].bleed, 2);
     Rgba row(3, 1);
     for (int x = 0; x < 3; ++x) row.at(x, 0)[0] = static_cast<uint8_t>(10 * (x + 1));
@@ -220,7 +238,8 @@ TEST(Manifest, BleedMirrorsTheOuterColumnsOutAtBothSides) {
     const int expected[] = {20, 10, 10, 20, 30, 30, 20};
     for (int x = 0; x < 7; ++x) EXPECT_EQ(wide.at(x, 0)[0], expected[x]) << x;
     for (const char* bad : {"-1", "4"}) {
-        EXPECT_THROW(parseManifest(writeTemp("bleed-bad.xml",
+        EXPECT_THROW(parseManifest(writeTemp(
+                         "bleed-bad.xml",
                          std::string("<atlas name=\"T\"><frame name=\"bg.png\" size=\"3x1\" bleed=\"") + bad +
                              "\"/></atlas>")),
                      std::runtime_error)
@@ -259,7 +278,8 @@ TEST(Words, TableParsesSizesAndRejectsMalformedLines) {
 
 TEST(Words, PicturesWithChineseWordsAreTranslatedOthersShared) {
     WordTable t = parseWordTable("en.txt", "爱心 = Love | 20\n还剩 = Left:\n");
-    const std::string svg = "<g font-size=\"30\"><text x=\"1\">爱心</text><text> 还剩 <tspan>3</tspan></text></g>";
+    const std::string svg =
+        "<g font-size=\"30\"><text x=\"1\">爱心</text><text> 还剩 <tspan>3</tspan></text></g>";
     EXPECT_TRUE(hasWords(svg));
     EXPECT_FALSE(hasWords("<text>HEART 520</text><rect width=\"2\"/>"));
     std::string out = translateWords(svg, t, "frame a.png");
@@ -274,9 +294,10 @@ TEST(Words, PicturesWithChineseWordsAreTranslatedOthersShared) {
         EXPECT_NE(what.find("\"你好\" \"再见\""), std::string::npos) << what;
     }
 
-    Manifest m = parseManifest(writeTemp("words.xml",
-        "<images><image name=\"a.png\" size=\"4x4\"><text>爱心</text></image>"
-        "<image name=\"b.png\" size=\"4x4\"><text>42</text></image></images>"));
+    Manifest m =
+        parseManifest(writeTemp("words.xml",
+                                "<images><image name=\"a.png\" size=\"4x4\"><text>爱心</text></image>"
+                                "<image name=\"b.png\" size=\"4x4\"><text>42</text></image></images>"));
     Manifest translated;
     ASSERT_TRUE(translateManifest(m, t, translated));
     ASSERT_EQ(translated.frames.size(), 1u);  // the image without words stays shared
@@ -286,13 +307,15 @@ TEST(Words, PicturesWithChineseWordsAreTranslatedOthersShared) {
 }
 
 TEST(Words, TranslatedWordsMustStayInsideThePicture) {
-    Manifest m = parseManifest(writeTemp("fit.xml",
+    Manifest m = parseManifest(writeTemp(
+        "fit.xml",
         "<atlas name=\"T\"><frame name=\"w.png\" size=\"200x40\">"
         "<text x=\"100\" y=\"30\" font-size=\"24\" text-anchor=\"middle\">爱心</text></frame></atlas>"));
     Manifest fits, spills;
     ASSERT_TRUE(translateManifest(m, parseWordTable("en.txt", "爱心 = Love\n"), fits));
     EXPECT_NO_THROW(checkWordsInside(m, fits, ""));
-    ASSERT_TRUE(translateManifest(m, parseWordTable("en.txt", "爱心 = Love, love, love and more love\n"), spills));
+    ASSERT_TRUE(
+        translateManifest(m, parseWordTable("en.txt", "爱心 = Love, love, love and more love\n"), spills));
     try {
         checkWordsInside(m, spills, "");
         ADD_FAILURE() << "words past the edges accepted";

@@ -1,14 +1,12 @@
 // The generated shared assets: everything the shared screens ask for exists,
 // fits where the screens put it, and is readable by the libraries the game uses.
-#include <gtest/gtest.h>
-
 #include <ft2build.h>
+#include <gtest/gtest.h>
 #include FT_FREETYPE_H
-#include <pugixml.hpp>
-
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <pugixml.hpp>
 #include <set>
 #include <sstream>
 
@@ -64,7 +62,8 @@ TEST(SharedAssets, EveryAtlasIndexMatchesItsImage) {
         EXPECT_LE(a.image.height, 2048);
         for (const PackedFrame& f : a.index.frames) {
             const Rect& p = f.packed;
-            ASSERT_TRUE(p.x >= 0 && p.y >= 0 && p.x + p.w <= a.image.width && p.y + p.h <= a.image.height) << f.name;
+            ASSERT_TRUE(p.x >= 0 && p.y >= 0 && p.x + p.w <= a.image.width && p.y + p.h <= a.image.height)
+                << f.name;
             EXPECT_LE(f.trimmed.x + p.w, f.sourceWidth) << f.name;
             EXPECT_LE(f.trimmed.y + p.h, f.sourceHeight) << f.name;
             // Trimming is tight: each edge of the packed rectangle has a visible pixel.
@@ -87,24 +86,84 @@ TEST(SharedAssets, EveryAtlasIndexMatchesItsImage) {
 }
 
 TEST(SharedAssets, FramesTheSharedScreensUse) {
-    std::vector<std::string> ui = {
-        "strategy.png", "strategy_0.png", "tip_20-money-1.png", "tip_20-money-2.png", "pass-100-money-1.png",
-        "pass-100-money-2.png", "pause-1.png", "pause-2.png", "tip-1.png", "winloss_bg.png",
-        "taobaoshop_store_bg1.png", "taobaoshop_store_bg2.png", "pause-list-1.png", "pause-list-2.png",
-        "back-1.png", "back-2.png", "b-music_open.png", "b-music_close.png", "b-all-apss-home-1.png",
-        "b-all-apss-home-2.png", "font.png", "font_lose.png", "win-1.png", "win-2.png", "lose-cry-1.png",
-        "lose-cry-2.png", "restart-1.png", "restart-2.png", "next-1.png", "next-2.png", "strategy_use_1.png",
-        "strategy_use_2.png", "word_000.png", "people_1.png", "people_2.png", "start_bg.png", "lightOn.png",
-        "start_title.png", "wood-2.png", "play-1.png", "play-2.png", "information-1.png", "information-2.png",
-        "feedback-1.png", "feedback-2.png", "s-music_open.png", "s-music_close.png", "shop_bg.png",
-        "word-about.png", "button_bg_2.png", "button_bg.png", "s-all-apss-home-1.png", "s-all-apss-home-2.png",
-        "recommend-1.png", "dot_1.png", "dot_2.png", "word-1.png", "more-version.png", "heardflash.png",
-        "facebook-1.png", "facebook-2.png", "weixin-1.png", "weixin-2.png", "tencent-weibo-1.png",
-        "tencent-weibo-2.png", "qzone-1.png", "qzone-2.png", "weibo-1.png", "weibo-2.png", "sharePrompt2.png",
-        "s-share-1.png", "s-share-2.png", "sharePublicity.png"};
+    std::vector<std::string> ui = {"strategy.png",
+                                   "strategy_0.png",
+                                   "tip_20-money-1.png",
+                                   "tip_20-money-2.png",
+                                   "pass-100-money-1.png",
+                                   "pass-100-money-2.png",
+                                   "pause-1.png",
+                                   "pause-2.png",
+                                   "tip-1.png",
+                                   "winloss_bg.png",
+                                   "taobaoshop_store_bg1.png",
+                                   "taobaoshop_store_bg2.png",
+                                   "pause-list-1.png",
+                                   "pause-list-2.png",
+                                   "back-1.png",
+                                   "back-2.png",
+                                   "b-music_open.png",
+                                   "b-music_close.png",
+                                   "b-all-apss-home-1.png",
+                                   "b-all-apss-home-2.png",
+                                   "font.png",
+                                   "font_lose.png",
+                                   "win-1.png",
+                                   "win-2.png",
+                                   "lose-cry-1.png",
+                                   "lose-cry-2.png",
+                                   "restart-1.png",
+                                   "restart-2.png",
+                                   "next-1.png",
+                                   "next-2.png",
+                                   "strategy_use_1.png",
+                                   "strategy_use_2.png",
+                                   "word_000.png",
+                                   "people_1.png",
+                                   "people_2.png",
+                                   "start_bg.png",
+                                   "lightOn.png",
+                                   "start_title.png",
+                                   "wood-2.png",
+                                   "play-1.png",
+                                   "play-2.png",
+                                   "information-1.png",
+                                   "information-2.png",
+                                   "feedback-1.png",
+                                   "feedback-2.png",
+                                   "s-music_open.png",
+                                   "s-music_close.png",
+                                   "shop_bg.png",
+                                   "word-about.png",
+                                   "button_bg_2.png",
+                                   "button_bg.png",
+                                   "s-all-apss-home-1.png",
+                                   "s-all-apss-home-2.png",
+                                   "recommend-1.png",
+                                   "dot_1.png",
+                                   "dot_2.png",
+                                   "word-1.png",
+                                   "more-version.png",
+                                   "heardflash.png",
+                                   "facebook-1.png",
+                                   "facebook-2.png",
+                                   "weixin-1.png",
+                                   "weixin-2.png",
+                                   "tencent-weibo-1.png",
+                                   "tencent-weibo-2.png",
+                                   "qzone-1.png",
+                                   "qzone-2.png",
+                                   "weibo-1.png",
+                                   "weibo-2.png",
+                                   "sharePrompt2.png",
+                                   "s-share-1.png",
+                                   "s-share-2.png",
+                                   "sharePublicity.png"};
     for (const auto& n : ui) EXPECT_TRUE(atlas("UIResoure").byName.count(n)) << n;
-    for (int i = 1; i <= 24; ++i) EXPECT_TRUE(atlas("level_image").byName.count(std::to_string(i) + ".png")) << i;
-    for (const char* n : {"lock-1.png", "lock-2.png", "lock-3.png"}) EXPECT_TRUE(atlas("level_image").byName.count(n)) << n;
+    for (int i = 1; i <= 24; ++i)
+        EXPECT_TRUE(atlas("level_image").byName.count(std::to_string(i) + ".png")) << i;
+    for (const char* n : {"lock-1.png", "lock-2.png", "lock-3.png"})
+        EXPECT_TRUE(atlas("level_image").byName.count(n)) << n;
     EXPECT_TRUE(atlas("shutdown").byName.count("background.png"));
     // Both shared atlases stay loaded together, so no name may be in both.
     for (auto& [n, f] : atlas("level_image").byName) EXPECT_FALSE(atlas("UIResoure").byName.count(n)) << n;
@@ -112,11 +171,17 @@ TEST(SharedAssets, FramesTheSharedScreensUse) {
 
 TEST(SharedAssets, SizesFitTheLayouts) {
     const auto& ui = atlas("UIResoure").byName;
-    auto size = [&](const std::string& n) { return std::make_pair(ui.at(n).sourceWidth, ui.at(n).sourceHeight); };
-    struct Max { const char* frame; int maxW, maxH; };
+    auto size = [&](const std::string& n) {
+        return std::make_pair(ui.at(n).sourceWidth, ui.at(n).sourceHeight);
+    };
+    struct Max {
+        const char* frame;
+        int maxW, maxH;
+    };
     // Panel buttons sit 110 apart, dialog buttons 138 apart; the lost dialog 166.
-    const Max limits[] = {{"tip_20-money-1.png", 90, 90}, {"pass-100-money-1.png", 90, 90}, {"strategy.png", 90, 90},
-                          {"pause-list-1.png", 130, 130}, {"restart-1.png", 130, 130}, {"next-1.png", 130, 130},
+    const Max limits[] = {{"tip_20-money-1.png", 90, 90}, {"pass-100-money-1.png", 90, 90},
+                          {"strategy.png", 90, 90},       {"pause-list-1.png", 130, 130},
+                          {"restart-1.png", 130, 130},    {"next-1.png", 130, 130},
                           {"b-music_open.png", 140, 140}, {"b-all-apss-home-1.png", 140, 140}};
     for (const Max& m : limits) {
         EXPECT_LE(size(m.frame).first, m.maxW) << m.frame;
@@ -136,7 +201,8 @@ TEST(SharedAssets, SizesFitTheLayouts) {
         EXPECT_EQ(f.packed.h, f.sourceHeight) << n;
         const Rgba& img = atlas(a).image;
         for (int y = 0; y < f.packed.h; y += 37)
-            for (int x = 0; x < f.packed.w; x += 41) ASSERT_EQ(img.at(f.packed.x + x, f.packed.y + y)[3], 255) << n;
+            for (int x = 0; x < f.packed.w; x += 41)
+                ASSERT_EQ(img.at(f.packed.x + x, f.packed.y + y)[3], 255) << n;
     }
     // Covers: about 190 x 130, so the heart of 24 covers has no large overlaps.
     for (int i = 1; i <= 24; ++i) {
@@ -192,7 +258,8 @@ TEST(SharedAssets, FontHasAGlyphForEveryText) {
         EXPECT_NE(g, 0u) << "no glyph for U+" << std::hex << static_cast<unsigned>(c);
         if (g && c != 0x20 && c != 0x3000) {
             ASSERT_EQ(FT_Load_Glyph(face, g, FT_LOAD_RENDER), 0);
-            EXPECT_GT(face->glyph->bitmap.width, 0u) << "empty glyph for U+" << std::hex << static_cast<unsigned>(c);
+            EXPECT_GT(face->glyph->bitmap.width, 0u)
+                << "empty glyph for U+" << std::hex << static_cast<unsigned>(c);
         }
     }
     FT_Done_Face(face);
@@ -200,11 +267,14 @@ TEST(SharedAssets, FontHasAGlyphForEveryText) {
 }
 
 namespace {
-const char* kSounds[] = {"common_click3.mp3", "common_click1.mp3", "common_click5.mp3", "touchmove.mp3",
-                         "common_win.mp3", "common_ failure.mp3", "common_cheer.mp3", "merrywing3_bg_music.mp3"};
+const char* kSounds[] = {"common_click3.mp3", "common_click1.mp3",      "common_click5.mp3",
+                         "touchmove.mp3",     "common_win.mp3",         "common_ failure.mp3",
+                         "common_cheer.mp3",  "merrywing3_bg_music.mp3"};
 }
 
-bool isLoop(const std::string& name) { return name == "merrywing3_bg_music.mp3"; }
+bool isLoop(const std::string& name) {
+    return name == "merrywing3_bg_music.mp3";
+}
 
 // No ID3 tags; only a loop starts with the info frame that carries the encoder's delay and padding.
 TEST(SharedAssets, SoundsAreTaglessMonoMp3) {

@@ -27,11 +27,20 @@ std::string xmlEscape(const std::string& s) {
     out.reserve(s.size());
     for (char c : s) {
         switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += c;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                out += c;
         }
     }
     return out;
@@ -62,8 +71,10 @@ bool parseSize(const std::string& s, int& w, int& h) {
 
 Manifest parseManifest(const std::string& path) {
     pugi::xml_document doc;
-    pugi::xml_parse_result res = doc.load_file(path.c_str(), pugi::parse_default | pugi::parse_ws_pcdata_single);
-    if (!res) throw std::runtime_error(path + ": " + res.description() + " at byte " + std::to_string(res.offset));
+    pugi::xml_parse_result res =
+        doc.load_file(path.c_str(), pugi::parse_default | pugi::parse_ws_pcdata_single);
+    if (!res)
+        throw std::runtime_error(path + ": " + res.description() + " at byte " + std::to_string(res.offset));
     pugi::xml_node root = doc.document_element();
     Manifest m;
     m.path = path;
@@ -71,7 +82,8 @@ Manifest parseManifest(const std::string& path) {
     if (rootName == "atlas") {
         m.name = root.attribute("name").as_string();
         if (m.name.empty()) throw std::runtime_error(path + ": <atlas> needs a name");
-        if (m.name.find('/') != std::string::npos) throw std::runtime_error(path + ": atlas name must be a plain file name");
+        if (m.name.find('/') != std::string::npos)
+            throw std::runtime_error(path + ": atlas name must be a plain file name");
         m.resident = root.attribute("resident").as_bool(false);
     } else if (rootName == "images") {
         m.standalone = true;
@@ -87,13 +99,13 @@ Manifest parseManifest(const std::string& path) {
             m.defs += childrenXml(n);
             continue;
         }
-        if (tag != "frame" && tag != "image")
-            throw std::runtime_error(path + ": unexpected <" + tag + ">");
+        if (tag != "frame" && tag != "image") throw std::runtime_error(path + ": unexpected <" + tag + ">");
         FrameSource f;
         f.name = n.attribute("name").as_string();
         if (f.name.empty() || f.name.find('/') != std::string::npos || f.name.find("..") != std::string::npos)
             throw std::runtime_error(path + ": a frame needs a plain file name");
-        if (!names.insert(f.name).second) throw std::runtime_error(path + ": frame " + f.name + " defined twice");
+        if (!names.insert(f.name).second)
+            throw std::runtime_error(path + ": frame " + f.name + " defined twice");
         f.like = n.attribute("like").as_string();
         f.look = n.attribute("look").as_string();
         if (!f.look.empty() && f.look != "pressed" && f.look != "dim")
@@ -102,13 +114,15 @@ Manifest parseManifest(const std::string& path) {
         std::string size = n.attribute("size").as_string();
         if (f.like.empty()) {
             if (!parseSize(size, f.width, f.height))
-                throw std::runtime_error(path + ": frame " + f.name + ": size must be WxH, got '" + size + "'");
+                throw std::runtime_error(path + ": frame " + f.name + ": size must be WxH, got '" + size +
+                                         "'");
             f.svg = childrenXml(n);
         } else if (!size.empty() && !parseSize(size, f.width, f.height)) {
             throw std::runtime_error(path + ": frame " + f.name + ": size must be WxH, got '" + size + "'");
         }
         if (f.bleed < 0 || (f.width > 0 && f.bleed > f.width))
-            throw std::runtime_error(path + ": frame " + f.name + ": bleed must lie in 0.." + std::to_string(f.width));
+            throw std::runtime_error(path + ": frame " + f.name + ": bleed must lie in 0.." +
+                                     std::to_string(f.width));
         m.frames.push_back(std::move(f));
     }
     // Resolve like= after all frames are known so the order does not matter.
@@ -118,7 +132,8 @@ Manifest parseManifest(const std::string& path) {
         for (const FrameSource& g : m.frames)
             if (g.name == f.like) base = &g;
         if (!base || !base->like.empty())
-            throw std::runtime_error(path + ": frame " + f.name + ": like='" + f.like + "' must name a drawn frame");
+            throw std::runtime_error(path + ": frame " + f.name + ": like='" + f.like +
+                                     "' must name a drawn frame");
         if (f.width == 0) {
             f.width = base->width;
             f.height = base->height;
@@ -148,7 +163,8 @@ std::string frameDocument(const Manifest& m, const FrameSource& f, const std::st
        << f.width << "\" height=\"" << f.height << "\" viewBox=\"0 0 " << f.width << ' ' << f.height << "\">"
        << "<defs>"
        // Built-in looks for derived frames (pressed buttons, dimmed states).
-       << "<filter id=\"hp-look-pressed\"><feColorMatrix type=\"matrix\" values=\"0.8 0 0 0 0  0 0.8 0 0 0  0 0 0.8 0 0  0 0 0 1 0\"/></filter>"
+       << "<filter id=\"hp-look-pressed\"><feColorMatrix type=\"matrix\" values=\"0.8 0 0 0 0  0 0.8 0 0 0  "
+          "0 0 0.8 0 0  0 0 0 1 0\"/></filter>"
        << "<filter id=\"hp-look-dim\"><feColorMatrix type=\"saturate\" values=\"0.2\"/></filter>"
        << sharedDefs << m.defs << "</defs>";
     if (f.look == "pressed") {
@@ -194,19 +210,20 @@ PackResult packRects(const std::vector<std::pair<int, int>>& sizes, int gutter, 
         if (!stbrp_pack_rects(&ctx, rects.data(), static_cast<int>(rects.size()))) continue;
         PackResult r{pw, ph, {}};
         r.rects.resize(sizes.size());
-        for (const stbrp_rect& s : rects)
-            r.rects[s.id] = {s.x, s.y, sizes[s.id].first, sizes[s.id].second};
+        for (const stbrp_rect& s : rects) r.rects[s.id] = {s.x, s.y, sizes[s.id].first, sizes[s.id].second};
         return r;
     }
     throw std::runtime_error("frames do not fit into one " + std::to_string(maxSide) + "x" +
                              std::to_string(maxSide) + " page; make them smaller or split the atlas");
 }
 
-std::string atlasPlist(const std::string& imageName, int width, int height, const std::vector<PackedFrame>& frames) {
+std::string atlasPlist(const std::string& imageName, int width, int height,
+                       const std::vector<PackedFrame>& frames) {
     std::ostringstream os;
     auto i = [&](const char* k, int v) { os << "<key>" << k << "</key><integer>" << v << "</integer>"; };
     os << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-       << "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+       << "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+          "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
        << "<plist version=\"1.0\"><dict>\n  <key>frames</key><dict>\n";
     for (const PackedFrame& f : frames) {
         os << "    <key>" << xmlEscape(f.name) << "</key><dict>";
@@ -220,7 +237,8 @@ std::string atlasPlist(const std::string& imageName, int width, int height, cons
         i("sourceHeight", f.sourceHeight);
         os << "</dict>\n";
     }
-    os << "  </dict>\n  <key>metadata</key><dict><key>image</key><string>" << xmlEscape(imageName) << "</string>";
+    os << "  </dict>\n  <key>metadata</key><dict><key>image</key><string>" << xmlEscape(imageName)
+       << "</string>";
     i("width", width);
     i("height", height);
     os << "</dict>\n</dict></plist>\n";
@@ -234,11 +252,13 @@ AtlasIndex readAtlasPlist(const std::string& path) {
     AtlasIndex idx;
     auto readDict = [](pugi::xml_node dict) {
         std::map<std::string, pugi::xml_node> m;
-        for (pugi::xml_node k = dict.child("key"); k; k = k.next_sibling("key")) m[k.text().as_string()] = k.next_sibling();
+        for (pugi::xml_node k = dict.child("key"); k; k = k.next_sibling("key"))
+            m[k.text().as_string()] = k.next_sibling();
         return m;
     };
     auto topMap = readDict(top);
-    if (!topMap.count("frames") || !topMap.count("metadata")) throw std::runtime_error(path + ": not an atlas index");
+    if (!topMap.count("frames") || !topMap.count("metadata"))
+        throw std::runtime_error(path + ": not an atlas index");
     auto meta = readDict(topMap["metadata"]);
     idx.image = meta["image"].text().as_string();
     idx.width = meta["width"].text().as_int();
@@ -247,7 +267,8 @@ AtlasIndex readAtlasPlist(const std::string& path) {
         auto f = readDict(k.next_sibling("dict"));
         PackedFrame p;
         p.name = k.text().as_string();
-        p.packed = {f["x"].text().as_int(), f["y"].text().as_int(), f["width"].text().as_int(), f["height"].text().as_int()};
+        p.packed = {f["x"].text().as_int(), f["y"].text().as_int(), f["width"].text().as_int(),
+                    f["height"].text().as_int()};
         p.trimmed = {f["offsetX"].text().as_int(), f["offsetY"].text().as_int(), p.packed.w, p.packed.h};
         p.sourceWidth = f["sourceWidth"].text().as_int();
         p.sourceHeight = f["sourceHeight"].text().as_int();
@@ -276,7 +297,8 @@ void buildManifest(const Manifest& m, const std::string& sharedDefs, const std::
         for (size_t i; (i = next++) < m.frames.size();) {
             try {
                 const FrameSource& f = m.frames[i];
-                images[i] = mirrorSides(renderSvg(frameDocument(m, f, sharedDefs), f.width, f.height), f.bleed);
+                images[i] =
+                    mirrorSides(renderSvg(frameDocument(m, f, sharedDefs), f.width, f.height), f.bleed);
             } catch (const std::exception& e) {
                 std::lock_guard<std::mutex> lock(errMutex);
                 if (firstError.empty()) firstError = m.path + ": frame " + m.frames[i].name + ": " + e.what();
@@ -290,7 +312,8 @@ void buildManifest(const Manifest& m, const std::string& sharedDefs, const std::
     if (!firstError.empty()) throw std::runtime_error(firstError);
 
     if (m.standalone) {
-        for (size_t i = 0; i < m.frames.size(); ++i) writePng((fs::path(outDir) / m.frames[i].name).string(), images[i]);
+        for (size_t i = 0; i < m.frames.size(); ++i)
+            writePng((fs::path(outDir) / m.frames[i].name).string(), images[i]);
         return;
     }
     std::vector<PackedFrame> frames(m.frames.size());
@@ -317,7 +340,8 @@ void buildManifest(const Manifest& m, const std::string& sharedDefs, const std::
         blit(page, trimmed[i], pack.rects[i].x, pack.rects[i].y);
     }
     writePng((fs::path(outDir) / (m.name + ".png")).string(), page);
-    writeText(fs::path(outDir) / (m.name + ".plist"), atlasPlist(m.name + ".png", pack.width, pack.height, frames));
+    writeText(fs::path(outDir) / (m.name + ".plist"),
+              atlasPlist(m.name + ".png", pack.width, pack.height, frames));
 }
 
 }  // namespace assetgen

@@ -9,21 +9,21 @@
 namespace assetgen {
 
 struct FrameSource {
-    std::string name;     // frame name as the game asks for it, e.g. "play-1.png"
-    int width = 0;        // untrimmed size in design points
+    std::string name;  // frame name as the game asks for it, e.g. "play-1.png"
+    int width = 0;     // untrimmed size in design points
     int height = 0;
-    std::string svg;      // SVG fragment (children of the frame element)
-    std::string like;     // draw as this other frame of the same manifest ...
-    std::string look;     // ... with this look ("pressed", "dim")
-    int bleed = 0;        // columns mirrored out at each side after drawing (wide screens)
+    std::string svg;   // SVG fragment (children of the frame element)
+    std::string like;  // draw as this other frame of the same manifest ...
+    std::string look;  // ... with this look ("pressed", "dim")
+    int bleed = 0;     // columns mirrored out at each side after drawing (wide screens)
 };
 
 struct Manifest {
     std::string path;
-    std::string name;            // atlas name (output <name>.png / .plist)
-    bool standalone = false;     // <images>: every frame is its own PNG, untrimmed
-    bool resident = false;       // stays loaded for the whole run (shared atlases)
-    std::string defs;            // manifest-local SVG defs
+    std::string name;         // atlas name (output <name>.png / .plist)
+    bool standalone = false;  // <images>: every frame is its own PNG, untrimmed
+    bool resident = false;    // stays loaded for the whole run (shared atlases)
+    std::string defs;         // manifest-local SVG defs
     std::vector<FrameSource> frames;
 };
 
@@ -40,8 +40,8 @@ std::string frameDocument(const Manifest& m, const FrameSource& f, const std::st
 
 struct PackedFrame {
     std::string name;
-    Rect packed;          // in the atlas image
-    Rect trimmed;         // inside the untrimmed frame
+    Rect packed;   // in the atlas image
+    Rect trimmed;  // inside the untrimmed frame
     int sourceWidth = 0, sourceHeight = 0;
 };
 
@@ -54,7 +54,8 @@ struct PackResult {
 // power-of-two page up to maxSide; throws when they do not fit.
 PackResult packRects(const std::vector<std::pair<int, int>>& sizes, int gutter, int maxSide);
 
-std::string atlasPlist(const std::string& imageName, int width, int height, const std::vector<PackedFrame>& frames);
+std::string atlasPlist(const std::string& imageName, int width, int height,
+                       const std::vector<PackedFrame>& frames);
 
 std::string xmlEscape(const std::string& s);
 

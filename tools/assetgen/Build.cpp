@@ -147,7 +147,8 @@ void buildFont(const BuildOptions& opt, const std::vector<Language>& languages, 
     fs::path textFile = scratch / "font-chars.txt";
     writeFile(textFile, list);
     setenv("SOURCE_DATE_EPOCH", "0", 1);
-    run({opt.python, opt.fontScript, opt.fontFile, opt.latinFontFile, textFile.string(), (out / "fzktjt.ttf").string()},
+    run({opt.python, opt.fontScript, opt.fontFile, opt.latinFontFile, textFile.string(),
+         (out / "fzktjt.ttf").string()},
         "font subset");
 }
 
@@ -156,7 +157,8 @@ void buildSounds(const BuildOptions& opt, const fs::path& out) {
     std::set<std::string> names;
     for (const fs::path& p : listFiles(fs::path(opt.sourceDir) / "sounds", ".sounds", false)) {
         for (SoundSource& s : parseSoundGroup(p.string(), readFile(p))) {
-            if (!names.insert(s.name).second) throw std::runtime_error(p.string() + ": " + s.name + " is already defined in another group");
+            if (!names.insert(s.name).second)
+                throw std::runtime_error(p.string() + ": " + s.name + " is already defined in another group");
             all.push_back(std::move(s));
         }
     }
@@ -202,7 +204,8 @@ void buildPictures(const BuildOptions& opt, const std::vector<Language>& languag
         sharedDefs = doc.substr(start + 1, end - start - 1);
     }
     std::vector<Manifest> manifests;
-    for (const fs::path& p : listFiles(pictures, ".xml", true)) manifests.push_back(parseManifest(p.string()));
+    for (const fs::path& p : listFiles(pictures, ".xml", true))
+        manifests.push_back(parseManifest(p.string()));
 
     // Frames of resident atlases stay in the frame cache while levels load and
     // unload their own atlases; a level frame of the same name would replace
@@ -210,8 +213,10 @@ void buildPictures(const BuildOptions& opt, const std::vector<Language>& languag
     std::map<std::string, std::string> outputs, residentFrames;
     for (const Manifest& m : manifests) {
         std::vector<std::string> files;
-        if (m.standalone) for (auto& f : m.frames) files.push_back(f.name);
-        else files = {m.name + ".png", m.name + ".plist"};
+        if (m.standalone)
+            for (auto& f : m.frames) files.push_back(f.name);
+        else
+            files = {m.name + ".png", m.name + ".plist"};
         for (auto& f : files)
             if (!outputs.emplace(f, m.path).second)
                 throw std::runtime_error(m.path + ": output " + f + " is also made by " + outputs[f]);
@@ -223,12 +228,14 @@ void buildPictures(const BuildOptions& opt, const std::vector<Language>& languag
         for (auto& f : m.frames) {
             auto it = residentFrames.find(f.name);
             if (it != residentFrames.end() && it->second != m.name)
-                throw std::runtime_error(m.path + ": frame " + f.name + " clashes with the always-loaded atlas " + it->second);
+                throw std::runtime_error(m.path + ": frame " + f.name +
+                                         " clashes with the always-loaded atlas " + it->second);
         }
     }
     for (const Manifest& m : manifests) {
-        if (!opt.quiet) std::cout << "assetgen: " << (m.standalone ? "images " : "atlas ") << m.name << " ("
-                                  << m.frames.size() << " pictures)\n";
+        if (!opt.quiet)
+            std::cout << "assetgen: " << (m.standalone ? "images " : "atlas ") << m.name << " ("
+                      << m.frames.size() << " pictures)\n";
         buildManifest(m, sharedDefs, out.string(), jobCount(opt.jobs));
     }
     // Pictures with words once more per language, into a folder of its own
@@ -248,7 +255,8 @@ void buildPictures(const BuildOptions& opt, const std::vector<Language>& languag
 
 void copyRaw(const BuildOptions& opt, const fs::path& out) {
     for (const fs::path& p : listFiles(fs::path(opt.sourceDir) / "raw", "", false)) {
-        if (fs::exists(out / p.filename())) throw std::runtime_error(p.string() + ": clashes with a generated file");
+        if (fs::exists(out / p.filename()))
+            throw std::runtime_error(p.string() + ": clashes with a generated file");
         fs::copy_file(p, out / p.filename());
     }
 }
@@ -259,14 +267,16 @@ void buildAll(const BuildOptions& opt) {
     fs::path out = fs::absolute(opt.outDir).lexically_normal();
     if (out.filename().empty()) out = out.parent_path();
     if (fs::exists(out) && !fs::is_empty(out) && !fs::exists(out / kMarker))
-        throw std::runtime_error(out.string() + " exists and was not made by assetgen; refusing to replace it");
+        throw std::runtime_error(out.string() +
+                                 " exists and was not made by assetgen; refusing to replace it");
     fs::path partial = out.string() + ".partial";
     fs::path scratch = out.string() + ".scratch";
     fs::remove_all(partial);
     fs::create_directories(partial);
     fs::create_directories(scratch);
-    isolateFonts({fs::path(opt.fontFile).parent_path().string(), fs::path(opt.latinFontFile).parent_path().string()},
-                 scratch.string());
+    isolateFonts(
+        {fs::path(opt.fontFile).parent_path().string(), fs::path(opt.latinFontFile).parent_path().string()},
+        scratch.string());
 
     std::vector<Language> languages = loadLanguages(opt.sourceDir);
     for (const Language& lang : languages)
@@ -295,18 +305,21 @@ void contactSheets(const std::string& assetDir, const std::string& outDir) {
         Rgba atlas = readPng((fs::path(assetDir) / idx.image).string());
         int perRow = pageW / cellW;
         int rowsPerPage = maxPageH / (cellH + capH);
-        int pageCount = static_cast<int>((idx.frames.size() + perRow * rowsPerPage - 1) / (perRow * rowsPerPage));
+        int pageCount =
+            static_cast<int>((idx.frames.size() + perRow * rowsPerPage - 1) / (perRow * rowsPerPage));
         for (int page = 0; page < pageCount; ++page) {
             size_t first = static_cast<size_t>(page) * perRow * rowsPerPage;
             size_t last = std::min(idx.frames.size(), first + static_cast<size_t>(perRow) * rowsPerPage);
             int rows = static_cast<int>((last - first + perRow - 1) / perRow);
-            cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pageW, rows * (cellH + capH));
+            cairo_surface_t* s =
+                cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pageW, rows * (cellH + capH));
             cairo_t* cr = cairo_create(s);
             cairo_set_source_rgb(cr, 0.93, 0.93, 0.95);
             cairo_paint(cr);
             for (size_t i = first; i < last; ++i) {
                 const PackedFrame& f = idx.frames[i];
-                int col = static_cast<int>((i - first) % perRow), row = static_cast<int>((i - first) / perRow);
+                int col = static_cast<int>((i - first) % perRow),
+                    row = static_cast<int>((i - first) / perRow);
                 double x0 = col * cellW, y0 = row * (cellH + capH);
                 // Checkerboard shows transparency.
                 for (int cy = 0; cy < cellH - 10; cy += 10)
@@ -318,20 +331,23 @@ void contactSheets(const std::string& assetDir, const std::string& outDir) {
                     }
                 Rgba frame(f.sourceWidth, f.sourceHeight);
                 blit(frame, crop(atlas, f.packed), f.trimmed.x, f.trimmed.y);
-                cairo_surface_t* img = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, frame.width, frame.height);
+                cairo_surface_t* img =
+                    cairo_image_surface_create(CAIRO_FORMAT_ARGB32, frame.width, frame.height);
                 unsigned char* d = cairo_image_surface_get_data(img);
                 int stride = cairo_image_surface_get_stride(img);
                 for (int y = 0; y < frame.height; ++y)
                     for (int x = 0; x < frame.width; ++x) {
                         const uint8_t* p = frame.at(x, y);
                         uint32_t a = p[3];
-                        uint32_t v = (a << 24) | ((p[0] * a / 255) << 16) | ((p[1] * a / 255) << 8) | (p[2] * a / 255);
+                        uint32_t v =
+                            (a << 24) | ((p[0] * a / 255) << 16) | ((p[1] * a / 255) << 8) | (p[2] * a / 255);
                         reinterpret_cast<uint32_t*>(d + y * stride)[x] = v;
                     }
                 cairo_surface_mark_dirty(img);
                 double sc = std::min({1.0, (cellW - 20.0) / frame.width, (cellH - 20.0) / frame.height});
                 cairo_save(cr);
-                cairo_translate(cr, x0 + (cellW - frame.width * sc) / 2, y0 + (cellH - frame.height * sc) / 2);
+                cairo_translate(cr, x0 + (cellW - frame.width * sc) / 2,
+                                y0 + (cellH - frame.height * sc) / 2);
                 cairo_scale(cr, sc, sc);
                 cairo_set_source_surface(cr, img, 0, 0);
                 cairo_paint(cr);
@@ -340,7 +356,8 @@ void contactSheets(const std::string& assetDir, const std::string& outDir) {
                 cairo_set_source_rgb(cr, 0.2, 0.1, 0.15);
                 cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
                 cairo_set_font_size(cr, 15);
-                std::string cap = f.name + "  " + std::to_string(f.sourceWidth) + "x" + std::to_string(f.sourceHeight);
+                std::string cap =
+                    f.name + "  " + std::to_string(f.sourceWidth) + "x" + std::to_string(f.sourceHeight);
                 cairo_move_to(cr, x0 + 8, y0 + cellH + 20);
                 cairo_show_text(cr, cap.c_str());
             }

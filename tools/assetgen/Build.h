@@ -4,13 +4,13 @@
 namespace assetgen {
 
 struct BuildOptions {
-    std::string sourceDir;   // the repository's assets/
-    std::string outDir;      // the build's asset directory
+    std::string sourceDir;           // the repository's assets/
+    std::string outDir;              // the build's asset directory
     std::string python = "python3";  // a Python with fontTools, for the font subset
     std::string fontFile = "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf";  // CJK, no ASCII
-    std::string latinFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";      // fills in ASCII
-    std::string fontScript;  // make_font.py
-    int jobs = 0;            // 0: one per core
+    std::string latinFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";       // fills in ASCII
+    std::string fontScript;                                                              // make_font.py
+    int jobs = 0;                                                                        // 0: one per core
     bool quiet = false;
 };
 

@@ -50,7 +50,9 @@ void blit(Rgba& dst, const Rgba& src, int x, int y) {
 
 namespace {
 struct FileCloser {
-    void operator()(FILE* f) const { if (f) std::fclose(f); }
+    void operator()(FILE* f) const {
+        if (f) std::fclose(f);
+    }
 };
 }  // namespace
 
@@ -72,8 +74,7 @@ void writePng(const std::string& path, const Rgba& img) {
     png_set_IHDR(png, info, img.width, img.height, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
-    for (int y = 0; y < img.height; ++y)
-        png_write_row(png, const_cast<png_bytep>(img.at(0, y)));
+    for (int y = 0; y < img.height; ++y) png_write_row(png, const_cast<png_bytep>(img.at(0, y)));
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     if (std::fflush(f.get()) != 0 || std::ferror(f.get())) throw std::runtime_error("cannot write " + path);
@@ -97,7 +98,8 @@ Rgba renderSvg(const std::string& doc, int width, int height) {
     if (width <= 0 || height <= 0 || width > 8192 || height > 8192)
         throw std::runtime_error("picture size out of range");
     GError* err = nullptr;
-    RsvgHandle* handle = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(doc.data()), doc.size(), &err);
+    RsvgHandle* handle =
+        rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(doc.data()), doc.size(), &err);
     if (!handle) {
         std::string msg = err ? err->message : "unknown error";
         if (err) g_error_free(err);
@@ -144,11 +146,9 @@ void isolateFonts(const std::vector<std::string>& fontDirs, const std::string& s
     fs::create_directories(scratchDir);
     std::string conf = (fs::path(scratchDir) / "fonts.conf").string();
     std::ofstream out(conf, std::ios::trunc);
-    out << "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig>\n"
-        ;
+    out << "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig>\n";
     for (const std::string& d : fontDirs) out << "  <dir>" << d << "</dir>\n";
-    out
-        << "  <cachedir>" << (fs::path(scratchDir) / "fc-cache").string() << "</cachedir>\n"
+    out << "  <cachedir>" << (fs::path(scratchDir) / "fc-cache").string() << "</cachedir>\n"
         << "  <match target=\"font\"><edit name=\"hinting\" mode=\"assign\"><bool>false</bool></edit>"
         << "<edit name=\"antialias\" mode=\"assign\"><bool>true</bool></edit></match>\n"
         << "</fontconfig>\n";

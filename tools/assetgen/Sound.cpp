@@ -23,7 +23,8 @@ const std::map<std::string, std::set<std::string>> kKeys = {
     {"set", {"length", "kbps", "gain"}},
     {"tone", {"at", "dur", "freq", "to", "wave", "vol", "attack", "decay", "release", "vibrato"}},
     {"noise", {"at", "dur", "vol", "attack", "decay", "release", "lowpass", "highpass"}},
-    {"melody", {"at", "bpm", "notes", "wave", "vol", "attack", "decay", "release", "gate", "repeat", "octave"}},
+    {"melody",
+     {"at", "bpm", "notes", "wave", "vol", "attack", "decay", "release", "gate", "repeat", "octave"}},
 };
 
 }  // namespace
@@ -57,7 +58,8 @@ std::vector<SoundSource> parseSoundGroup(const std::string& fileName, const std:
         if (t.front() == '[') {
             if (t.back() != ']') fail("expected [name.mp3]");
             std::string name = t.substr(1, t.size() - 2);
-            if (name.size() < 5 || name.substr(name.size() - 4) != ".mp3" || name.find('/') != std::string::npos)
+            if (name.size() < 5 || name.substr(name.size() - 4) != ".mp3" ||
+                name.find('/') != std::string::npos)
                 fail("sound name must be a file name ending in .mp3");
             if (!names.insert(name).second) fail(name + " defined twice");
             out.push_back({name, {}, {}});
@@ -104,11 +106,17 @@ std::vector<SoundSource> parseSoundGroup(const std::string& fileName, const std:
 
 double noteFrequency(const std::string& note) {
     static const int base[] = {9, 11, 0, 2, 4, 5, 7};  // A B C D E F G
-    if (note.size() < 2 || note[0] < 'A' || note[0] > 'G') throw std::runtime_error("bad note '" + note + "'");
+    if (note.size() < 2 || note[0] < 'A' || note[0] > 'G')
+        throw std::runtime_error("bad note '" + note + "'");
     int semis = base[note[0] - 'A'];
     size_t i = 1;
-    if (note[i] == '#') { ++semis; ++i; }
-    else if (note[i] == 'b') { --semis; ++i; }
+    if (note[i] == '#') {
+        ++semis;
+        ++i;
+    } else if (note[i] == 'b') {
+        --semis;
+        ++i;
+    }
     if (i >= note.size() || note.find_first_not_of("0123456789", i) != std::string::npos)
         throw std::runtime_error("bad note '" + note + "'");
     int octave = std::stoi(note.substr(i));
@@ -129,7 +137,8 @@ double num(const SoundEvent& e, const std::string& key, double def) {
         if (used != it->second.size() || !std::isfinite(v)) throw std::invalid_argument("x");
         return v;
     } catch (const std::exception&) {
-        throw std::runtime_error("line " + std::to_string(e.line) + ": " + key + " must be a number, got '" + it->second + "'");
+        throw std::runtime_error("line " + std::to_string(e.line) + ": " + key + " must be a number, got '" +
+                                 it->second + "'");
     }
 }
 
@@ -158,7 +167,8 @@ struct Env {
 
 Env envelope(const SoundEvent& e, double dur) {
     Env env{num(e, "attack", 0.005), num(e, "decay", 0), num(e, "release", 0.02), dur};
-    if (env.attack < 0 || env.decay < 0 || env.release < 0) throw std::runtime_error("line " + std::to_string(e.line) + ": negative envelope time");
+    if (env.attack < 0 || env.decay < 0 || env.release < 0)
+        throw std::runtime_error("line " + std::to_string(e.line) + ": negative envelope time");
     return env;
 }
 
@@ -168,7 +178,8 @@ void addTone(std::vector<float>& buf, const SoundEvent& e, double at, double dur
     double vibRate = 0, vibDepth = 0;
     if (auto it = e.params.find("vibrato"); it != e.params.end()) {
         auto colon = it->second.find(':');
-        if (colon == std::string::npos) throw std::runtime_error("line " + std::to_string(e.line) + ": vibrato=rate:semitones");
+        if (colon == std::string::npos)
+            throw std::runtime_error("line " + std::to_string(e.line) + ": vibrato=rate:semitones");
         vibRate = std::stod(it->second.substr(0, colon));
         vibDepth = std::stod(it->second.substr(colon + 1));
     }
@@ -197,7 +208,8 @@ void loopSeamlessly(std::vector<float>& buf, size_t length) {
     size_t best = 0;
     float bestLevel = std::fabs(loop[0]);
     for (size_t i = 1; i < search; ++i)
-        if (loop[i - 1] <= 0 && loop[i] >= 0 && std::fabs(loop[i]) < bestLevel) best = i, bestLevel = std::fabs(loop[i]);
+        if (loop[i - 1] <= 0 && loop[i] >= 0 && std::fabs(loop[i]) < bestLevel)
+            best = i, bestLevel = std::fabs(loop[i]);
     std::rotate(loop.begin(), loop.begin() + static_cast<std::ptrdiff_t>(best), loop.end());
     buf = std::move(loop);
 }
@@ -215,17 +227,21 @@ std::vector<float> synthesise(const SoundSource& s) {
     };
     for (const SoundEvent& e : s.events) {
         double at = num(e, "at", 0), vol = num(e, "vol", 0.5);
-        if (at < 0 || at > 120) throw std::runtime_error(s.name + " line " + std::to_string(e.line) + ": at out of range");
+        if (at < 0 || at > 120)
+            throw std::runtime_error(s.name + " line " + std::to_string(e.line) + ": at out of range");
         if (e.kind == "tone") {
             double dur = num(e, "dur", 0.1), f = num(e, "freq", 440);
             double to = num(e, "to", f);
             if (dur <= 0 || dur > 120 || f <= 0 || to <= 0)
-                throw std::runtime_error(s.name + " line " + std::to_string(e.line) + ": dur and freq must be positive");
+                throw std::runtime_error(s.name + " line " + std::to_string(e.line) +
+                                         ": dur and freq must be positive");
             std::string w = e.params.count("wave") ? e.params.at("wave") : "sine";
             addTone(buf, e, at, dur, f, to, w, vol);
         } else if (e.kind == "noise") {
             double dur = num(e, "dur", 0.1);
-            if (dur <= 0 || dur > 120) throw std::runtime_error(s.name + " line " + std::to_string(e.line) + ": dur must be positive");
+            if (dur <= 0 || dur > 120)
+                throw std::runtime_error(s.name + " line " + std::to_string(e.line) +
+                                         ": dur must be positive");
             Env env = envelope(e, dur);
             double lp = num(e, "lowpass", 0), hp = num(e, "highpass", 0);
             double aL = lp > 0 ? 1 - std::exp(-2 * kPi * lp / kSampleRate) : 1;
@@ -250,7 +266,8 @@ std::vector<float> synthesise(const SoundSource& s) {
             int repeat = static_cast<int>(num(e, "repeat", 1));
             int octave = static_cast<int>(num(e, "octave", 0));
             if (bpm <= 0 || gate <= 0 || gate > 1 || repeat < 1 || repeat > 64)
-                throw std::runtime_error(s.name + " line " + std::to_string(e.line) + ": bad bpm, gate or repeat");
+                throw std::runtime_error(s.name + " line " + std::to_string(e.line) +
+                                         ": bad bpm, gate or repeat");
             std::string w = e.params.count("wave") ? e.params.at("wave") : "triangle";
             double beat = 60.0 / bpm, t = at;
             std::istringstream notes(e.params.count("notes") ? e.params.at("notes") : "");
@@ -321,7 +338,8 @@ std::vector<unsigned char> encodeMp3(const std::vector<float>& samples, int kbps
     for (size_t i = 0; i < samples.size(); ++i)
         pcm[i] = static_cast<short>(std::lround(std::clamp(samples[i], -1.f, 1.f) * 32767.f));
     std::vector<unsigned char> out(pcm.size() * 5 / 4 + 7200 + 7200);
-    int n = lame_encode_buffer(gf, pcm.data(), pcm.data(), static_cast<int>(pcm.size()), out.data(), static_cast<int>(out.size()));
+    int n = lame_encode_buffer(gf, pcm.data(), pcm.data(), static_cast<int>(pcm.size()), out.data(),
+                               static_cast<int>(out.size()));
     if (n < 0) {
         lame_close(gf);
         throw std::runtime_error("LAME: encoding failed (" + std::to_string(n) + ")");

@@ -15,7 +15,7 @@ struct SoundEvent {
 };
 
 struct SoundSource {
-    std::string name;  // output file name, e.g. "common_click3.mp3"
+    std::string name;                             // output file name, e.g. "common_click3.mp3"
     std::map<std::string, std::string> settings;  // from "set" lines: length, kbps, gain
     std::vector<SoundEvent> events;
 };

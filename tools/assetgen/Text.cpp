@@ -21,7 +21,8 @@ std::string trim(const std::string& s) {
 bool validKey(const std::string& k) {
     if (k.empty()) return false;
     return std::all_of(k.begin(), k.end(), [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' || c == '.';
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+               c == '-' || c == '.';
     });
 }
 
@@ -115,10 +116,14 @@ TextSection parseTextSection(const std::string& name, const std::string& content
             }
             if (i + 1 >= raw.size()) fail("lone backslash at the end of the value");
             char e = raw[++i];
-            if (e == 'n') value += '\n';
-            else if (e == '\\') value += '\\';
-            else if (e == 's') value += ' ';  // keeps a leading or trailing space
-            else fail(std::string("unknown escape \\") + e);
+            if (e == 'n')
+                value += '\n';
+            else if (e == '\\')
+                value += '\\';
+            else if (e == 's')
+                value += ' ';  // keeps a leading or trailing space
+            else
+                fail(std::string("unknown escape \\") + e);
         }
         sec.entries.emplace_back(key, value);
     }
@@ -128,7 +133,8 @@ TextSection parseTextSection(const std::string& name, const std::string& content
 std::string textTablePlist(const std::vector<TextSection>& sections) {
     std::ostringstream os;
     os << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-       << "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+       << "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+          "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
        << "<plist version=\"1.0\">\n<dict>\n";
     for (const TextSection& s : sections) {
         os << "  <key>" << xmlEscape(s.name) << "</key>\n  <dict>\n";

@@ -7,7 +7,7 @@
 namespace assetgen {
 
 struct TextSection {
-    std::string name;                                       // e.g. "Common", "Level_14"
+    std::string name;                                          // e.g. "Common", "Level_14"
     std::vector<std::pair<std::string, std::string>> entries;  // in file order, values unescaped
 };
 

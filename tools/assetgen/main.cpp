@@ -9,9 +9,10 @@
 namespace {
 
 int usage() {
-    std::cerr << "usage: assetgen build --src ASSETS_DIR --out OUT_DIR --font-script make_font.py\n"
-                 "                      [--python PY] [--font CJK_TTF] [--latin-font TTF] [--jobs N] [--quiet]\n"
-                 "       assetgen contact-sheet --assets BUILT_ASSET_DIR --out DIR\n";
+    std::cerr
+        << "usage: assetgen build --src ASSETS_DIR --out OUT_DIR --font-script make_font.py\n"
+           "                      [--python PY] [--font CJK_TTF] [--latin-font TTF] [--jobs N] [--quiet]\n"
+           "       assetgen contact-sheet --assets BUILT_ASSET_DIR --out DIR\n";
     return 2;
 }
 
@@ -29,16 +30,26 @@ int main(int argc, char** argv) {
             return argv[++i];
         };
         try {
-            if (a == "--src") opt.sourceDir = value();
-            else if (a == "--out") out = value();
-            else if (a == "--assets") assets = value();
-            else if (a == "--python") opt.python = value();
-            else if (a == "--font") opt.fontFile = value();
-            else if (a == "--latin-font") opt.latinFontFile = value();
-            else if (a == "--font-script") opt.fontScript = value();
-            else if (a == "--jobs") opt.jobs = std::stoi(value());
-            else if (a == "--quiet") opt.quiet = true;
-            else return usage();
+            if (a == "--src")
+                opt.sourceDir = value();
+            else if (a == "--out")
+                out = value();
+            else if (a == "--assets")
+                assets = value();
+            else if (a == "--python")
+                opt.python = value();
+            else if (a == "--font")
+                opt.fontFile = value();
+            else if (a == "--latin-font")
+                opt.latinFontFile = value();
+            else if (a == "--font-script")
+                opt.fontScript = value();
+            else if (a == "--jobs")
+                opt.jobs = std::stoi(value());
+            else if (a == "--quiet")
+                opt.quiet = true;
+            else
+                return usage();
         } catch (const std::exception& e) {
             std::cerr << "assetgen: " << e.what() << "\n";
             return usage();

@@ -13,7 +13,8 @@
 namespace {
 
 int usage() {
-    std::fputs("usage: contactsheet --out SHEET.png [--columns N] [--cell-width PX] PICTURE.png...\n", stderr);
+    std::fputs("usage: contactsheet --out SHEET.png [--columns N] [--cell-width PX] PICTURE.png...\n",
+               stderr);
     return 2;
 }
 
@@ -27,9 +28,12 @@ int main(int argc, char** argv) {
         std::string a = argv[i];
         if ((a == "--out" || a == "--columns" || a == "--cell-width") && i + 1 < argc) {
             std::string v = argv[++i];
-            if (a == "--out") out = v;
-            else if (a == "--columns") columns = std::atoi(v.c_str());
-            else cellW = std::atoi(v.c_str());
+            if (a == "--out")
+                out = v;
+            else if (a == "--columns")
+                columns = std::atoi(v.c_str());
+            else
+                cellW = std::atoi(v.c_str());
         } else if (!a.empty() && a[0] == '-') {
             return usage();
         } else {
@@ -88,7 +92,8 @@ int main(int argc, char** argv) {
     cairo_status_t status = cairo_surface_write_to_png(page, out.c_str());
     cairo_surface_destroy(page);
     if (status != CAIRO_STATUS_SUCCESS) {
-        std::fprintf(stderr, "contactsheet: cannot write %s: %s\n", out.c_str(), cairo_status_to_string(status));
+        std::fprintf(stderr, "contactsheet: cannot write %s: %s\n", out.c_str(),
+                     cairo_status_to_string(status));
         return 1;
     }
     return 0;

@@ -1,23 +1,37 @@
-#include "hosts/headless/CommandParser.h"
-
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
 
+#include "hosts/headless/CommandParser.h"
+
 using namespace hp::headless;
 
 TEST(CommandParser, AcceptsEveryCommandWithItsArguments) {
-    struct Case { const char* line; CommandKind kind; };
+    struct Case {
+        const char* line;
+        CommandKind kind;
+    };
     const Case cases[] = {
-        {"step", CommandKind::Step}, {"step 30", CommandKind::Step}, {"wait 1.5", CommandKind::Wait},
-        {"touch down 0 10 20", CommandKind::Touch}, {"tap 670 320", CommandKind::Tap},
-        {"drag 1 2 3 4", CommandKind::Drag}, {"drag 1 2 3 4 25", CommandKind::Drag},
-        {"accel 0 -1 0.5", CommandKind::Accel}, {"key back", CommandKind::Key},
-        {"lifecycle background", CommandKind::Lifecycle}, {"host addShareScore -5", CommandKind::Host},
-        {"goto 14", CommandKind::Goto}, {"tree", CommandKind::Tree}, {"find start.png", CommandKind::Find},
-        {"events", CommandKind::Events}, {"state", CommandKind::State}, {"shot /tmp/a b.png", CommandKind::Shot},
-        {"quit", CommandKind::Quit}, {"  \tstep   2  \r", CommandKind::Step},
+        {"step", CommandKind::Step},
+        {"step 30", CommandKind::Step},
+        {"wait 1.5", CommandKind::Wait},
+        {"touch down 0 10 20", CommandKind::Touch},
+        {"tap 670 320", CommandKind::Tap},
+        {"drag 1 2 3 4", CommandKind::Drag},
+        {"drag 1 2 3 4 25", CommandKind::Drag},
+        {"accel 0 -1 0.5", CommandKind::Accel},
+        {"key back", CommandKind::Key},
+        {"lifecycle background", CommandKind::Lifecycle},
+        {"host addShareScore -5", CommandKind::Host},
+        {"goto 14", CommandKind::Goto},
+        {"tree", CommandKind::Tree},
+        {"find start.png", CommandKind::Find},
+        {"events", CommandKind::Events},
+        {"state", CommandKind::State},
+        {"shot /tmp/a b.png", CommandKind::Shot},
+        {"quit", CommandKind::Quit},
+        {"  \tstep   2  \r", CommandKind::Step},
     };
     for (const Case& c : cases) {
         ParseResult r = parseCommand(c.line);
@@ -51,14 +65,53 @@ TEST(CommandParser, KeepsTheValues) {
 
 TEST(CommandParser, RejectsMalformedCommands) {
     const char* bad[] = {
-        "", "   ", "jump", "STEP", "step 0", "step -1", "step 1.5", "step 1000001", "step 1 2", "step x",
-        "wait", "wait -1", "wait nan", "wait inf", "wait 1e300", "wait 0x10",
-        "touch", "touch down", "touch press 0 1 1", "touch down 0 1", "touch down -1 1 1",
-        "touch down 0 1 1 0 2 2", "touch down 0 nan 1", "touch down 0 1 1 1 2",
-        "tap 1", "tap 1 2 3", "tap 1e7 0", "tap a b", "drag 1 2 3", "drag 1 2 3 4 0",
-        "accel 1 2", "accel 1 2 1000", "key", "key home", "lifecycle sleep", "host addShareScore",
-        "host addShareScore 2147483648", "host addShareScore 1.0", "goto", "goto 1 2", "goto 99999999999",
-        "tree now", "quit now", "find", "find a b", "shot", "shot   ",
+        "",
+        "   ",
+        "jump",
+        "STEP",
+        "step 0",
+        "step -1",
+        "step 1.5",
+        "step 1000001",
+        "step 1 2",
+        "step x",
+        "wait",
+        "wait -1",
+        "wait nan",
+        "wait inf",
+        "wait 1e300",
+        "wait 0x10",
+        "touch",
+        "touch down",
+        "touch press 0 1 1",
+        "touch down 0 1",
+        "touch down -1 1 1",
+        "touch down 0 1 1 0 2 2",
+        "touch down 0 nan 1",
+        "touch down 0 1 1 1 2",
+        "tap 1",
+        "tap 1 2 3",
+        "tap 1e7 0",
+        "tap a b",
+        "drag 1 2 3",
+        "drag 1 2 3 4 0",
+        "accel 1 2",
+        "accel 1 2 1000",
+        "key",
+        "key home",
+        "lifecycle sleep",
+        "host addShareScore",
+        "host addShareScore 2147483648",
+        "host addShareScore 1.0",
+        "goto",
+        "goto 1 2",
+        "goto 99999999999",
+        "tree now",
+        "quit now",
+        "find",
+        "find a b",
+        "shot",
+        "shot   ",
         "touch down 0 1 1 1 1 1 2 1 1 3 1 1 4 1 1 5 1 1 6 1 1 7 1 1 8 1 1 9 1 1 10 1 1",
     };
     for (const char* line : bad) {
@@ -70,18 +123,20 @@ TEST(CommandParser, RejectsMalformedCommands) {
 }
 
 TEST(JsonString, EscapesAndRepairsAnyBytes) {
-    struct Case { std::string in, out; };
+    struct Case {
+        std::string in, out;
+    };
     const Case cases[] = {
         {"plain", "\"plain\""},
         {"a\"b\\c", "\"a\\\"b\\\\c\""},
         {std::string("\n\t\x01\x7f", 4), "\"\\n\\t\\u0001\\u007f\""},
         {std::string("\0", 1), "\"\\u0000\""},
         {"提示", "\"提示\""},
-        {"\xF0\x9F\x92\x96", "\"\xF0\x9F\x92\x96\""},           // 4-byte character kept
-        {"\xff", "\"\xEF\xBF\xBD\""},                            // stray byte
-        {"\xC0\xAF", "\"\xEF\xBF\xBD\xEF\xBF\xBD\""},            // overlong
+        {"\xF0\x9F\x92\x96", "\"\xF0\x9F\x92\x96\""},                  // 4-byte character kept
+        {"\xff", "\"\xEF\xBF\xBD\""},                                  // stray byte
+        {"\xC0\xAF", "\"\xEF\xBF\xBD\xEF\xBF\xBD\""},                  // overlong
         {"\xED\xA0\x80", "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\""},  // surrogate
-        {"\xE6\x8F", "\"\xEF\xBF\xBD\xEF\xBF\xBD\""},            // truncated
+        {"\xE6\x8F", "\"\xEF\xBF\xBD\xEF\xBF\xBD\""},                  // truncated
     };
     for (const Case& c : cases) EXPECT_EQ(jsonString(c.in), c.out);
 }
@@ -90,13 +145,16 @@ TEST(JsonString, EscapesAndRepairsAnyBytes) {
 // becomes a valid one-line JSON string.
 TEST(CommandParser, SurvivesRandomBytes) {
     std::mt19937 rng(7);
-    const std::string words[] = {"step", "touch", "down", "tap", "drag", "shot", "host", "1", "-2.5", " ", "\t"};
+    const std::string words[] = {"step", "touch", "down", "tap", "drag", "shot",
+                                 "host", "1",     "-2.5", " ",   "\t"};
     for (int i = 0; i < 20000; ++i) {
         std::string line;
         int n = static_cast<int>(rng() % 12);
         for (int k = 0; k < n; ++k) {
-            if (rng() % 2) line += words[rng() % std::size(words)];
-            else line += static_cast<char>(rng() % 256);
+            if (rng() % 2)
+                line += words[rng() % std::size(words)];
+            else
+                line += static_cast<char>(rng() % 256);
         }
         ParseResult r = parseCommand(line);
         if (!r.ok) {

@@ -12,7 +12,9 @@
 
 namespace {
 
-bool black(uint32_t p) { return (p & 0x00FFFFFFu) == 0; }
+bool black(uint32_t p) {
+    return (p & 0x00FFFFFFu) == 0;
+}
 
 }  // namespace
 
