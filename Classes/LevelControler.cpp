@@ -104,7 +104,10 @@ std::vector<std::string> LevelControler::getPicturesByTag(int tag) const {
 }
 
 void LevelControler::runSceneByTag(int tag) {
-    eng::Director::getInstance()->replaceSceneWhenLoaded(getSceneByTag(tag), getPicturesByTag(tag));
+    // The level is made once its pictures are in: a level that reads a
+    // picture while it is made would otherwise decode it on this thread.
+    eng::Director::getInstance()->replaceSceneWhenLoaded(getPicturesByTag(tag),
+                                                         [this, tag] { return getSceneByTag(tag); });
 }
 
 void LevelControler::prefetchSceneByTag(int tag) const {
