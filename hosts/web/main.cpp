@@ -15,13 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "ExitDialog.h"
 #include "GameApplication.h"
 #include "Language.h"
-// The exit question drawn by the game, where the game has it; a page dialog otherwise.
-#if __has_include("ExitDialog.h")
-#include "ExitDialog.h"
-#define HP_WEB_GAME_EXIT_DIALOG 1
-#endif
 #include "engine/Engine.h"
 #include "engine/base/JsonText.h"
 #include "engine/base/Log.h"
@@ -41,8 +37,6 @@ EM_JS(int, hp_page_english, (), { return HP.language == 'en' ? 1 : 0; });
 EM_JS(void, hp_page_host_request, (const char* text), { HP.hostRequest(UTF8ToString(text)); });
 EM_JS(void, hp_page_message_box, (const char* title, const char* message),
       { HP.messageBox(UTF8ToString(title), UTF8ToString(message)); });
-EM_JS(void, hp_page_exit_question, (const char* title, const char* message),
-      { HP.exitQuestion(UTF8ToString(title), UTF8ToString(message)); });
 EM_JS(void, hp_page_sync_storage, (), { HP.syncStorage(); });
 EM_JS(void, hp_page_first_frame, (), { HP.firstFrame(); });
 EM_JS(void, hp_page_fail, (const char* message), { HP.fail(UTF8ToString(message)); });
@@ -430,12 +424,9 @@ int main() {
     options.onMessageBox = [](const std::string& message, const std::string& title) {
         hp_page_message_box(title.c_str(), message.c_str());
     };
+    // The exit question drawn by the game, in its language, as in the window.
     options.onExitDialog = [](const std::string& title, const std::string& message, bool) {
-#if HP_WEB_GAME_EXIT_DIALOG
         ExitDialog::ask(title, message, [] { hp_web_exit_answer(1); });
-#else
-        hp_page_exit_question(title.c_str(), message.c_str());
-#endif
     };
     eng::UserDefault::shared().setFlushListener([] { hp_page_sync_storage(); });
     host.driver = std::make_unique<hp::GameDriver>(options);

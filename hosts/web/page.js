@@ -264,12 +264,6 @@ var HP = (function () {
     if (box) { box.textContent = 'Heart Puzzle has ended. Reload the page to play again.'; box.hidden = false; }
   };
   hp.messageBox = function (title, message) { dialog(title, message, [{label: 'OK'}]); };
-  hp.exitQuestion = function (title, message) {
-    dialog(title, message, [
-      {label: 'No'},
-      {label: 'Yes', action: function () { Module._hp_web_exit_answer(1); }},
-    ]);
-  };
 
   // Where the start-up time goes: the code and files are in (the runtime is
   // ready), then the launch and the first frame.
