@@ -84,49 +84,56 @@ std::vector<char32_t> codePoints(const std::string& s) {
     return {seen.begin(), seen.end()};
 }
 
-TextSection parseTextSection(const std::string& name, const std::string& contents) {
-    if (!validKey(name) || name.find('.') != std::string::npos)
-        throw std::runtime_error("section name '" + name + "' must be letters, digits and underscores");
+void forEachAssignment(const std::string& name, const std::string& contents, const std::string& shape,
+                       const std::function<void(const std::string& left, const std::string& right,
+                                                const LineFailure& fail)>& line) {
     std::string text = contents;
     if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
     if (!validUtf8(text)) throw std::runtime_error(name + ": file is not valid UTF-8");
-    TextSection sec{name, {}};
-    std::set<std::string> keys;
     std::istringstream in(text);
-    std::string line;
+    std::string raw;
     int lineNo = 0;
-    auto fail = [&](const std::string& why) {
+    const LineFailure fail = [&](const std::string& why) {
         throw std::runtime_error(name + ":" + std::to_string(lineNo) + ": " + why);
     };
-    while (std::getline(in, line)) {
+    while (std::getline(in, raw)) {
         ++lineNo;
-        std::string t = trim(line);
+        std::string t = trim(raw);
         if (t.empty() || t[0] == '#') continue;
         size_t eq = t.find('=');
-        if (eq == std::string::npos) fail("expected 'key = value'");
-        std::string key = trim(t.substr(0, eq));
-        std::string raw = trim(t.substr(eq + 1));
-        if (!validKey(key)) fail("bad key '" + key + "' (letters, digits, _ - . only)");
-        if (!keys.insert(key).second) fail("key '" + key + "' defined twice");
-        std::string value;
-        for (size_t i = 0; i < raw.size(); ++i) {
-            if (raw[i] != '\\') {
-                value += raw[i];
-                continue;
-            }
-            if (i + 1 >= raw.size()) fail("lone backslash at the end of the value");
-            char e = raw[++i];
-            if (e == 'n')
-                value += '\n';
-            else if (e == '\\')
-                value += '\\';
-            else if (e == 's')
-                value += ' ';  // keeps a leading or trailing space
-            else
-                fail(std::string("unknown escape \\") + e);
-        }
-        sec.entries.emplace_back(key, value);
+        if (eq == std::string::npos) fail("expected " + shape);
+        line(trim(t.substr(0, eq)), trim(t.substr(eq + 1)), fail);
     }
+}
+
+TextSection parseTextSection(const std::string& name, const std::string& contents) {
+    if (!validKey(name) || name.find('.') != std::string::npos)
+        throw std::runtime_error("section name '" + name + "' must be letters, digits and underscores");
+    TextSection sec{name, {}};
+    std::set<std::string> keys;
+    forEachAssignment(name, contents, "'key = value'",
+                      [&](const std::string& key, const std::string& raw, const LineFailure& fail) {
+                          if (!validKey(key)) fail("bad key '" + key + "' (letters, digits, _ - . only)");
+                          if (!keys.insert(key).second) fail("key '" + key + "' defined twice");
+                          std::string value;
+                          for (size_t i = 0; i < raw.size(); ++i) {
+                              if (raw[i] != '\\') {
+                                  value += raw[i];
+                                  continue;
+                              }
+                              if (i + 1 >= raw.size()) fail("lone backslash at the end of the value");
+                              char e = raw[++i];
+                              if (e == 'n')
+                                  value += '\n';
+                              else if (e == '\\')
+                                  value += '\\';
+                              else if (e == 's')
+                                  value += ' ';  // keeps a leading or trailing space
+                              else
+                                  fail(std::string("unknown escape \\") + e);
+                          }
+                          sec.entries.emplace_back(key, value);
+                      });
     return sec;
 }
 

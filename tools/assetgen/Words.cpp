@@ -69,39 +69,26 @@ bool isCjk(char32_t c) {
 }
 
 WordTable parseWordTable(const std::string& name, const std::string& contents) {
-    std::string text = contents;
-    if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
-    if (!validUtf8(text)) throw std::runtime_error(name + ": file is not valid UTF-8");
     WordTable table;
-    std::istringstream in(text);
-    std::string line;
-    int lineNo = 0;
-    auto fail = [&](const std::string& why) {
-        throw std::runtime_error(name + ":" + std::to_string(lineNo) + ": " + why);
-    };
-    while (std::getline(in, line)) {
-        ++lineNo;
-        std::string t = trim(line);
-        if (t.empty() || t[0] == '#') continue;
-        size_t eq = t.find('=');
-        if (eq == std::string::npos) fail("expected 'original = translation'");
-        std::string original = trim(t.substr(0, eq));
-        std::string rest = trim(t.substr(eq + 1));
-        Words words;
-        if (size_t bar = rest.rfind('|'); bar != std::string::npos) {
-            std::string size = trim(rest.substr(bar + 1));
-            char* end = nullptr;
-            long v = std::strtol(size.c_str(), &end, 10);
-            if (size.empty() || *end != '\0' || v < 4 || v > 400)
-                fail("font size after '|' must be a whole number of points");
-            words.fontSize = static_cast<int>(v);
-            rest = trim(rest.substr(0, bar));
-        }
-        words.text = unescapeEnds(rest);
-        if (original.empty()) fail("nothing to translate before '='");
-        if (words.text.empty()) fail("no translation for '" + original + "'");
-        if (!table.emplace(original, words).second) fail("'" + original + "' translated twice");
-    }
+    forEachAssignment(name, contents, "'original = translation'",
+                      [&](const std::string& original, const std::string& right, const LineFailure& fail) {
+                          std::string rest = right;
+                          Words words;
+                          if (size_t bar = rest.rfind('|'); bar != std::string::npos) {
+                              std::string size = trim(rest.substr(bar + 1));
+                              char* end = nullptr;
+                              long v = std::strtol(size.c_str(), &end, 10);
+                              if (size.empty() || *end != '\0' || v < 4 || v > 400)
+                                  fail("font size after '|' must be a whole number of points");
+                              words.fontSize = static_cast<int>(v);
+                              rest = trim(rest.substr(0, bar));
+                          }
+                          words.text = unescapeEnds(rest);
+                          if (original.empty()) fail("nothing to translate before '='");
+                          if (words.text.empty()) fail("no translation for '" + original + "'");
+                          if (!table.emplace(original, words).second)
+                              fail("'" + original + "' translated twice");
+                      });
     return table;
 }
 
