@@ -136,7 +136,10 @@ EM_BOOL onTouch(int type, const EmscriptenTouchEvent* e, void*) {
     std::vector<std::pair<int, eng::Vec2>> fingers;
     for (int i = 0; i < e->numTouches; ++i) {
         const EmscriptenTouchPoint& t = e->touches[i];
-        if (!t.isChanged) continue;
+        // A move says where every finger on the screen is, as a phone's does:
+        // browsers may report two moving fingers an event each, and a pinch
+        // needs both in one.
+        if (!t.isChanged && phase != eng::TouchPhase::Moved) continue;
         int id = phase == eng::TouchPhase::Began ? claimFinger(t.identifier) : fingerFor(t.identifier);
         if (id < 0) continue;  // an eleventh finger, or one that began elsewhere
         fingers.push_back({id, pointAt(t.clientX, t.clientY)});

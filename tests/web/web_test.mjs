@@ -1,6 +1,6 @@
 // The web build in headless Chromium, one case per run:
 //   node tests/web/web_test.mjs CASE BUILD_WEB_DIR HEADLESS_PROGRAM SCRIPTS_DIR
-// Cases: load, menu-shot, protocol-win, pointer-win, touch-win, reload, audio.
+// Cases: load, menu-shot, protocol-win, pointer-win, touch-win, touch-win-separate, reload, audio.
 import assert from 'node:assert/strict';
 import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
@@ -212,6 +212,38 @@ const cases = {
                                                    touches: lifted ? [] : changed, targetTouches: lifted ? [] : changed}));
       }, phase, points);
     }
+    await assertWon(page, 11);
+  },
+
+  // Level tag 11 again, its fingers as a browser may report them: landing an
+  // event each, and each move event changing one finger while the other stays.
+  async 'touch-win-separate'(browser, url) {
+    const page = await open(browser, url + '?clock=virtual');
+    await send(page, 'goto 11');
+    await send(page, 'step');
+    const y = HEIGHT - 320;
+    const fingers = {0: 470, 1: 870};
+    const event = (type, changedId) => page.evaluate((type, fingers, changedId, y) => {
+      const canvas = document.getElementById('canvas');
+      const touch = (id) => new Touch({identifier: id, target: canvas, clientX: fingers[id], clientY: y});
+      const down = Object.keys(fingers).map(Number).filter((id) => type !== 'touchstart' || id <= changedId);
+      const touches = type === 'touchend' ? [] : down.map(touch);
+      canvas.dispatchEvent(new TouchEvent(type, {bubbles: true, cancelable: true, changedTouches: [touch(changedId)],
+                                                 touches, targetTouches: touches}));
+    }, type, fingers, changedId, y);
+    await event('touchstart', 0);
+    await send(page, 'step');
+    await event('touchstart', 1);
+    await send(page, 'step');
+    // From 400 points apart to 220, one finger a move.
+    for (const [id, x] of [[0, 500], [1, 840], [0, 530], [1, 810], [0, 560], [1, 780]]) {
+      fingers[id] = x;
+      await event('touchmove', id);
+      await send(page, 'step');
+    }
+    await event('touchend', 0);
+    await event('touchend', 1);
+    await send(page, 'wait 4');
     await assertWon(page, 11);
   },
 
