@@ -122,7 +122,7 @@ eng::GlRenderer* glRendererForCurrentContext(std::string* why) {
             *why = "the new surface has no stencil bits (clipping needs them)";
             return nullptr;
         }
-        g_gl->recreateGlObjects();
+        if (!g_gl->recreateGlObjects(why)) return nullptr;
     } else {
         g_gl = eng::GlRenderer::create(why).release();
         if (!g_gl) return nullptr;

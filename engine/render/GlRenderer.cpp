@@ -355,7 +355,7 @@ GlRenderer::~GlRenderer() {
     if (!offscreen_ && shared_.use_count() == 1) shared_->release();
 }
 
-void GlRenderer::recreateGlObjects() {
+bool GlRenderer::recreateGlObjects(std::string* error) {
     Shared& s = *shared_;
     s.vertices.clear();
     s.active = nullptr;
@@ -366,10 +366,13 @@ void GlRenderer::recreateGlObjects() {
     s.stencil = {};
     s.buffer = s.white = 0;
     ++s.generation;
-    std::string error;
-    if (!s.build(&error)) ENG_LOGE("%s", error.c_str());
     clips_.clear();
     clipRef_ = clipMask_ = 0;
+    std::string why;
+    if (s.build(&why)) return true;
+    ENG_LOGE("%s", why.c_str());
+    if (error) *error = why;
+    return false;
 }
 
 void GlRenderer::setTargetFramebuffer(unsigned fbo) {

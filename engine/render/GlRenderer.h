@@ -28,7 +28,10 @@ public:
     // After the context was lost and a new one is current (a new surface):
     // every GL object is made again; textures upload again from the engine's
     // images as they are drawn. The old objects are not deleted, being gone.
-    void recreateGlObjects();
+    // False, with the reason in *error when given, when the new context cannot
+    // build them (a shader that does not compile there): a host then draws on
+    // the CPU rather than show nothing.
+    bool recreateGlObjects(std::string* error = nullptr);
     // The framebuffer frames go to; 0 (the default) is the context's own.
     void setTargetFramebuffer(unsigned fbo);
     // Checks glGetError after every frame and logs each error by name. On in

@@ -263,7 +263,7 @@ bool GameDriver::loseGlContext() {
         ENG_LOGE("driver: no new GL context: %s", error.c_str());
         return false;
     }
-    impl_->glRenderer->recreateGlObjects();
+    if (!impl_->glRenderer->recreateGlObjects()) return false;
     impl_->glRenderer->setTargetFramebuffer(impl_->gl->framebufferObject());
     return true;
 #else
