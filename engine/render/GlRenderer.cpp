@@ -139,6 +139,18 @@ float stencilCutoff(float threshold) {
 // vertex a hair left (up) makes both fill the same pixels.
 constexpr double kEdgeBias = 1.0 / 512.0;
 
+// Node space to framebuffer pixels (origin top left, y down), with the pixel
+// offset and the edge bias; a map that cannot place a pixel is not usable.
+bool nodeToPixels(const AffineTransform& t, double scale, int height, int offsetX, int offsetY, Mat& m) {
+    m = {scale * double(t.a),
+         -scale * double(t.b),
+         scale * double(t.c),
+         -scale * double(t.d),
+         scale * double(t.tx) + offsetX - kEdgeBias,
+         height - scale * double(t.ty) + offsetY - kEdgeBias};
+    return m.finite() && std::fabs(m.det()) >= 1e-12;
+}
+
 // The polygon of a triangle inside an axis-aligned rectangle (both convex).
 std::vector<Vec2> clipToRect(std::vector<Vec2> poly, const Rect& r) {
     auto clipEdge = [&](auto inside, auto cross) {
@@ -590,13 +602,8 @@ void GlRenderer::emitFan(const QuadDraw& q, const std::vector<Vec2>& fan) {
         src.getMinX() >= 0 && src.getMinY() >= 0 && src.getMaxX() <= tw && src.getMaxY() <= th;
 
     const AffineTransform& t = q.transform;
-    const Mat nodeToPixel{scale_ * double(t.a),
-                          -scale_ * double(t.b),
-                          scale_ * double(t.c),
-                          -scale_ * double(t.d),
-                          scale_ * double(t.tx) + offsetX_ - kEdgeBias,
-                          height_ - scale_ * double(t.ty) + offsetY_ - kEdgeBias};
-    if (!nodeToPixel.finite() || std::fabs(nodeToPixel.det()) < 1e-12) return;
+    Mat nodeToPixel;
+    if (!nodeToPixels(t, scale_, height_, offsetX_, offsetY_, nodeToPixel)) return;
     const bool axisAligned = std::fabs(t.b) < kAxisEps && std::fabs(t.c) < kAxisEps;
     const bool fade = !(axisAligned && sourceInside);
 
@@ -683,13 +690,8 @@ void GlRenderer::fillRect(const RectFill& f) {
     if (!(f.dest.size.width > 0) || !(f.dest.size.height > 0)) return;
     activate();
     const AffineTransform& t = f.transform;
-    const Mat m{scale_ * double(t.a),
-                -scale_ * double(t.b),
-                scale_ * double(t.c),
-                -scale_ * double(t.d),
-                scale_ * double(t.tx) + offsetX_ - kEdgeBias,
-                height_ - scale_ * double(t.ty) + offsetY_ - kEdgeBias};
-    if (!m.finite() || std::fabs(m.det()) < 1e-12) return;
+    Mat m;
+    if (!nodeToPixels(t, scale_, height_, offsetX_, offsetY_, m)) return;
     const float a = f.color.a / 255.0f;
     BatchState state;
     state.texture = shared_->white;
