@@ -64,11 +64,6 @@ void Director::replaceScene(Scene* scene) {
     waitingFor_.clear();
 }
 
-void Director::replaceSceneWhenLoaded(Scene* scene, std::vector<std::string> pictures) {
-    if (!scene) return;
-    replaceSceneWhenLoaded(std::move(pictures), [kept = RefPtr<Scene>(scene)] { return kept.get(); });
-}
-
 void Director::replaceSceneWhenLoaded(std::vector<std::string> pictures, std::function<Scene*()> makeScene) {
     if (!makeScene) return;
     TextureCache& cache = TextureCache::shared();

@@ -58,12 +58,11 @@ public:
     void runWithScene(Scene* scene);
     // Takes effect at the start of the next step.
     void replaceScene(Scene* scene);
-    // Replaces the running scene once these pictures are decoded off the
-    // engine thread (TextureCache::prefetch), the running scene going on
-    // meanwhile. They are held until the new scene has entered, so that the
-    // old scene's leaving cannot drop them. A later change of scene wins.
-    void replaceSceneWhenLoaded(Scene* scene, std::vector<std::string> pictures);
-    // The same with a scene made only when its pictures are in.
+    // Replaces the running scene, once these pictures are decoded off the
+    // engine thread (TextureCache::prefetch), by the scene then made; the
+    // running scene goes on meanwhile. The pictures are held until the new
+    // scene has entered, so that the old scene's leaving cannot drop them. A
+    // later change of scene wins.
     void replaceSceneWhenLoaded(std::vector<std::string> pictures, std::function<Scene*()> makeScene);
     // The first scene, made once its pictures are decoded; `placeholder`
     // shows meanwhile. Where decodes are waited for, the scene enters at once.
