@@ -29,46 +29,41 @@ const char* const Level_17::kLines[8] = {
     "男: ( ╥ω╥` )",       "男: 哇!爱心便当耶!\\(*∩_∩*)/",
 };
 
-bool Level_17::init() {
-    if (!GameScene::init()) return false;
-    return true;
-}
-
 // ---- set-up -------------------------------------------------------------------
 
 void Level_17::initScene() {
     const eng::Vec2 c = center();
     const eng::Vec2 r = reference();
-    room_ = addActor("bg_17.png", c + eng::Vec2(kRoomHome, 0));
+    pieces_.room = addActor("bg_17.png", c + eng::Vec2(kRoomHome, 0));
     auto place = [this](const std::string& frame, const eng::Vec2& at) {
         eng::Sprite* s = eng::Sprite::createWithSpriteFrameName(frame);
         s->setPosition(at);
-        room_->addChild(s);
+        pieces_.room->addChild(s);
         return s;
     };
 
-    speaker_ = place("speak17_1.png", r + eng::Vec2(-155, 163));
+    pieces_.speaker = place("speak17_1.png", r + eng::Vec2(-155, 163));
     eng::Action* talking =
         Utils::createFramesAnimate({"speak17_1.png", "speak17_2.png"}, kTalkFrameSeconds, 14);
     talking->setTag(kDialogueTag);
-    speaker_->runAction(talking);
+    pieces_.speaker->runAction(talking);
 
-    mouth_ = place("mouth17_0.png", r + eng::Vec2(300, 95));
-    mouth_->runAction(
+    pieces_.mouth = place("mouth17_0.png", r + eng::Vec2(300, 95));
+    pieces_.mouth->runAction(
         eng::Sequence::create(eng::DelayTime::create(1.0f),
                               Utils::createFramesAnimate({"mouth17_1.png", "mouth17_2.png", "mouth17_0.png"},
                                                          kMouthFrameSeconds, 3)));
 
-    fridge_ = place("iceBox17_0.png", fridgeAt(c));
-    wine_ = place("wine.png", r + eng::Vec2(-140, -62));
-    fruit_ = place("fruit17_0.png", r + eng::Vec2(-22, -85));
-    bento_ = place("bento17.png", bentoHome(c));
-    bento_->setVisible(false);
+    pieces_.fridge = place("iceBox17_0.png", fridgeAt(c));
+    pieces_.wine = place("wine.png", r + eng::Vec2(-140, -62));
+    pieces_.fruit = place("fruit17_0.png", r + eng::Vec2(-22, -85));
+    pieces_.bento = place("bento17.png", bentoHome(c));
+    pieces_.bento->setVisible(false);
 
-    dialogue_ = eng::LabelTTF::create(kFirstLine, kFont, 35);
-    dialogue_->setColor(eng::Color3B(111, 21, 8));
-    dialogue_->setPosition(c + eng::Vec2(-35, -265));
-    addChild(dialogue_);
+    pieces_.dialogue = eng::LabelTTF::create(kFirstLine, kFont, 35);
+    pieces_.dialogue->setColor(eng::Color3B(111, 21, 8));
+    pieces_.dialogue->setPosition(c + eng::Vec2(-35, -265));
+    addChild(pieces_.dialogue);
 
     talkSound_ = static_cast<int>(VoiceUtil::playEffect("tv_talk_3.mp3"));
 
@@ -82,7 +77,7 @@ void Level_17::initScene() {
 }
 
 void Level_17::textChange(int index) {
-    dialogue_->setString(kLines[index]);
+    pieces_.dialogue->setString(kLines[index]);
     VoiceUtil::stopEffect(talkSound_);
     const char* voice = index == 5                   ? "tv_talk_1.mp3"
                         : index == 6                 ? "toy_cry.mp3"
@@ -96,27 +91,27 @@ void Level_17::textChange(int index) {
 bool Level_17::onTouchBegan(eng::Touch* touch) {
     if (!GameScene::onTouchBegan(touch)) return false;
     // One finger drags at a time; the others are taken and ignored.
-    if (dragging_) return true;
+    if (pieces_.dragging) return true;
 
     tracked_ = touch;
-    const eng::Vec2 p = room_->convertTouchToNodeSpace(touch);
+    const eng::Vec2 p = pieces_.room->convertTouchToNodeSpace(touch);
     const eng::Vec2 r = reference();
 
     // Several may act on one touch; each of them loses.
-    const bool onWine = wine_->boundingBox().containsPoint(p);
-    const bool onFruit = fruit_->boundingBox().containsPoint(p);
-    const bool onSpeaker = speaker_->boundingBox().containsPoint(p);
+    const bool onWine = pieces_.wine->boundingBox().containsPoint(p);
+    const bool onFruit = pieces_.fruit->boundingBox().containsPoint(p);
+    const bool onSpeaker = pieces_.speaker->boundingBox().containsPoint(p);
     if (onWine || onFruit || onSpeaker) lose();
     if (onWine) {
         VoiceUtil::playEffect("fan_bottle.mp3");
-        wine_->runAction(eng::Sequence::create(eng::MoveTo::create(0.22f, r + eng::Vec2(-140, -250)),
-                                               eng::CallFunc::create([this] { changeWineFrame(); })));
+        pieces_.wine->runAction(eng::Sequence::create(eng::MoveTo::create(0.22f, r + eng::Vec2(-140, -250)),
+                                                      eng::CallFunc::create([this] { changeWineFrame(); })));
     }
     if (onFruit) {
         VoiceUtil::playEffect("fan_fruit.mp3");
-        fruit_->runAction(eng::Sequence::create(eng::MoveTo::create(0.22f, r + eng::Vec2(-22, -280)),
-                                                eng::Place::create(r + eng::Vec2(50, -280)),
-                                                eng::CallFunc::create([this] { changeFruitFrame(); })));
+        pieces_.fruit->runAction(eng::Sequence::create(
+            eng::MoveTo::create(0.22f, r + eng::Vec2(-22, -280)), eng::Place::create(r + eng::Vec2(50, -280)),
+            eng::CallFunc::create([this] { changeFruitFrame(); })));
     }
     if (onSpeaker) {
         VoiceUtil::playEffect("dice_click.mp3");
@@ -127,72 +122,74 @@ bool Level_17::onTouchBegan(eng::Touch* touch) {
 }
 
 void Level_17::startDrag(eng::Touch* touch) {
-    const eng::Vec2 p = room_->convertTouchToNodeSpace(touch);
-    if (bento_->boundingBox().containsPoint(p) && bento_->numberOfRunningActions() == 0 &&
-        bento_->isVisible())
-        dragged_ = bento_.get();
-    else if (checkTouch(touch, room_, 0, 0))
-        dragged_ = room_.get();
-    if (dragged_) dragging_ = true;
+    const eng::Vec2 p = pieces_.room->convertTouchToNodeSpace(touch);
+    if (pieces_.bento->boundingBox().containsPoint(p) && pieces_.bento->numberOfRunningActions() == 0 &&
+        pieces_.bento->isVisible())
+        pieces_.dragged = pieces_.bento.get();
+    else if (checkTouch(touch, pieces_.room, 0, 0))
+        pieces_.dragged = pieces_.room.get();
+    if (pieces_.dragged) pieces_.dragging = true;
 }
 
 void Level_17::onTouchMoved(eng::Touch* touch) {
-    if (!dragging_ || touch != tracked_.get()) return;
-    if (dragged_ == bento_.get()) {
-        if (!placed_) bento_->setPosition(room_->convertTouchToNodeSpace(touch));
+    if (!pieces_.dragging || touch != tracked_.get()) return;
+    if (pieces_.dragged == pieces_.bento.get()) {
+        if (!pieces_.placed) pieces_.bento->setPosition(pieces_.room->convertTouchToNodeSpace(touch));
         return;
     }
-    if (dragged_ != room_.get()) return;
+    if (pieces_.dragged != pieces_.room.get()) return;
     const float d = touch->getDelta().x;
     if (std::fabs(d) < kPanStroke) return;
-    const float x = room_->getPositionX() + d;
+    const float x = pieces_.room->getPositionX() + d;
     const float middle = center().x;
-    if (middle + kPanLeft <= x && x <= middle + kPanRight) room_->setPositionX(x);
+    if (middle + kPanLeft <= x && x <= middle + kPanRight) pieces_.room->setPositionX(x);
 }
 
-void Level_17::touchEnd(eng::Touch* touch) {
-    if (!dragging_) return;
+void Level_17::onTouchEnded(eng::Touch* touch) {
+    if (!pieces_.dragging) return;
     // Only the dragging finger ends the drag: another finger lifting must not
     // leave the bento hanging wherever the first one had taken it.
     if (touch != tracked_.get()) return;
 
-    const bool bentoIdle = dragged_ == bento_.get() && bento_->numberOfRunningActions() == 0;
-    if (dragged_ == room_.get()) VoiceUtil::playEffect("touchmove.mp3");
-    if (bentoIdle && !placed_) {
+    const bool bentoIdle =
+        pieces_.dragged == pieces_.bento.get() && pieces_.bento->numberOfRunningActions() == 0;
+    if (pieces_.dragged == pieces_.room.get()) VoiceUtil::playEffect("touchmove.mp3");
+    if (bentoIdle && !pieces_.placed) {
         dropBento();
-    } else if (bentoIdle && placed_) {
+    } else if (bentoIdle && pieces_.placed) {
         openBento();
-    } else if (fridge_->boundingBox().containsPoint(room_->convertTouchToNodeSpace(touch))) {
+    } else if (pieces_.fridge->boundingBox().containsPoint(pieces_.room->convertTouchToNodeSpace(touch))) {
         toggleFridge();
     }
 
-    dragging_ = false;
-    dragged_ = nullptr;
+    pieces_.dragging = false;
+    pieces_.dragged = nullptr;
     tracked_ = nullptr;
 }
 
 void Level_17::dropBento() {
     VoiceUtil::playEffect("fan_move.mp3");
     const eng::Vec2 spot = tableSpot();
-    const eng::Vec2 at = bento_->getPosition();
-    const eng::Size& size = bento_->getContentSize();
+    const eng::Vec2 at = pieces_.bento->getPosition();
+    const eng::Size& size = pieces_.bento->getContentSize();
     const bool lands =
         std::fabs(at.x - spot.x) <= size.width / 2 && std::fabs(at.y - spot.y) <= size.height / 2;
     if (!lands) {
-        bento_->runAction(eng::EaseBackIn::create(eng::MoveTo::create(0.4f, bentoHome(center()))));
+        pieces_.bento->runAction(eng::EaseBackIn::create(eng::MoveTo::create(0.4f, bentoHome(center()))));
         return;
     }
-    showFrame(bento_, "bento17_down.png");
-    bento_->setPosition(spot);
-    bento_->setScale(kPlacedScale);
+    showFrame(pieces_.bento, "bento17_down.png");
+    pieces_.bento->setPosition(spot);
+    pieces_.bento->setScale(kPlacedScale);
     eng::Sprite* lid = eng::Sprite::createWithSpriteFrameName("bento17_up.png");
     lid->setPosition(spot);
-    room_->addChild(lid, 0, kLidTag);
+    pieces_.room->addChild(lid, 0, kLidTag);
     // The room pans back so that both of them see the box.
-    room_->runAction(eng::Sequence::create(eng::CallFunc::create([this] { closeTouch(); }),
-                                           eng::MoveTo::create(1.0f, center() + eng::Vec2(kRoomHome, 0)),
-                                           eng::CallFunc::create([this] { openTouch(); })));
-    placed_ = true;
+    pieces_.room->runAction(
+        eng::Sequence::create(eng::CallFunc::create([this] { closeTouch(); }),
+                              eng::MoveTo::create(1.0f, center() + eng::Vec2(kRoomHome, 0)),
+                              eng::CallFunc::create([this] { openTouch(); })));
+    pieces_.placed = true;
 }
 
 void Level_17::openBento() {
@@ -201,46 +198,46 @@ void Level_17::openBento() {
     VoiceUtil::playEffect("bigger.mp3");
 
     const eng::Vec2 spot = tableSpot();
-    if (eng::Node* lid = room_->getChildByTag(kLidTag)) {
+    if (eng::Node* lid = pieces_.room->getChildByTag(kLidTag)) {
         lid->setPosition(spot + eng::Vec2(60, -30));
-        room_->reorderChild(lid, kLidOpenZ);
+        pieces_.room->reorderChild(lid, kLidOpenZ);
     }
-    room_->reorderChild(bento_, kBentoOpenZ);
-    const eng::Vec2 middle = room_->convertToNodeSpace(center());
-    bento_->runAction(eng::Sequence::create(
+    pieces_.room->reorderChild(pieces_.bento, kBentoOpenZ);
+    const eng::Vec2 middle = pieces_.room->convertToNodeSpace(center());
+    pieces_.bento->runAction(eng::Sequence::create(
         eng::DelayTime::create(0.5f),
         eng::Spawn::create(eng::MoveTo::create(1.0f, middle), eng::ScaleTo::create(1.0f, 1.5f)),
         eng::CallFunc::create([this] { showHeart(); })));
 
     stopActionByTag(kDialogueTag);
-    speaker_->stopActionByTag(kDialogueTag);
+    pieces_.speaker->stopActionByTag(kDialogueTag);
     textChange(7);
 }
 
 void Level_17::toggleFridge() {
     VoiceUtil::playEffect("fan_ice.mp3");
-    fridgeOpen_ = !fridgeOpen_;
-    showFrame(fridge_, fridgeOpen_ ? "iceBox17_1.png" : "iceBox17_0.png");
-    bento_->setVisible(fridgeOpen_ || placed_);
+    pieces_.fridgeOpen = !pieces_.fridgeOpen;
+    showFrame(pieces_.fridge, pieces_.fridgeOpen ? "iceBox17_1.png" : "iceBox17_0.png");
+    pieces_.bento->setVisible(pieces_.fridgeOpen || pieces_.placed);
 }
 
 // ---- endings ----------------------------------------------------------------------
 
 void Level_17::changeWineFrame() {
-    showFrame(wine_, "wine_0.png");
+    showFrame(pieces_.wine, "wine_0.png");
     cryAnimation();
 }
 
 void Level_17::changeFruitFrame() {
-    showFrame(fruit_, "fruit17_1.png");
+    showFrame(pieces_.fruit, "fruit17_1.png");
     // The fallen fruit lies where the line is written.
-    dialogue_->setPositionY(dialogue_->getPositionY() + kLabelLift);
+    pieces_.dialogue->setPositionY(pieces_.dialogue->getPositionY() + kLabelLift);
     cryAnimation();
 }
 
 void Level_17::cryAnimation() {
-    speaker_->stopAllActions();
-    speaker_->runAction(eng::Sequence::create(
+    pieces_.speaker->stopAllActions();
+    pieces_.speaker->runAction(eng::Sequence::create(
         Utils::createFramesAnimate({"cry17_1.png", "cry17_2.png"}, kTalkFrameSeconds, 3),
         eng::CallFunc::create([this] { gameOverAnimation(); })));
     stopActionByTag(kDialogueTag);

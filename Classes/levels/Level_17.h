@@ -7,35 +7,11 @@
 
 class Level_17 : public GameScene {
 public:
-    bool init() override;
     void initScene() override;
-
     bool onTouchBegan(eng::Touch* touch) override;
     void onTouchMoved(eng::Touch* touch) override;
-    void onTouchEnded(eng::Touch* touch) override { touchEnd(touch); }
-    void onTouchCancelled(eng::Touch* touch) override { touchEnd(touch); }
-    void touchEnd(eng::Touch* touch);
-
-    // Shows line index (0..7) and plays its voice instead of the last one.
-    void textChange(int index);
-    void cryAnimation();
-    void changeWineFrame();
-    void changeFruitFrame();
-    void showHeart();
-
-    // ---- read-only views of the scene, for the tests ----
-    eng::Sprite* getRoom() const { return room_; }
-    eng::Sprite* getSpeaker() const { return speaker_; }
-    eng::Sprite* getMouth() const { return mouth_; }
-    eng::Sprite* getWine() const { return wine_; }
-    eng::Sprite* getFruit() const { return fruit_; }
-    eng::Sprite* getFridge() const { return fridge_; }
-    eng::Sprite* getBento() const { return bento_; }
-    eng::LabelTTF* getDialogueLabel() const { return dialogue_; }
-    bool isFridgeOpen() const { return fridgeOpen_; }
-    bool isPlaced() const { return placed_; }
-    bool isDragging() const { return dragging_; }
-    eng::Node* getDraggedNode() const { return dragged_; }
+    void onTouchEnded(eng::Touch* touch) override;
+    void onTouchCancelled(eng::Touch* touch) override { onTouchEnded(touch); }
 
     // The room's fixed reference point and, from it, the table spot (room space).
     static eng::Vec2 reference() { return {568, 320}; }
@@ -52,24 +28,29 @@ public:
     static const char* const kFirstLine;
     static const char* const kLines[8];
 
+    // The room with what stands in it, and how far the lunch has come.
+    struct Pieces {
+        eng::RefPtr<eng::Sprite> room, speaker, mouth, wine, fruit, fridge, bento;
+        eng::RefPtr<eng::LabelTTF> dialogue;
+        bool fridgeOpen = false, placed = false;
+        bool dragging = false;
+        eng::RefPtr<eng::Node> dragged;  // the room or the bento
+    };
+    const Pieces& pieces() const { return pieces_; }
+
 private:
+    // Shows line index (0..7) and plays its voice instead of the last one.
+    void textChange(int index);
     void startDrag(eng::Touch* touch);
     void dropBento();
     void openBento();
     void toggleFridge();
+    void cryAnimation();
+    void changeWineFrame();
+    void changeFruitFrame();
+    void showHeart();
 
-    eng::RefPtr<eng::Sprite> room_;
-    eng::RefPtr<eng::Sprite> speaker_;
-    eng::RefPtr<eng::Sprite> mouth_;
-    eng::RefPtr<eng::Sprite> wine_;
-    eng::RefPtr<eng::Sprite> fruit_;
-    eng::RefPtr<eng::Sprite> fridge_;
-    eng::RefPtr<eng::Sprite> bento_;
-    eng::RefPtr<eng::LabelTTF> dialogue_;
-    bool fridgeOpen_ = false;
-    bool placed_ = false;
-    eng::RefPtr<eng::Node> dragged_;
+    Pieces pieces_;
     eng::RefPtr<eng::Touch> tracked_;
-    bool dragging_ = false;
     int talkSound_ = 0;
 };

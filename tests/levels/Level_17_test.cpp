@@ -25,13 +25,13 @@ protected:
     void start() {
         level = play<Level_17>(18);
         ASSERT_NE(level, nullptr);
-        room = level->getRoom();
-        bento = level->getBento();
+        room = level->pieces().room;
+        bento = level->pieces().bento;
         startedAt = driver->time();
     }
     eng::Vec2 onScreen(const eng::Vec2& inRoom) const { return room->convertToWorldSpace(inRoom); }
     float roomX() const { return room->getPositionX(); }
-    std::string line() const { return level->getDialogueLabel()->getString(); }
+    std::string line() const { return level->pieces().dialogue->getString(); }
 
     // One finger from (x, kFloorY), moved by dx per event `moves` times.
     void stroke(float x, float dx, int moves) {
@@ -51,7 +51,7 @@ protected:
     }
     void openFridge() {
         driver->tap(onScreen(kFridge));
-        ASSERT_TRUE(level->isFridgeOpen());
+        ASSERT_TRUE(level->pieces().fridgeOpen);
     }
     // Takes the bento from the fridge to a room point and lets go there.
     void carryBentoTo(const eng::Vec2& inRoom) { driver->drag(onScreen(kBentoHome), onScreen(inRoom), 12); }
@@ -59,7 +59,7 @@ protected:
         panToKitchen();
         openFridge();
         carryBentoTo(kSpot);
-        ASSERT_TRUE(level->isPlaced());
+        ASSERT_TRUE(level->pieces().placed);
         driver->wait(1.05);  // the room pans back
     }
     static int effectsIn(const std::vector<hp::DriverEvent>& events, const std::string& effect) {
@@ -103,8 +103,8 @@ TEST_F(BentoTest, TheRoomFillsTheScreenAtBothPanLimits) {
             EXPECT_GE(x + w / 2, static_cast<float>(width)) << x;
         }
         // The kitchen end follows the window; at the left limit it is on screen.
-        const eng::Vec2 fridge = onScreen(level->getFridge()->getPosition());
-        EXPECT_EQ(level->getFridge()->getPosition(), eng::Vec2(middle + 850, 430));
+        const eng::Vec2 fridge = onScreen(level->pieces().fridge->getPosition());
+        EXPECT_EQ(level->pieces().fridge->getPosition(), eng::Vec2(middle + 850, 430));
         EXPECT_GT(fridge.x - 120, 0.0f);
         EXPECT_LT(fridge.x + 120, static_cast<float>(width));
     }
@@ -117,12 +117,12 @@ TEST_F(BentoTest, PanningOpeningTheFridgeAndServingTheBentoWinsAsTheWalkthroughS
 
     openFridge();
     EXPECT_EQ(effects("fan_ice.mp3"), 1);
-    EXPECT_TRUE(level->getFridge()->isFrameDisplayed("iceBox17_1.png"));
+    EXPECT_TRUE(level->pieces().fridge->isFrameDisplayed("iceBox17_1.png"));
     EXPECT_TRUE(bento->isVisible());
 
     carryBentoTo(kSpot);
     EXPECT_EQ(effects("fan_move.mp3"), 1);
-    ASSERT_TRUE(level->isPlaced());
+    ASSERT_TRUE(level->pieces().placed);
     EXPECT_TRUE(bento->isFrameDisplayed("bento17_down.png"));
     EXPECT_EQ(bento->getPosition(), kSpot);
     EXPECT_FLOAT_EQ(bento->getScale(), Level_17::kPlacedScale);
@@ -146,7 +146,7 @@ TEST_F(BentoTest, PanningOpeningTheFridgeAndServingTheBentoWinsAsTheWalkthroughS
     EXPECT_EQ(bento->getZOrder(), 10);
 
     // Nothing loses once the box is opening.
-    driver->tap(onScreen(level->getWine()->getPosition()));
+    driver->tap(onScreen(level->pieces().wine->getPosition()));
     EXPECT_EQ(effects("fan_bottle.mp3"), 0);
 
     driver->wait(1.55);
@@ -200,10 +200,10 @@ TEST_F(BentoTest, TappingTheWineTheFruitOrTheManMakesHimCry) {
         start();
         driver->wait(0.5);
         const std::string what = c.what;
-        eng::Sprite* target = what == "wine"    ? level->getWine()
-                              : what == "fruit" ? level->getFruit()
-                                                : level->getSpeaker();
-        const float labelY = level->getDialogueLabel()->getPositionY();
+        eng::Sprite* target = what == "wine"    ? level->pieces().wine
+                              : what == "fruit" ? level->pieces().fruit
+                                                : level->pieces().speaker;
+        const float labelY = level->pieces().dialogue->getPositionY();
         const double tapped = driver->time();
         driver->tap(onScreen(target->getPosition()));
         EXPECT_FALSE(level->getIsTouchAvailable());
@@ -213,7 +213,7 @@ TEST_F(BentoTest, TappingTheWineTheFruitOrTheManMakesHimCry) {
         EXPECT_EQ(effectsIn(events, c.effect), 1);
         EXPECT_EQ(effectsIn(events, "toy_cry.mp3"), 1);
         EXPECT_EQ(line(), Level_17::kLines[6]);
-        EXPECT_FLOAT_EQ(level->getDialogueLabel()->getPositionY(), labelY + c.lift);
+        EXPECT_FLOAT_EQ(level->pieces().dialogue->getPositionY(), labelY + c.lift);
         const eng::Vec2 r = Level_17::reference();
         if (what == "wine") {
             EXPECT_TRUE(target->isFrameDisplayed("wine_0.png"));
@@ -222,7 +222,7 @@ TEST_F(BentoTest, TappingTheWineTheFruitOrTheManMakesHimCry) {
             EXPECT_TRUE(target->isFrameDisplayed("fruit17_1.png"));
             EXPECT_EQ(target->getPosition(), r + eng::Vec2(50, -280));
         }
-        const eng::Sprite* man = level->getSpeaker();
+        const eng::Sprite* man = level->pieces().speaker;
         EXPECT_TRUE(man->isFrameDisplayed("cry17_1.png") || man->isFrameDisplayed("cry17_2.png"));
 
         driver->wait(tapped + c.seconds - driver->time() - 0.05);
@@ -256,7 +256,7 @@ TEST_F(BentoTest, OnlyFastStrokesPanTheRoomAndNeverPastItsLimits) {
         start();
         stroke(1200, c.dx, c.moves);
         EXPECT_FLOAT_EQ(roomX(), c.endX);
-        EXPECT_FALSE(level->isDragging());
+        EXPECT_FALSE(level->pieces().dragging);
     }
     // And back to the right limit, no further.
     stroke(300, 45, 14);
@@ -278,7 +278,7 @@ TEST_F(BentoTest, ABentoLandsWithinHalfItsSizeOfTheTableSpot) {
         openFridge();
         carryBentoTo(kSpot + c.offset);
         EXPECT_EQ(effects("fan_move.mp3"), 1);
-        EXPECT_EQ(level->isPlaced(), c.lands);
+        EXPECT_EQ(level->pieces().placed, c.lands);
         EXPECT_EQ(room->getChildByTag(Level_17::kLidTag) != nullptr, c.lands);
         if (c.lands) {
             EXPECT_EQ(bento->getPosition(), kSpot);
@@ -296,15 +296,15 @@ TEST_F(BentoTest, TheFridgeShowsTheBentoOnlyWhileOpenUntilItIsPlaced) {
     // Closed, the bento in it cannot be taken: the touch drags the room (at its limit).
     driver->drag(onScreen(kBentoHome), onScreen(kSpot), 12);
     EXPECT_EQ(bento->getPosition(), kBentoHome);
-    EXPECT_FALSE(level->isFridgeOpen());
+    EXPECT_FALSE(level->pieces().fridgeOpen);
 
     openFridge();
     // Dropped off the spot, it is on its way back when the fridge closes.
     carryBentoTo(kSpot + eng::Vec2(0, 200));
     ASSERT_GT(bento->numberOfRunningActions(), 0u);
     driver->tap(onScreen(kFridge) + eng::Vec2(0, 150));
-    EXPECT_FALSE(level->isFridgeOpen());
-    EXPECT_TRUE(level->getFridge()->isFrameDisplayed("iceBox17_0.png"));
+    EXPECT_FALSE(level->pieces().fridgeOpen);
+    EXPECT_TRUE(level->pieces().fridge->isFrameDisplayed("iceBox17_0.png"));
     EXPECT_FALSE(bento->isVisible());
     EXPECT_EQ(effects("fan_ice.mp3"), 2);
 
@@ -312,11 +312,11 @@ TEST_F(BentoTest, TheFridgeShowsTheBentoOnlyWhileOpenUntilItIsPlaced) {
     EXPECT_TRUE(bento->isVisible());
     driver->wait(0.5);
     carryBentoTo(kSpot);
-    ASSERT_TRUE(level->isPlaced());
+    ASSERT_TRUE(level->pieces().placed);
     driver->wait(1.05);
     stroke(1000, -40, 10);
     driver->tap(onScreen(kFridge));
-    EXPECT_FALSE(level->isFridgeOpen());
+    EXPECT_FALSE(level->pieces().fridgeOpen);
     EXPECT_TRUE(bento->isVisible());
 }
 
@@ -328,12 +328,12 @@ TEST_F(BentoTest, ABentoEasingBackCannotBeTakenUntilItIsHome) {
     const eng::Vec2 onItsWay = bento->getPosition();
     ASSERT_NE(onItsWay, kBentoHome);
     driver->drag(onScreen(onItsWay), onScreen(kSpot), 12);
-    EXPECT_FALSE(level->isPlaced());
+    EXPECT_FALSE(level->pieces().placed);
     driver->wait(0.5);
     EXPECT_EQ(bento->getPosition(), kBentoHome);
 
     carryBentoTo(kSpot);
-    EXPECT_TRUE(level->isPlaced());
+    EXPECT_TRUE(level->pieces().placed);
 }
 
 TEST_F(BentoTest, TouchesAreRefusedWhileTheRoomPansBack) {
@@ -343,7 +343,7 @@ TEST_F(BentoTest, TouchesAreRefusedWhileTheRoomPansBack) {
     driver->step(10);
     driver->tap(onScreen(kSpot));
     EXPECT_EQ(effects("fan_dan.mp3"), 0);
-    EXPECT_FALSE(level->isDragging());
+    EXPECT_FALSE(level->pieces().dragging);
     driver->wait(1.0);
 
     driver->tap(onScreen(kSpot));
@@ -361,23 +361,23 @@ TEST_F(BentoTest, ASecondFingerNeitherActsNorEndsTheDrag) {
     driver->touch(eng::TouchPhase::Began, {{0, from}});
     driver->touch(eng::TouchPhase::Moved, {{0, over}});
     driver->step();
-    ASSERT_EQ(level->getDraggedNode(), bento);
+    ASSERT_EQ(level->pieces().dragged, bento);
 
-    const eng::Vec2 fruit = onScreen(level->getFruit()->getPosition());
+    const eng::Vec2 fruit = onScreen(level->pieces().fruit->getPosition());
     ASSERT_GT(fruit.x, 0.0f);
     driver->touch(eng::TouchPhase::Began, {{1, fruit}});
     driver->step();
     driver->touch(eng::TouchPhase::Ended, {{1, fruit}});
     driver->step();
     EXPECT_EQ(effects("fan_fruit.mp3"), 0);
-    EXPECT_TRUE(level->isDragging());
+    EXPECT_TRUE(level->pieces().dragging);
 
     driver->touch(eng::TouchPhase::Moved, {{0, onScreen(kSpot)}});
     driver->step();
     driver->touch(eng::TouchPhase::Ended, {{0, onScreen(kSpot)}});
     driver->step();
-    EXPECT_TRUE(level->isPlaced());
-    EXPECT_FALSE(level->isDragging());
+    EXPECT_TRUE(level->pieces().placed);
+    EXPECT_FALSE(level->pieces().dragging);
     driver->wait(3.0);
     EXPECT_EQ(lost(level), 0);
 }
