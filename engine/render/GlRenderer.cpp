@@ -939,7 +939,7 @@ void GlRenderer::endClip() {
 
 // ---- reading back ---------------------------------------------------------------
 
-void GlRenderer::readPixels(std::vector<uint32_t>& out) const {
+void GlRenderer::readPixels(PixelVector<uint32_t>& out) const {
     auto* self = const_cast<GlRenderer*>(this);
     self->activate();
     shared_->flush();

@@ -101,7 +101,7 @@ private:
     bool ensureOffscreenTarget();
     bool ensureMask();
     void markStencil(ClipLevel& level);
-    void readPixels(std::vector<uint32_t>& out) const;
+    void readPixels(PixelVector<uint32_t>& out) const;
 
     std::shared_ptr<Shared> shared_;
     bool offscreen_ = false;
@@ -138,7 +138,7 @@ private:
     int drawCalls_ = 0, drawCallsLastFrame_ = 0;
     int stateChanges_ = 0, stateChangesLastFrame_ = 0;
     bool checkErrors_ = false;
-    mutable std::vector<uint32_t> readBack_;
+    mutable PixelVector<uint32_t> readBack_;
 };
 
 }  // namespace eng

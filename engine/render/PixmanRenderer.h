@@ -129,7 +129,7 @@ private:
     int width_ = 0;
     int height_ = 0;
     float scale_ = 1.0f;
-    mutable std::vector<uint32_t> pixels_;  // mutable only for the deferred clear
+    mutable PixelVector<uint32_t> pixels_;  // mutable only for the deferred clear
     pixman_image_t* frame_ = nullptr;
     std::vector<std::unique_ptr<ClipLayer>> layers_;      // pooled; the first depth_ are in use
     std::vector<std::shared_ptr<StencilMask>> stencils_;  // recent clips' stencils, kept as alpha

@@ -55,7 +55,7 @@ TEST_F(RenderTextureTest, SavedPictureEqualsTheFramebuffer) {
             << "pixel " << i;
 
     // Another pass that draws nothing keeps the picture as it was.
-    std::vector<uint32_t> before = rt->getImage().pixels;
+    const auto before = rt->getImage().pixels;
     rt->begin();
     rt->end();
     EXPECT_EQ(rt->getImage().pixels, before);
