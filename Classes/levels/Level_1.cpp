@@ -22,11 +22,6 @@ eng::LabelTTF* blackLabel(const std::string& text, float size, const eng::Vec2& 
 }
 }  // namespace
 
-bool Level_1::init() {
-    if (!GameScene::init()) return false;
-    return true;
-}
-
 bool Level_1::isHitAngle(float rotation) {
     int angle = static_cast<int>(rotation) % 360;
     return kBandFrom <= angle && angle <= kBandTo;
@@ -41,10 +36,10 @@ void Level_1::initScene() {
     background->setPosition(c);
     addChild(background);
 
-    dial_ = eng::Sprite::createWithSpriteFrameName("round_25.png");
-    dial_->setPosition(c);
-    dial_->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
-    addChild(dial_, kDialZ);
+    pieces_.dial = eng::Sprite::createWithSpriteFrameName("round_25.png");
+    pieces_.dial->setPosition(c);
+    pieces_.dial->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
+    addChild(pieces_.dial, kDialZ);
 
     eng::Sprite* heart = eng::Sprite::createWithSpriteFrameName("heart25.png");
     heart->setPosition(c + eng::Vec2(110, -110));
@@ -52,13 +47,13 @@ void Level_1::initScene() {
 
     addChild(blackLabel("5:20", 30, c), kLabelZ);
 
-    pointer_ = eng::Sprite::createWithSpriteFrameName("up.png");
-    pointer_->setPosition(244, 400);
-    dial_->addChild(pointer_, kPointerZ);
+    pieces_.pointer = eng::Sprite::createWithSpriteFrameName("up.png");
+    pieces_.pointer->setPosition(244, 400);
+    pieces_.dial->addChild(pieces_.pointer, kPointerZ);
 
     addChild(blackLabel("还有  次机会", 40, c + eng::Vec2(-320, 200)));
-    chancesLabel_ = blackLabel(std::to_string(kChances), 40, c + eng::Vec2(-340, 200));
-    addChild(chancesLabel_);
+    pieces_.chancesLabel = blackLabel(std::to_string(kChances), 40, c + eng::Vec2(-340, 200));
+    addChild(pieces_.chancesLabel);
 
     starCircleAnimation();
 }
@@ -67,13 +62,13 @@ void Level_1::initScene() {
 
 void Level_1::starCircleAnimation() {
     setIsTouchAvailable(true);
-    pointer_->setVisible(true);
-    dial_->runAction(eng::RepeatForever::create(eng::RotateBy::create(kSecondsPerTurn, 360)));
+    pieces_.pointer->setVisible(true);
+    pieces_.dial->runAction(eng::RepeatForever::create(eng::RotateBy::create(kSecondsPerTurn, 360)));
 }
 
 void Level_1::stopCircleAnimation() {
     VoiceUtil::playEffect("zhuan_click.mp3");
-    dial_->stopAllActions();
+    pieces_.dial->stopAllActions();
 }
 
 // The whole screen stops the dial; there is no hit test.
@@ -87,18 +82,18 @@ bool Level_1::onTouchBegan(eng::Touch* touch) {
 
 void Level_1::judgeResult() {
     closeLimitTime();
-    const eng::Vec2 arrowTip = dial_->convertToWorldSpace(pointer_->getPosition());
+    const eng::Vec2 arrowTip = pieces_.dial->convertToWorldSpace(pieces_.pointer->getPosition());
 
-    if (isHitAngle(dial_->getRotation()) && win()) {
+    if (isHitAngle(pieces_.dial->getRotation()) && win()) {
         getChildByTag(kHeartTag)->setPosition(arrowTip);
-        pointer_->runAction(eng::Sequence::create(
+        pieces_.pointer->runAction(eng::Sequence::create(
             Utils::createFramesAnimate({"up_1.png", "up_2.png", "up_3.png"}, kArrowFrameSeconds),
             eng::CallFunc::create([this] { showHeart(); })));
     } else {
-        pointer_->runAction(
+        pieces_.pointer->runAction(
             Utils::createFramesAnimate({"up_1.png", "up_2.png", "up_3.png", "up.png"}, kArrowFrameSeconds));
-        ++misses_;
-        if (misses_ == kChances && lose()) {
+        ++pieces_.misses;
+        if (pieces_.misses == kChances && lose()) {
             scheduleOnce(
                 kLostKey, [this](float) { gameOverAnimation(); }, kLostDelay);
         } else {
@@ -107,14 +102,15 @@ void Level_1::judgeResult() {
         }
     }
 
-    chancesLabel_->setString(std::to_string(kChances - misses_));
+    pieces_.chancesLabel->setString(std::to_string(kChances - pieces_.misses));
     // Start from rest every time: a pulse started on top of a running one
     // would compound the two and let the label grow without bound.
-    chancesLabel_->stopAllActions();
-    chancesLabel_->setScale(1.0f);
-    if (misses_ == kChances - 1) {
+    pieces_.chancesLabel->stopAllActions();
+    pieces_.chancesLabel->setScale(1.0f);
+    if (pieces_.misses == kChances - 1) {
         eng::ScaleBy* grow = eng::ScaleBy::create(0.5f, 1.7f);
-        chancesLabel_->runAction(eng::RepeatForever::create(eng::Sequence::create(grow, grow->reverse())));
+        pieces_.chancesLabel->runAction(
+            eng::RepeatForever::create(eng::Sequence::create(grow, grow->reverse())));
     }
 }
 
@@ -123,7 +119,7 @@ void Level_1::judgeResult() {
 void Level_1::showHeart() {
     VoiceUtil::playEffect("common_cheer.mp3");
     GameScene::showHeart({.frame = "shine25.png",
-                          .position = dial_->convertToWorldSpace(pointer_->getPosition()),
+                          .position = pieces_.dial->convertToWorldSpace(pieces_.pointer->getPosition()),
                           .z = kShineZ,
                           .thenSteps = shrinkAndGrow(0.5f, 1.0f, 0.6f),
                           .done = [this] { gameWinAnimation(); }});

@@ -5,21 +5,8 @@
 
 class Level_1 : public GameScene {
 public:
-    bool init() override;
     void initScene() override;
-
     bool onTouchBegan(eng::Touch* touch) override;
-
-    void starCircleAnimation();
-    void stopCircleAnimation();
-    void judgeResult();
-    void showHeart();
-
-    // ---- read-only views of the scene, for the tests ----
-    eng::Sprite* getDial() const { return dial_; }
-    eng::Sprite* getPointer() const { return pointer_; }
-    eng::LabelTTF* getChancesLabel() const { return chancesLabel_; }
-    int getMisses() const { return misses_; }
 
     static constexpr int kChances = 3;
     static constexpr int kHeartTag = 20;
@@ -31,9 +18,19 @@ public:
     // Whether a dial stopped at that rotation has the arrow in the band.
     static bool isHitAngle(float rotation);
 
+    // The dial with the arrow on its rim, and the chances left on the sign.
+    struct Pieces {
+        eng::RefPtr<eng::Sprite> dial, pointer;
+        eng::RefPtr<eng::LabelTTF> chancesLabel;
+        int misses = 0;
+    };
+    const Pieces& pieces() const { return pieces_; }
+
 private:
-    eng::RefPtr<eng::Sprite> dial_;
-    eng::RefPtr<eng::Sprite> pointer_;
-    eng::RefPtr<eng::LabelTTF> chancesLabel_;
-    int misses_ = 0;
+    void starCircleAnimation();
+    void stopCircleAnimation();
+    void judgeResult();
+    void showHeart();
+
+    Pieces pieces_;
 };

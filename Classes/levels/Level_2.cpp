@@ -26,30 +26,25 @@ void show(eng::Sprite* sprite, const char* frame) {
 }
 }  // namespace
 
-bool Level_2::init() {
-    if (!GameScene::init()) return false;
-    typed_ = word_ = 0;
-    return true;
-}
-
 // ---- set-up -------------------------------------------------------------------
 
 void Level_2::initScene() {
     const eng::Vec2 c = center();
     addActor("bg_type.png", c);
-    keyI_ = addActor("I_1.png", c + eng::Vec2(-171, -240));
-    keyLove_ = addActor("love_1.png", c + eng::Vec2(0, -240));
-    keyYou_ = addActor("you_1.png", c + eng::Vec2(171, -240));
-    plug_ = addActor("plug_2.png", c + eng::Vec2(380, -5));
-    coffee_ = addActor("coffee_00.png", c + eng::Vec2(-362, -150));
-    mouse_ = addActor("mouse.png", c + eng::Vec2(389, -195));
-    for (eng::Sprite* key : {keyI_.get(), keyLove_.get(), keyYou_.get()}) key->setUserData(kUp);
-    plug_->setUserData(kPlugged);
-    coffee_->setUserData(kStanding);
+    pieces_.keyI = addActor("I_1.png", c + eng::Vec2(-171, -240));
+    pieces_.keyLove = addActor("love_1.png", c + eng::Vec2(0, -240));
+    pieces_.keyYou = addActor("you_1.png", c + eng::Vec2(171, -240));
+    pieces_.plug = addActor("plug_2.png", c + eng::Vec2(380, -5));
+    pieces_.coffee = addActor("coffee_00.png", c + eng::Vec2(-362, -150));
+    pieces_.mouse = addActor("mouse.png", c + eng::Vec2(389, -195));
+    for (eng::Sprite* key : {pieces_.keyI.get(), pieces_.keyLove.get(), pieces_.keyYou.get()})
+        key->setUserData(kUp);
+    pieces_.plug->setUserData(kPlugged);
+    pieces_.coffee->setUserData(kStanding);
 
     int n = 0;
     for (const Row& row : kRows)
-        for (float x : row.xs) places_[n++] = c + eng::Vec2(x, row.y);
+        for (float x : row.xs) pieces_.places[n++] = c + eng::Vec2(x, row.y);
 }
 
 // ---- input ----------------------------------------------------------------------
@@ -58,19 +53,19 @@ bool Level_2::onTouchBegan(eng::Touch* touch) {
     if (!GameScene::onTouchBegan(touch)) return false;
     const eng::Vec2 c = center();
 
-    if (checkTouch(touch, plug_, 0, 0) && plug_->getUserData() == kPlugged) {
+    if (checkTouch(touch, pieces_.plug, 0, 0) && pieces_.plug->getUserData() == kPlugged) {
         VoiceUtil::playEffect("type_button_out.mp3");
         switchOff();
-        plug_->setUserData(kPulled);
-        plug_->runAction(eng::Sequence::create(
+        pieces_.plug->setUserData(kPulled);
+        pieces_.plug->runAction(eng::Sequence::create(
             eng::Spawn::create(Utils::createFramesAnimate({"plug_1.png"}, kFrameSeconds),
                                eng::Place::create(c + eng::Vec2(414, -8))),
             eng::DelayTime::create(0.5f), eng::CallFunc::create([this] { computerClose(); })));
-    } else if (checkTouch(touch, coffee_, 0, 0) && coffee_->getUserData() == kStanding) {
+    } else if (checkTouch(touch, pieces_.coffee, 0, 0) && pieces_.coffee->getUserData() == kStanding) {
         VoiceUtil::playEffect("type_break.mp3");
         switchOff();
-        coffee_->setPosition(c + eng::Vec2(-340, -186));
-        coffee_->runAction(
+        pieces_.coffee->setPosition(c + eng::Vec2(-340, -186));
+        pieces_.coffee->runAction(
             eng::Sequence::create(Utils::createFramesAnimate({"coffee_.png", "coffee_01.png"}, kFrameSeconds),
                                   eng::CallFunc::create([this] { broken(); }), eng::DelayTime::create(1.3f),
                                   eng::CallFunc::create([this] { computerClose(); })));
@@ -83,7 +78,8 @@ bool Level_2::onTouchBegan(eng::Touch* touch) {
         struct Key {
             eng::Sprite* sprite;
             const char* down;
-        } keys[] = {{keyI_, "I_2.png"}, {keyLove_, "love_2.png"}, {keyYou_, "you_2.png"}};
+        } keys[] = {
+            {pieces_.keyI, "I_2.png"}, {pieces_.keyLove, "love_2.png"}, {pieces_.keyYou, "you_2.png"}};
         for (const Key& key : keys) {
             if (checkTouch(touch, key.sprite, 0, 0) && key.sprite->getUserData() == kUp) {
                 key.sprite->setUserData(kDown);
@@ -100,31 +96,32 @@ void Level_2::onTouchEnded(eng::Touch* touch) {
     auto releasedOn = [&](eng::Sprite* key, int turn) {
         return checkTouch(touch, key, 0, 0) && key->getUserData() == kDown && word_ % 3 == turn;
     };
-    if (releasedOn(keyI_, 0)) {
+    if (releasedOn(pieces_.keyI, 0)) {
         typeWord("I.png");
-    } else if (releasedOn(keyLove_, 1)) {
+    } else if (releasedOn(pieces_.keyLove, 1)) {
         typeWord("love.png");
-    } else if (releasedOn(keyYou_, 2)) {
-        if (typed_ == kWords - 1) {
+    } else if (releasedOn(pieces_.keyYou, 2)) {
+        if (pieces_.typed == kWords - 1) {
             typeWord("you.png");
             startWin();
             return;
         }
         typeWord("you.png");
     }
-    show(keyI_, "I_1.png");
-    show(keyLove_, "love_1.png");
-    show(keyYou_, "you_1.png");
-    for (eng::Sprite* key : {keyI_.get(), keyLove_.get(), keyYou_.get()}) key->setUserData(kUp);
+    show(pieces_.keyI, "I_1.png");
+    show(pieces_.keyLove, "love_1.png");
+    show(pieces_.keyYou, "you_1.png");
+    for (eng::Sprite* key : {pieces_.keyI.get(), pieces_.keyLove.get(), pieces_.keyYou.get()})
+        key->setUserData(kUp);
 }
 
 void Level_2::typeWord(const char* frame) {
     VoiceUtil::playEffect("type_type.mp3");
-    addActor(frame, places_[typed_]);
+    addActor(frame, pieces_.places[pieces_.typed]);
     // The last word ends the level and takes no place after it.
-    if (typed_ == kWords - 1) return;
+    if (pieces_.typed == kWords - 1) return;
     ++word_;
-    ++typed_;
+    ++pieces_.typed;
 }
 
 // ---- endings ----------------------------------------------------------------------
@@ -133,13 +130,13 @@ void Level_2::startWin() {
     if (!win()) return;
     VoiceUtil::playEffect("common_cheer.mp3");
     unscheduleAllSelectors();
-    show(keyYou_, "you_1.png");
-    heart_ = GameScene::showHeart({.frame = "loving_heart.png",
-                                   .position = center() + eng::Vec2(-14, 54),
-                                   .z = kHeartZ,
-                                   .fillSeconds = 3.0f,
-                                   .thenSteps = shrinkAndGrow(0.8f, 1.0f, 2.0f),
-                                   .done = [this] { gameWin(heart_, "Level_2,win_text_1"); }});
+    show(pieces_.keyYou, "you_1.png");
+    pieces_.heart = GameScene::showHeart({.frame = "loving_heart.png",
+                                          .position = center() + eng::Vec2(-14, 54),
+                                          .z = kHeartZ,
+                                          .fillSeconds = 3.0f,
+                                          .thenSteps = shrinkAndGrow(0.8f, 1.0f, 2.0f),
+                                          .done = [this] { gameWin(pieces_.heart, "Level_2,win_text_1"); }});
 }
 
 void Level_2::switchOff() {
@@ -155,8 +152,8 @@ void Level_2::computerClose() {
     VoiceUtil::playEffect("type_PC_close.mp3");
     const eng::Vec2 c = center();
     addActor("black.png", c + eng::Vec2(-13, 63));
-    screenLine_ = addActor("white_line.png", c + eng::Vec2(-11, 76));
-    screenLine_->runAction(eng::Sequence::create(
+    pieces_.screenLine = addActor("white_line.png", c + eng::Vec2(-11, 76));
+    pieces_.screenLine->runAction(eng::Sequence::create(
         eng::DelayTime::create(0.2f), eng::FadeOut::create(0.2f), eng::DelayTime::create(0.5f),
-        eng::CallFunc::create([this] { gameOver(screenLine_, "Level_2,over_Text_1"); })));
+        eng::CallFunc::create([this] { gameOver(pieces_.screenLine, "Level_2,over_Text_1"); })));
 }

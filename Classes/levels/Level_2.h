@@ -8,25 +8,9 @@
 
 class Level_2 : public GameScene {
 public:
-    bool init() override;
     void initScene() override;
-
     bool onTouchBegan(eng::Touch* touch) override;
     void onTouchEnded(eng::Touch* touch) override;
-
-    void broken();
-    void computerClose();
-
-    // ---- read-only views of the scene, for the tests ----
-    eng::Sprite* getKeyI() const { return keyI_; }
-    eng::Sprite* getKeyLove() const { return keyLove_; }
-    eng::Sprite* getKeyYou() const { return keyYou_; }
-    eng::Sprite* getPlug() const { return plug_; }
-    eng::Sprite* getCoffee() const { return coffee_; }
-    eng::Sprite* getScreenLine() const { return screenLine_; }
-    eng::ProgressTimer* getHeart() const { return heart_; }
-    int getTypedCount() const { return typed_; }
-    eng::Vec2 getPlace(int n) const { return places_[n]; }
 
     static constexpr int kWords = 27;
     // Sprite marks.
@@ -34,16 +18,24 @@ public:
     static constexpr int kPlugged = 1, kPulled = 2;
     static constexpr int kStanding = 1;
 
+    // The keyboard, the desk's plug and coffee, and the heart of words on the screen.
+    struct Pieces {
+        eng::RefPtr<eng::Sprite> keyI, keyLove, keyYou;
+        eng::RefPtr<eng::Sprite> mouse, plug, coffee;
+        eng::RefPtr<eng::Sprite> screenLine;
+        eng::RefPtr<eng::ProgressTimer> heart;
+        std::array<eng::Vec2, 28> places{};  // where the words go, in typing order
+        int typed = 0;
+    };
+    const Pieces& pieces() const { return pieces_; }
+
 private:
     void switchOff();  // what both ways of losing share, before their animations
     void typeWord(const char* frame);
     void startWin();
+    void broken();
+    void computerClose();
 
-    eng::RefPtr<eng::Sprite> keyI_, keyLove_, keyYou_;
-    eng::RefPtr<eng::Sprite> mouse_, plug_, coffee_;
-    eng::RefPtr<eng::Sprite> screenLine_;
-    eng::RefPtr<eng::ProgressTimer> heart_;
-    std::array<eng::Vec2, 28> places_{};
-    int typed_ = 0;
+    Pieces pieces_;
     int word_ = 0;
 };

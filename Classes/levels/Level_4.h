@@ -10,41 +10,33 @@
 
 class Level_4 : public GameScene {
 public:
-    bool init() override;
     void initScene() override;
-
     bool onTouchBegan(eng::Touch* touch) override;
     void onTouchMoved(eng::Touch* touch) override;
     void onTouchEnded(eng::Touch* touch) override;
-
-    void blinkComputer();
-    void closeComputer();
-
-    // ---- read-only views of the scene, for the tests ----
-    eng::Sprite* getPhoto() const { return photo_; }
-    eng::Sprite* getDrive() const { return drive_; }
-    eng::Sprite* getSwitch() const { return switch_; }
-    eng::Sprite* getBatteryLow() const { return batteryLow_; }
-    eng::Sprite* getBatteryEmpty() const { return batteryEmpty_; }
-    eng::Sprite* getToy() const { return toy_; }
-    eng::Sprite* getHeart() const { return heart_; }
-    int getPhotoIndex() const { return photoIndex_; }
-    const eng::Vec2& getToyHome() const { return toyHome_; }
 
     // Marks in the drive's and the toy's user-data words.
     enum DriveState : intptr_t { kDriveClosed = 1, kDrivePressed = 2, kDriveOpen = 3 };
     enum ToyState : intptr_t { kToyResting = 1, kToyHeld = 2 };
     static constexpr int kBlankPhoto = 3;
 
+    // The computer with its photo, drive, power switch and battery, the toy, and the page shown.
+    struct Pieces {
+        eng::RefPtr<eng::Sprite> photo, drive, powerSwitch, batteryLow, batteryEmpty, toy, heart;
+        int photoIndex = 0;
+    };
+    const Pieces& pieces() const { return pieces_; }
+
 private:
     void pressSwitch();
     void turnPage();
     void runOutOfBattery();
+    void blinkComputer();
+    void closeComputer();
     void showHeart();
     bool onDriveQuarter(eng::Touch* touch) const;
 
-    eng::RefPtr<eng::Sprite> photo_, drive_, switch_, batteryLow_, batteryEmpty_, toy_, heart_;
+    Pieces pieces_;
     const std::array<const char*, 4> photoFrames_{"photo_1.png", "photo_2.png", "photo_3.png", "yellow.png"};
-    int photoIndex_ = 0;
     eng::Vec2 toyHome_;
 };

@@ -13,7 +13,6 @@ constexpr float kPush = 70;  // the clump left in place is pushed outward
 
 bool Level_5::init() {
     if (!GameScene::init()) return false;
-    spreading_ = false;
     setTouchEnabled(true);  // the multi-touch receiver, at priority 0
     return true;
 }
@@ -23,16 +22,16 @@ bool Level_5::init() {
 void Level_5::initScene() {
     const eng::Vec2 c = center();
     addActor("sky_bg.png", c);
-    couple_ = addActor("lovers_2.png", c + eng::Vec2(-17, -89));
-    head_ = addActor("head_1.png", c + eng::Vec2(-26, 21));
-    head_->setOpacity(0);
-    hand_ = addActor("lovers_hand1.png", c + eng::Vec2(13, -34));
-    hand_->setOpacity(0);
+    pieces_.couple = addActor("lovers_2.png", c + eng::Vec2(-17, -89));
+    pieces_.head = addActor("head_1.png", c + eng::Vec2(-26, 21));
+    pieces_.head->setOpacity(0);
+    pieces_.hand = addActor("lovers_hand1.png", c + eng::Vec2(13, -34));
+    pieces_.hand->setOpacity(0);
     addActor("grass_0.png", c + eng::Vec2(0, -30));
-    leftClump_ = addActor("grass_1.png", c + eng::Vec2(-303, -76));
-    leftClump_->setUserData(kFree);
-    rightClump_ = addActor("grass_2.png", c + eng::Vec2(311, -86));
-    rightClump_->setUserData(kFree);
+    pieces_.leftClump = addActor("grass_1.png", c + eng::Vec2(-303, -76));
+    pieces_.leftClump->setUserData(kFree);
+    pieces_.rightClump = addActor("grass_2.png", c + eng::Vec2(311, -86));
+    pieces_.rightClump->setUserData(kFree);
 }
 
 void Level_5::stopInput() {
@@ -44,23 +43,23 @@ void Level_5::stopInput() {
 
 bool Level_5::onTouchBegan(eng::Touch* touch) {
     if (!GameScene::onTouchBegan(touch)) return false;
-    if (checkTouch(touch, leftClump_, 0, 0) && leftClump_->getUserData() == kFree) {
+    if (checkTouch(touch, pieces_.leftClump, 0, 0) && pieces_.leftClump->getUserData() == kFree) {
         leftStart_ = touch->getLocation();
-        leftClump_->setUserData(kHeld);
-    } else if (checkTouch(touch, rightClump_, 0, 0) && rightClump_->getUserData() == kFree) {
+        pieces_.leftClump->setUserData(kHeld);
+    } else if (checkTouch(touch, pieces_.rightClump, 0, 0) && pieces_.rightClump->getUserData() == kFree) {
         rightStart_ = touch->getLocation();
-        rightClump_->setUserData(kHeld);
+        pieces_.rightClump->setUserData(kHeld);
     }
     return true;
 }
 
 void Level_5::onTouchEnded(eng::Touch* touch) {
-    if (!GameScene::onTouchBegan(touch) || spreading_) return;
+    if (!GameScene::onTouchBegan(touch) || pieces_.spreading) return;
     const float x = touch->getLocation().x;
-    if (leftClump_->getUserData() == kHeld && leftStart_.x - x > kPullDistance)
-        pull(leftClump_, rightClump_, kPush);
-    else if (rightClump_->getUserData() == kHeld && x - rightStart_.x > kPullDistance)
-        pull(rightClump_, leftClump_, -kPush);
+    if (pieces_.leftClump->getUserData() == kHeld && leftStart_.x - x > kPullDistance)
+        pull(pieces_.leftClump, pieces_.rightClump, kPush);
+    else if (pieces_.rightClump->getUserData() == kHeld && x - rightStart_.x > kPullDistance)
+        pull(pieces_.rightClump, pieces_.leftClump, -kPush);
 }
 
 void Level_5::pull(eng::Sprite* pulled, eng::Sprite* other, float push) {
@@ -70,24 +69,24 @@ void Level_5::pull(eng::Sprite* pulled, eng::Sprite* other, float push) {
     stopInput();
     pulled->setVisible(false);
     other->setPosition(other->getPosition() + eng::Vec2(push, 0));
-    couple_->runAction(eng::CallFunc::create([this] { shout(); }));
+    pieces_.couple->runAction(eng::CallFunc::create([this] { shout(); }));
 }
 
 void Level_5::shout() {
     VoiceUtil::playEffect("grass_yamiedie.mp3");
-    couple_->setPosition(center() + eng::Vec2(0, -55));
-    couple_->setDisplayFrame(eng::SpriteFrameCache::shared().spriteFrameByName("lovers_4.png"));
-    head_->setOpacity(255);
-    hand_->setOpacity(255);
+    pieces_.couple->setPosition(center() + eng::Vec2(0, -55));
+    pieces_.couple->setDisplayFrame(eng::SpriteFrameCache::shared().spriteFrameByName("lovers_4.png"));
+    pieces_.head->setOpacity(255);
+    pieces_.hand->setOpacity(255);
 
     // He shouts for as long as the level shows.
-    head_->stopAllActions();
-    Utils::playAnimation(head_, {"head_2.png", "head_1.png"}, 0.36f, -1);
+    pieces_.head->stopAllActions();
+    Utils::playAnimation(pieces_.head, {"head_2.png", "head_1.png"}, 0.36f, -1);
 
     std::vector<std::string> waving;
     for (int i = 0; i < 9; ++i) waving.insert(waving.end(), {"lovers_hand1.png", "lovers_hand2.png"});
-    hand_->stopAllActions();
-    hand_->runAction(
+    pieces_.hand->stopAllActions();
+    pieces_.hand->runAction(
         eng::Sequence::create(Utils::createFramesAnimate(waving, 0.16f),
                               eng::CallFunc::create([this] { gameOver(this, "Level_5,over_Text_1"); })));
 }
@@ -104,7 +103,7 @@ void Level_5::onTouchesBegan(const eng::TouchSet& touches) {
         } else if (!second_) {
             second_ = touch;
             secondStart_ = touch->getLocation();
-            spreading_ = true;
+            pieces_.spreading = true;
         }
     }
 }
@@ -119,11 +118,11 @@ void Level_5::onTouchesEnded(const eng::TouchSet& touches) {
             second_ = nullptr;
         }
     }
-    if (spreading_ && !first_ && !second_) {
+    if (pieces_.spreading && !first_ && !second_) {
         const float gain = std::fabs(firstEnd_.x - secondEnd_.x) - std::fabs(firstStart_.x - secondStart_.x);
         if (gain > kSpreadGain) partGrass();
     }
-    if (!first_ && !second_) spreading_ = false;
+    if (!first_ && !second_) pieces_.spreading = false;
 }
 
 // A finger taken away by the system neither spreads nor pulls, but it must not
@@ -134,7 +133,7 @@ void Level_5::onTouchesCancelled(const eng::TouchSet& touches) {
         if (touch == first_.get()) first_ = nullptr;
         if (touch == second_.get()) second_ = nullptr;
     }
-    if (!first_ && !second_) spreading_ = false;
+    if (!first_ && !second_) pieces_.spreading = false;
 }
 
 void Level_5::partGrass() {
@@ -142,10 +141,11 @@ void Level_5::partGrass() {
     stopInput();
     unscheduleAllSelectors();
 
-    couple_->runAction(eng::Sequence::create(eng::DelayTime::create(0.7f),
-                                             Utils::createFramesAnimate({"lovers_1.png"}, 0.09f)));
+    pieces_.couple->runAction(eng::Sequence::create(eng::DelayTime::create(0.7f),
+                                                    Utils::createFramesAnimate({"lovers_1.png"}, 0.09f)));
     VoiceUtil::playEffect("grass_open.mp3");
-    for (eng::Sprite* s : {hand_.get(), head_.get(), leftClump_.get(), rightClump_.get()})
+    for (eng::Sprite* s :
+         {pieces_.hand.get(), pieces_.head.get(), pieces_.leftClump.get(), pieces_.rightClump.get()})
         s->setVisible(false);
 
     eng::Sprite* star = addActor("star.png", center() + eng::Vec2(100, 175));

@@ -17,17 +17,6 @@ public:
     void onTouchesEnded(const eng::TouchSet& touches) override;
     void onTouchesCancelled(const eng::TouchSet& touches) override;
 
-    void shout();
-    void showHeart();
-
-    // ---- read-only views of the scene, for the tests ----
-    eng::Sprite* getCouple() const { return couple_; }
-    eng::Sprite* getHead() const { return head_; }
-    eng::Sprite* getHand() const { return hand_; }
-    eng::Sprite* getLeftClump() const { return leftClump_; }
-    eng::Sprite* getRightClump() const { return rightClump_; }
-    bool isSpreading() const { return spreading_; }
-
     // Clump states, kept in the sprite's user data.
     static constexpr intptr_t kFree = 1, kHeld = 2;
     static constexpr float kPullDistance = 100;
@@ -36,15 +25,23 @@ public:
     static constexpr float kSpreadTop = 250;
     static constexpr int kHeartZ = 7;
 
+    // The couple with his head and hand, the two clumps of grass, and whether two fingers spread.
+    struct Pieces {
+        eng::RefPtr<eng::Sprite> couple, head, hand, leftClump, rightClump;
+        bool spreading = false;
+    };
+    const Pieces& pieces() const { return pieces_; }
+
 private:
     void pull(eng::Sprite* pulled, eng::Sprite* other, float push);
+    void shout();
     void partGrass();
+    void showHeart();
     // Both the single- and the multi-touch input off.
     void stopInput();
 
+    Pieces pieces_;
     eng::RefPtr<eng::Touch> first_, second_;
-    bool spreading_ = false;
     eng::Vec2 firstStart_, secondStart_, firstEnd_, secondEnd_;
     eng::Vec2 leftStart_, rightStart_;
-    eng::RefPtr<eng::Sprite> couple_, head_, hand_, leftClump_, rightClump_;
 };

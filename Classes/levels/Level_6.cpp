@@ -19,30 +19,30 @@ bool Level_6::init() {
 void Level_6::initScene() {
     const eng::Vec2 c = center();
     addActor("N0.6_bg.png", c);
-    house_ = addActor("house_1.png", c + eng::Vec2(55, -40));
-    rabbit_ = addActor("rabbit_1.png", c + eng::Vec2(198, -155));
+    pieces_.house = addActor("house_1.png", c + eng::Vec2(55, -40));
+    pieces_.rabbit = addActor("rabbit_1.png", c + eng::Vec2(198, -155));
     skyMoonHome_ = c + eng::Vec2(53, 203);
-    skyMoon_ = addActor("moonsky.png", skyMoonHome_);
+    pieces_.skyMoon = addActor("moonsky.png", skyMoonHome_);
     lakeMoonHome_ = c + eng::Vec2(79, -271);
-    lakeMoon_ = addActor("moon_inthelake.png", lakeMoonHome_);
-    flower_ = addActor("flower_1.png", c + eng::Vec2(-26, -224));
-    flower_->runAction(
+    pieces_.lakeMoon = addActor("moon_inthelake.png", lakeMoonHome_);
+    pieces_.flower = addActor("flower_1.png", c + eng::Vec2(-26, -224));
+    pieces_.flower->runAction(
         eng::RepeatForever::create(Utils::createFramesAnimate({"flower_1.png", "flower_2.png"}, 0.36f)));
-    bird_ = addActor("bird.png", c + eng::Vec2(84, 155));
-    smoke_ = addActor("smoke_1.png", c + eng::Vec2(40, 164));
-    smoke_->runAction(
+    pieces_.bird = addActor("bird.png", c + eng::Vec2(84, 155));
+    pieces_.smoke = addActor("smoke_1.png", c + eng::Vec2(40, 164));
+    pieces_.smoke->runAction(
         eng::RepeatForever::create(Utils::createFramesAnimate({"smoke_1.png", "smoke_2.png"}, 0.64f)));
-    rabbitShown_ = addActor("rabbit_2.png", c + eng::Vec2(74, -44));
-    rabbitShown_->setOpacity(0);
+    pieces_.rabbitShown = addActor("rabbit_2.png", c + eng::Vec2(74, -44));
+    pieces_.rabbitShown->setOpacity(0);
 }
 
 // The moon puts on its make-up as it nears the lake.
 void Level_6::update(float) {
-    if (!skyMoon_) return;
-    const bool high = skyMoon_->getPosition().y > center().y - 200;
+    if (!pieces_.skyMoon) return;
+    const bool high = pieces_.skyMoon->getPosition().y > center().y - 200;
     const char* frame = high ? "moonsky.png" : "moon_makeup.png";
-    if (!skyMoon_->isFrameDisplayed(frame))
-        skyMoon_->setDisplayFrame(eng::SpriteFrameCache::shared().spriteFrameByName(frame));
+    if (!pieces_.skyMoon->isFrameDisplayed(frame))
+        pieces_.skyMoon->setDisplayFrame(eng::SpriteFrameCache::shared().spriteFrameByName(frame));
 }
 
 bool Level_6::inLake(const eng::Vec2& p) const {
@@ -54,42 +54,45 @@ bool Level_6::inLake(const eng::Vec2& p) const {
 
 bool Level_6::onTouchBegan(eng::Touch* touch) {
     if (!GameScene::onTouchBegan(touch)) return false;
-    if (checkTouch(touch, house_, 0, 0) && house_->getUserData() == 0) {
+    if (checkTouch(touch, pieces_.house, 0, 0) && pieces_.house->getUserData() == 0) {
         houseLoss();
-    } else if (checkTouch(touch, bird_, 0, 0) && bird_->getUserData() == 0) {
+    } else if (checkTouch(touch, pieces_.bird, 0, 0) && pieces_.bird->getUserData() == 0) {
         birdLoss();
-    } else if (checkTouch(touch, lakeMoon_, 0, 0) && lakeMoon_->getUserData() == 0) {
-        lakeMoon_->setUserData(kMarked);
-    } else if (checkTouch(touch, skyMoon_, 0, 0) && skyMoon_->getUserData() == 0) {
-        skyMoon_->setUserData(kMarked);
-    } else if (checkTouch(touch, rabbit_, 0, 0)) {
+    } else if (checkTouch(touch, pieces_.lakeMoon, 0, 0) && pieces_.lakeMoon->getUserData() == 0) {
+        pieces_.lakeMoon->setUserData(kMarked);
+    } else if (checkTouch(touch, pieces_.skyMoon, 0, 0) && pieces_.skyMoon->getUserData() == 0) {
+        pieces_.skyMoon->setUserData(kMarked);
+    } else if (checkTouch(touch, pieces_.rabbit, 0, 0)) {
         rabbitLoss();
     }
     return true;
 }
 
 void Level_6::onTouchMoved(eng::Touch* touch) {
-    if (skyMoon_->getUserData() == kMarked &&
-        Utils::shrinkRect(skyMoon_->boundingBox(), kEnlarge, kEnlarge).containsPoint(touch->getLocation()))
-        skyMoon_->setPosition(skyMoon_->getPosition() + touch->getDelta());
+    if (pieces_.skyMoon->getUserData() == kMarked &&
+        Utils::shrinkRect(pieces_.skyMoon->boundingBox(), kEnlarge, kEnlarge)
+            .containsPoint(touch->getLocation()))
+        pieces_.skyMoon->setPosition(pieces_.skyMoon->getPosition() + touch->getDelta());
 }
 
 void Level_6::onTouchEnded(eng::Touch* touch) {
     if (!GameScene::onTouchBegan(touch)) return;
     // Once the house has started to lose, the lake no longer takes the moon:
     // a win would otherwise land on top of the lost dialog.
-    if (inLake(skyMoon_->getPosition()) && house_->getUserData() == 0 && win()) {
+    if (inLake(pieces_.skyMoon->getPosition()) && pieces_.house->getUserData() == 0 && win()) {
         VoiceUtil::playEffect("common_cheer.mp3");
         unscheduleAllSelectors();
         unscheduleUpdate();
-        skyMoon_->stopAllActions();
-        skyMoon_->runAction(eng::Sequence::create(eng::MoveTo::create(0.2f, center() + eng::Vec2(109, -264)),
-                                                  eng::CallFunc::create([this] { showHeart(); })));
-    } else if (skyMoon_->getPosition() != skyMoonHome_) {
+        pieces_.skyMoon->stopAllActions();
+        pieces_.skyMoon->runAction(
+            eng::Sequence::create(eng::MoveTo::create(0.2f, center() + eng::Vec2(109, -264)),
+                                  eng::CallFunc::create([this] { showHeart(); })));
+    } else if (pieces_.skyMoon->getPosition() != skyMoonHome_) {
         VoiceUtil::playEffect("touchmove.mp3");
-        skyMoon_->runAction(eng::EaseElasticInOut::create(eng::MoveTo::create(0.5f, skyMoonHome_), 0.3f));
+        pieces_.skyMoon->runAction(
+            eng::EaseElasticInOut::create(eng::MoveTo::create(0.5f, skyMoonHome_), 0.3f));
     }
-    skyMoon_->setUserData(0);
+    pieces_.skyMoon->setUserData(0);
 }
 
 // ---- losses -----------------------------------------------------------------------
@@ -97,16 +100,16 @@ void Level_6::onTouchEnded(eng::Touch* touch) {
 void Level_6::houseLoss() {
     // This level's own rule: the house loss decides only at its end and leaves touch on meanwhile.
     VoiceUtil::playEffect("moon_cry.mp3");
-    house_->setUserData(kMarked);
-    smoke_->stopAllActions();
-    smoke_->runAction(eng::Sequence::create(
+    pieces_.house->setUserData(kMarked);
+    pieces_.smoke->stopAllActions();
+    pieces_.smoke->runAction(eng::Sequence::create(
         eng::Spawn::create(
             Utils::createFramesAnimate({"smoke_1.png", "smoke_2.png", "smoke_3.png", "smoke_4.png",
                                         "smoke_5.png", "smoke_6.png", "smoke_7.png"},
                                        0.09f),
             eng::CallFunc::create([this] { gray(); })),
         eng::CallFunc::create([this] { moonDisappear(); }), eng::DelayTime::create(1.0f),
-        eng::CallFunc::create([this] { gameOver(smoke_, "Level_6,over_Text_1"); })));
+        eng::CallFunc::create([this] { gameOver(pieces_.smoke, "Level_6,over_Text_1"); })));
 }
 
 void Level_6::birdLoss() {
@@ -125,9 +128,9 @@ void Level_6::birdLoss() {
 
 void Level_6::houseShake() {
     VoiceUtil::playEffect("moon_house_move.mp3");
-    smoke_->setOpacity(0);
+    pieces_.smoke->setOpacity(0);
     if (eng::Node* dropping = getActors()->getChildByTag(kDroppingTag)) dropping->setVisible(false);
-    house_->runAction(Utils::createFramesAnimate(
+    pieces_.house->runAction(Utils::createFramesAnimate(
         {"house_1.png", "house_2.png", "house_3.png", "house_4.png", "house_5.png"}, 0.09f, 3));
     eng::Sprite* bang = addActor("boom.png", center() + eng::Vec2(74, -52));
     bang->setOpacity(0);
@@ -144,9 +147,9 @@ void Level_6::rabbitLoss() {
     VoiceUtil::playEffect("moon_aou.mp3");
     unscheduleAllSelectors();
     unscheduleUpdate();
-    rabbitShown_->runAction(eng::Sequence::create(
+    pieces_.rabbitShown->runAction(eng::Sequence::create(
         eng::FadeIn::create(1.0f), eng::DelayTime::create(0.5f),
-        eng::CallFunc::create([this] { gameOver(rabbitShown_, "Level_6,over_Text_1"); })));
+        eng::CallFunc::create([this] { gameOver(pieces_.rabbitShown, "Level_6,over_Text_1"); })));
 }
 
 void Level_6::gray() {
@@ -159,7 +162,7 @@ void Level_6::gray() {
 }
 
 void Level_6::moonDisappear() {
-    lakeMoon_->setOpacity(0);
+    pieces_.lakeMoon->setOpacity(0);
 }
 
 void Level_6::boom() {

@@ -43,13 +43,13 @@ TEST_F(InputMappingTest, SpaceAloneShakesTheBoxOffItsHook) {
     auto* level = play<Level_3>(7);
     ASSERT_NE(level, nullptr);
     frames(30);
-    EXPECT_EQ(level->getBox()->getUserData(), 0) << "a device at rest shakes nothing";
+    EXPECT_EQ(level->pieces().box->getUserData(), 0) << "a device at rest shakes nothing";
     input.shake();
     frames(30);
-    EXPECT_EQ(level->getBox()->getUserData(), 1);
+    EXPECT_EQ(level->pieces().box->getUserData(), 1);
     EXPECT_EQ(effects("box_fall.mp3"), 1);
     frames(200);
-    EXPECT_TRUE(level->isHeartFallen());
+    EXPECT_TRUE(level->pieces().heartFallen);
 }
 
 TEST_F(InputMappingTest, HoldingUpTurnsTheHourglassOverAndAShakeLeavesItAsItWas) {

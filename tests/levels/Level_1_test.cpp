@@ -23,7 +23,7 @@ protected:
     void start() {
         level = play<Level_1>(2);
         ASSERT_NE(level, nullptr);
-        dial = level->getDial();
+        dial = level->pieces().dial;
     }
     // Lets the dial turn (3 degrees a frame) until its rotation truncates to
     // degrees; false when that angle is skipped.
@@ -36,7 +36,7 @@ protected:
         }
         return false;
     }
-    eng::Vec2 arrowTip() const { return dial->convertToWorldSpace(level->getPointer()->getPosition()); }
+    eng::Vec2 arrowTip() const { return dial->convertToWorldSpace(level->pieces().pointer->getPosition()); }
     void miss() {
         driver->tap(kAnywhere);  // just after a (re)start the dial is far from the band
         ASSERT_FALSE(Level_1::isHitAngle(dial->getRotation()));
@@ -59,12 +59,12 @@ TEST_F(DialTest, StoppingTheArrowOnTheGirlWinsAsTheWalkthroughSays) {
 
     driver->tap(kAnywhere);
     EXPECT_EQ(effects("zhuan_click.mp3"), 1);
-    EXPECT_EQ(level->getMisses(), 0);
+    EXPECT_EQ(level->pieces().misses, 0);
     EXPECT_EQ(level->getChildByTag(Level_1::kHeartTag)->getPosition(), arrowTip());
     float stopped = dial->getRotation();
     driver->wait(0.5);
     EXPECT_FLOAT_EQ(dial->getRotation(), stopped);
-    EXPECT_TRUE(level->getPointer()->isFrameDisplayed("up_3.png"));
+    EXPECT_TRUE(level->pieces().pointer->isFrameDisplayed("up_3.png"));
     EXPECT_EQ(effects("common_cheer.mp3"), 1);
 
     driver->tap(kAnywhere);  // the level is decided: touches are refused
@@ -75,7 +75,7 @@ TEST_F(DialTest, StoppingTheArrowOnTheGirlWinsAsTheWalkthroughSays) {
     driver->wait(0.15);
     EXPECT_EQ(won(level), 1);
     EXPECT_EQ(lost(level), 0);
-    EXPECT_EQ(level->getChancesLabel()->getString(), "3");
+    EXPECT_EQ(level->pieces().chancesLabel->getString(), "3");
 }
 
 TEST_F(DialTest, TheBandIs124To142InclusiveAfterTruncationAndReduction) {
@@ -88,7 +88,7 @@ TEST_F(DialTest, TheBandIs124To142InclusiveAfterTruncationAndReduction) {
         start();
         ASSERT_TRUE(turnTo(c.degrees)) << c.degrees;
         driver->tap(kAnywhere);
-        EXPECT_EQ(level->getMisses(), c.hit ? 0 : 1) << c.degrees;
+        EXPECT_EQ(level->pieces().misses, c.hit ? 0 : 1) << c.degrees;
     }
     // The exact edges fall between frames; the dial is set just before the tap.
     struct Set {
@@ -100,7 +100,7 @@ TEST_F(DialTest, TheBandIs124To142InclusiveAfterTruncationAndReduction) {
         start();
         dial->setRotation(c.rotation);
         driver->tap(kAnywhere);
-        EXPECT_EQ(level->getMisses(), c.hit ? 0 : 1) << c.rotation;
+        EXPECT_EQ(level->pieces().misses, c.hit ? 0 : 1) << c.rotation;
     }
 }
 
@@ -110,17 +110,17 @@ TEST_F(DialTest, TapsDuringThePauseAfterAMissAreRefused) {
     for (double t : {0.2, 0.4}) {
         driver->wait(t);
         driver->tap(kAnywhere);
-        EXPECT_EQ(level->getMisses(), 1);
+        EXPECT_EQ(level->pieces().misses, 1);
         EXPECT_FLOAT_EQ(dial->getRotation(), stopped);
     }
     driver->wait(0.3);  // 0.8 s after the miss the dial turns again
     EXPECT_GT(dial->getRotation(), stopped);
     miss();
-    EXPECT_EQ(level->getMisses(), 2);
+    EXPECT_EQ(level->pieces().misses, 2);
 }
 
 TEST_F(DialTest, TheThirdMissLosesAndTheLabelCountsDown) {
-    eng::LabelTTF* chances = level->getChancesLabel();
+    eng::LabelTTF* chances = level->pieces().chancesLabel;
     EXPECT_EQ(chances->getString(), "3");
     miss();
     EXPECT_EQ(chances->getString(), "2");
@@ -142,7 +142,7 @@ TEST_F(DialTest, TheThirdMissLosesAndTheLabelCountsDown) {
     EXPECT_EQ(lost(level), 1);
     EXPECT_EQ(won(level), 0);
     driver->tap(kAnywhere);
-    EXPECT_EQ(level->getMisses(), 3);
+    EXPECT_EQ(level->pieces().misses, 3);
 }
 
 // Deciding with one chance left re-starts the pulse of the label; started on
@@ -154,8 +154,8 @@ TEST_F(DialTest, AHitOnTheLastChanceKeepsTheLabelPulsingWithinItsSize) {
     driver->wait(1.1);  // half-way through a pulse
     dial->setRotation(130);
     driver->tap(kAnywhere);
-    ASSERT_EQ(level->getMisses(), 2);
-    eng::LabelTTF* chances = level->getChancesLabel();
+    ASSERT_EQ(level->pieces().misses, 2);
+    eng::LabelTTF* chances = level->pieces().chancesLabel;
     EXPECT_EQ(chances->getString(), "1");
     EXPECT_EQ(chances->numberOfRunningActions(), 1u);
     float biggest = 0;

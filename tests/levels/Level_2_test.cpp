@@ -28,13 +28,13 @@ protected:
     int typed(const char* frame) const { return showing(level->getActors(), frame); }
     int allTyped() const { return typed("I.png") + typed("love.png") + typed("you.png"); }
     void typeWords(int n) {
-        for (int i = 0; i < n; ++i) driver->tap(kWords[level->getTypedCount() % 3]);
+        for (int i = 0; i < n; ++i) driver->tap(kWords[level->pieces().typed % 3]);
     }
     bool keysUp() const {
-        return level->getKeyI()->isFrameDisplayed("I_1.png") &&
-               level->getKeyLove()->isFrameDisplayed("love_1.png") &&
-               level->getKeyYou()->isFrameDisplayed("you_1.png") && level->getKeyI()->getUserData() == 1 &&
-               level->getKeyLove()->getUserData() == 1 && level->getKeyYou()->getUserData() == 1;
+        const Level_2::Pieces& p = level->pieces();
+        return p.keyI->isFrameDisplayed("I_1.png") && p.keyLove->isFrameDisplayed("love_1.png") &&
+               p.keyYou->isFrameDisplayed("you_1.png") && p.keyI->getUserData() == 1 &&
+               p.keyLove->getUserData() == 1 && p.keyYou->getUserData() == 1;
     }
 
     Level_2* level = nullptr;
@@ -61,20 +61,20 @@ TEST_F(TypingTest, NineTimesILoveYouFillsTheHeartAndWinsAsTheWalkthroughSays) {
         for (int k = 0; k < 3; ++k)
             if (s->isFrameDisplayed(kWordFrames[k])) {
                 EXPECT_EQ(k, atPlace % 3);
-                EXPECT_EQ(s->getPosition(), level->getPlace(atPlace)) << atPlace;
+                EXPECT_EQ(s->getPosition(), level->pieces().places[atPlace]) << atPlace;
                 ++atPlace;
             }
     }
     EXPECT_EQ(atPlace, 27);
-    EXPECT_EQ(level->getPlace(0), kCentre + eng::Vec2(-92, 159));
-    EXPECT_EQ(level->getPlace(26), kCentre + eng::Vec2(-12, -31));
+    EXPECT_EQ(level->pieces().places[0], kCentre + eng::Vec2(-92, 159));
+    EXPECT_EQ(level->pieces().places[26], kCentre + eng::Vec2(-12, -31));
     auto events = driver->takeEvents();
     ASSERT_GE(events.size(), 2u);  // the last word's click, then the cheer
     EXPECT_NE(events[0].json.find("type_type.mp3"), std::string::npos);
     EXPECT_NE(events[1].json.find("common_cheer.mp3"), std::string::npos);
     EXPECT_FALSE(level->getIsTouchAvailable());
-    ASSERT_NE(level->getHeart(), nullptr);
-    EXPECT_EQ(level->getHeart()->getPosition(), kCentre + eng::Vec2(-14, 54));
+    ASSERT_NE(level->pieces().heart, nullptr);
+    EXPECT_EQ(level->pieces().heart->getPosition(), kCentre + eng::Vec2(-14, 54));
     std::string shown = countdown(level)->getString();
 
     driver->tap(kKeyI);  // decided: nothing types any more
@@ -111,7 +111,7 @@ TEST_F(TypingTest, OnlyTheWordWhoseTurnItIsTypesAndOnlyWhenReleasedOnItsKey) {
         driver->touch(eng::TouchPhase::Moved, {{0, p.up}});
         driver->touch(eng::TouchPhase::Ended, {{0, p.up}});
         driver->step();
-        EXPECT_EQ(level->getTypedCount(), p.typedAfter);
+        EXPECT_EQ(level->pieces().typed, p.typedAfter);
         EXPECT_EQ(allTyped(), p.typedAfter);
         EXPECT_TRUE(keysUp()) << "every release raises the keys";
     }
@@ -122,9 +122,9 @@ TEST_F(TypingTest, OnlyTheWordWhoseTurnItIsTypesAndOnlyWhenReleasedOnItsKey) {
 
 TEST_F(TypingTest, APressedKeyShowsItsDownFrameUntilReleased) {
     driver->touch(eng::TouchPhase::Began, {{0, kKeyLove}});
-    EXPECT_TRUE(level->getKeyLove()->isFrameDisplayed("love_2.png"));
-    EXPECT_EQ(level->getKeyLove()->getUserData(), 2);
-    EXPECT_TRUE(level->getKeyI()->isFrameDisplayed("I_1.png"));
+    EXPECT_TRUE(level->pieces().keyLove->isFrameDisplayed("love_2.png"));
+    EXPECT_EQ(level->pieces().keyLove->getUserData(), 2);
+    EXPECT_TRUE(level->pieces().keyI->isFrameDisplayed("I_1.png"));
     driver->touch(eng::TouchPhase::Ended, {{0, kKeyLove}});
     EXPECT_TRUE(keysUp());
 }
@@ -144,21 +144,21 @@ TEST_F(TypingTest, PullingThePlugOrSpillingTheCoffeeSwitchesTheComputerOff) {
         EXPECT_FALSE(level->getIsTouchAvailable());
         driver->touch(eng::TouchPhase::Ended, {{0, c.at}});
 
-        driver->tap(kWords[level->getTypedCount() % 3]);
-        EXPECT_EQ(level->getTypedCount(), 4) << "the keys are dead";
+        driver->tap(kWords[level->pieces().typed % 3]);
+        EXPECT_EQ(level->pieces().typed, 4) << "the keys are dead";
         driver->wait(c.untilOff - 0.05);
         EXPECT_EQ(effects("type_PC_close.mp3"), 0);
         driver->wait(0.1);
         EXPECT_EQ(effects("type_PC_close.mp3"), 1);
         EXPECT_EQ(showing(level->getActors(), "black.png"), 1);
-        ASSERT_NE(level->getScreenLine(), nullptr);
+        ASSERT_NE(level->pieces().screenLine, nullptr);
 
         driver->wait(0.75);  // the line: 0.2 s, a 0.2 s fade, 0.5 s
         EXPECT_EQ(lost(level), 0);
         driver->wait(0.15);
         EXPECT_EQ(lost(level), 1);
         EXPECT_EQ(won(level), 0);
-        EXPECT_EQ(level->getScreenLine()->getOpacity(), 0);
+        EXPECT_EQ(level->pieces().screenLine->getOpacity(), 0);
         EXPECT_EQ(countdown(level)->getString(), shown) << "the countdown stopped";
     }
 }
@@ -166,15 +166,15 @@ TEST_F(TypingTest, PullingThePlugOrSpillingTheCoffeeSwitchesTheComputerOff) {
 TEST_F(TypingTest, ThePulledPlugAndTheSpilledCupShowWhatHappened) {
     driver->tap(kPlug);
     driver->step();
-    EXPECT_TRUE(level->getPlug()->isFrameDisplayed("plug_1.png"));
-    EXPECT_EQ(level->getPlug()->getPosition(), kCentre + eng::Vec2(414, -8));
-    EXPECT_EQ(level->getPlug()->getUserData(), 2);
+    EXPECT_TRUE(level->pieces().plug->isFrameDisplayed("plug_1.png"));
+    EXPECT_EQ(level->pieces().plug->getPosition(), kCentre + eng::Vec2(414, -8));
+    EXPECT_EQ(level->pieces().plug->getUserData(), 2);
 
     start();
     driver->tap(kCoffee);
-    EXPECT_EQ(level->getCoffee()->getPosition(), kCentre + eng::Vec2(-340, -186));
+    EXPECT_EQ(level->pieces().coffee->getPosition(), kCentre + eng::Vec2(-340, -186));
     driver->wait(0.3);
-    EXPECT_TRUE(level->getCoffee()->isFrameDisplayed("coffee_01.png"));
+    EXPECT_TRUE(level->pieces().coffee->isFrameDisplayed("coffee_01.png"));
     EXPECT_EQ(effects("box_light.mp3"), 1);
     auto smoke = driver->findNodesShowingFrame("cigarette.png");
     auto smoke1 = driver->findNodesShowingFrame("cigarette1.png");

@@ -23,7 +23,7 @@ protected:
     void start() {
         level = play<Level_3>(7);
         ASSERT_NE(level, nullptr);
-        world = level->getWorld();
+        world = level->pieces().world;
     }
     float worldY() const { return world->getPositionY(); }
     eng::Vec2 onScreen(const eng::Vec2& room) const { return room + world->getPosition(); }
@@ -41,17 +41,17 @@ protected:
 TEST_F(BoxTest, ShakingThenTappingTheFallenHeartWinsAsTheWalkthroughSays) {
     EXPECT_FLOAT_EQ(worldY(), -317.0f);
     EXPECT_EQ(world->getContentSize().height, 640.0f + 317.0f);
-    EXPECT_EQ(level->getLamp()->getOpacity(), 0);
+    EXPECT_EQ(level->pieces().lamp->getOpacity(), 0);
 
     shake();
     EXPECT_EQ(effects("box_fall.mp3"), 1);
-    EXPECT_EQ(level->getBox()->getUserData(), 1);
+    EXPECT_EQ(level->pieces().box->getUserData(), 1);
     driver->wait(3.0);
-    EXPECT_FALSE(level->isHeartFallen());
+    EXPECT_FALSE(level->pieces().heartFallen);
     driver->wait(0.2);
-    ASSERT_TRUE(level->isHeartFallen());
-    EXPECT_TRUE(level->getBox()->isFrameDisplayed("box_5.png"));
-    EXPECT_EQ(level->getBox()->getPosition(), kCentre + eng::Vec2(197, -3));
+    ASSERT_TRUE(level->pieces().heartFallen);
+    EXPECT_TRUE(level->pieces().box->isFrameDisplayed("box_5.png"));
+    EXPECT_EQ(level->pieces().box->getPosition(), kCentre + eng::Vec2(197, -3));
 
     scrollToFloor();
     EXPECT_FLOAT_EQ(worldY(), 0.0f);
@@ -59,8 +59,8 @@ TEST_F(BoxTest, ShakingThenTappingTheFallenHeartWinsAsTheWalkthroughSays) {
     driver->tap(onScreen(kHeartInRoom));
     EXPECT_FALSE(level->getIsTouchAvailable());
     EXPECT_EQ(effects("common_cheer.mp3"), 1);
-    ASSERT_NE(level->getHeartBar(), nullptr);
-    EXPECT_EQ(level->getHeartBar()->getParent(), world);
+    ASSERT_NE(level->pieces().heartBar, nullptr);
+    EXPECT_EQ(level->pieces().heartBar->getParent(), world);
 
     // 0.625 s, 5 s of filling, 0.3 + 0.3 s of scaling.
     driver->wait(6.1);
@@ -68,16 +68,16 @@ TEST_F(BoxTest, ShakingThenTappingTheFallenHeartWinsAsTheWalkthroughSays) {
     driver->wait(0.2);
     EXPECT_EQ(won(level), 1);
     EXPECT_EQ(lost(level), 0);
-    EXPECT_FLOAT_EQ(level->getHeartBar()->getPercentage(), 100.0f);
+    EXPECT_FLOAT_EQ(level->pieces().heartBar->getPercentage(), 100.0f);
 }
 
 TEST_F(BoxTest, TappingTheLampShortsItOutAndLoses) {
     driver->tap(onScreen(kLampInRoom));
     EXPECT_EQ(effects("box_light.mp3"), 1);
     EXPECT_FALSE(level->getIsTouchAvailable());
-    EXPECT_EQ(level->getLamp()->getUserData(), 1);
-    EXPECT_EQ(level->getLamp()->getOpacity(), 255);
-    EXPECT_EQ(level->getDarkOverlay()->getOpacity(), 150);
+    EXPECT_EQ(level->pieces().lamp->getUserData(), 1);
+    EXPECT_EQ(level->pieces().lamp->getOpacity(), 255);
+    EXPECT_EQ(level->pieces().dark->getOpacity(), 150);
     EXPECT_FLOAT_EQ(worldY(), -317.0f);
     EXPECT_EQ(driver->findNodesShowingFrame("light_0.png").size(), 0u);
 
@@ -91,7 +91,7 @@ TEST_F(BoxTest, TappingTheLampShortsItOutAndLoses) {
 }
 
 TEST_F(BoxTest, TheLampIsHitWithinThreeTenthsOfItsSizeAroundIt) {
-    const eng::Size lamp = level->getLamp()->getContentSize();
+    const eng::Size lamp = level->pieces().lamp->getContentSize();
     struct Case {
         float dx, dy;  // in lamp widths and heights from its centre
         bool hits;
@@ -114,7 +114,7 @@ TEST_F(BoxTest, OnlyAHardVerticalShakeDropsTheBox) {
         start();
         driver->accel(c.x, c.y, c.z);
         EXPECT_EQ(effects("box_fall.mp3"), c.shakes ? 1 : 0) << c.x << "," << c.y << "," << c.z;
-        EXPECT_EQ(level->getBox()->getUserData(), c.shakes ? 1 : 0);
+        EXPECT_EQ(level->pieces().box->getUserData(), c.shakes ? 1 : 0);
         EXPECT_EQ(level->isAccelerometerEnabled(), !c.shakes);
     }
 }
@@ -132,7 +132,7 @@ TEST_F(BoxTest, TheShakeIsTakenOnceUntilThePauseDialogTurnsTheSensorBackOn) {
     shake();
     EXPECT_EQ(effects("box_fall.mp3"), 1);
     land();
-    EXPECT_EQ(level->getBox()->getPosition(), kCentre + eng::Vec2(197, -3));
+    EXPECT_EQ(level->pieces().box->getPosition(), kCentre + eng::Vec2(197, -3));
     EXPECT_EQ(hearts(), 2);
 }
 
@@ -145,7 +145,7 @@ TEST_F(BoxTest, TheHeartCountsOnlyOnceItHasLandedAndTheBoxIsStill) {
     EXPECT_EQ(effects("common_cheer.mp3"), 0);
 
     driver->wait(1.3);
-    ASSERT_TRUE(level->isHeartFallen());
+    ASSERT_TRUE(level->pieces().heartFallen);
     driver->keyBack();
     driver->keyBack();
     shake();  // the box runs again
@@ -215,7 +215,7 @@ TEST_F(BoxTest, ADecidedLevelTakesNoMoreShakes) {
     driver->tap(onScreen(kLampInRoom));
     shake();
     EXPECT_EQ(effects("box_fall.mp3"), 0);
-    EXPECT_EQ(level->getBox()->getUserData(), 0);
+    EXPECT_EQ(level->pieces().box->getUserData(), 0);
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ protected:
         driver->touch(eng::TouchPhase::Moved, {{1, p}});
         driver->step();
     }
-    intptr_t drive() const { return level->getDrive()->getUserData(); }
+    intptr_t drive() const { return level->pieces().drive->getUserData(); }
     eng::ProgressTimer* heartBar() const {
         for (auto& c : level->getChildren())
             if (auto* bar = dynamic_cast<eng::ProgressTimer*>(c.get())) return bar;
@@ -51,7 +51,7 @@ TEST_F(DriveTest, OpeningTheDriveAndTappingItWinsAsTheWalkthroughSays) {
     EXPECT_EQ(drive(), Level_4::kDriveOpen);
     EXPECT_EQ(effects("dvd_dvd.mp3"), 1);
     driver->wait(0.7);
-    EXPECT_TRUE(level->getDrive()->isFrameDisplayed("DVD_5.png"));
+    EXPECT_TRUE(level->pieces().drive->isFrameDisplayed("DVD_5.png"));
 
     driver->tap(kTray);
     EXPECT_EQ(effects("common_cheer.mp3"), 1);
@@ -68,13 +68,13 @@ TEST_F(DriveTest, OpeningTheDriveAndTappingItWinsAsTheWalkthroughSays) {
 
 TEST_F(DriveTest, ThePowerSwitchShutsTheComputerDown) {
     // The switch's box is enlarged by 0.8 of its size on every side.
-    const eng::Size s = level->getSwitch()->getContentSize();
+    const eng::Size s = level->pieces().powerSwitch->getContentSize();
     driver->tap(kSwitch + eng::Vec2(1.25f * s.width, -1.25f * s.height));
     EXPECT_EQ(effects("common_click1.mp3"), 1);
     EXPECT_FALSE(level->getIsTouchAvailable());
     driver->wait(0.55);
     EXPECT_EQ(effects("type_PC_close.mp3"), 1);
-    EXPECT_EQ(level->getPhoto()->getOpacity(), 0);
+    EXPECT_EQ(level->pieces().photo->getOpacity(), 0);
     driver->wait(0.9);
     EXPECT_EQ(lost(level), 0);
     driver->wait(0.15);
@@ -85,26 +85,26 @@ TEST_F(DriveTest, ThePowerSwitchShutsTheComputerDown) {
 TEST_F(DriveTest, TheThirdPageTurnEmptiesTheBattery) {
     for (int turn = 1; turn <= 2; ++turn) {
         driver->tap(kPhoto);
-        EXPECT_EQ(level->getPhotoIndex(), turn);
+        EXPECT_EQ(level->pieces().photoIndex, turn);
         driver->wait(1.4);  // the fade, the new photo, the fade back
         EXPECT_TRUE(level->getIsTouchAvailable());
-        EXPECT_EQ(level->getPhoto()->getOpacity(), 255);
+        EXPECT_EQ(level->pieces().photo->getOpacity(), 255);
     }
     EXPECT_EQ(effects("dvd_turn_page.mp3"), 2);
-    EXPECT_TRUE(level->getPhoto()->isFrameDisplayed("photo_3.png"));
+    EXPECT_TRUE(level->pieces().photo->isFrameDisplayed("photo_3.png"));
 
     driver->tap(kPhoto);
     EXPECT_FALSE(level->getIsTouchAvailable());
     driver->wait(1.0);
-    EXPECT_TRUE(level->getPhoto()->isFrameDisplayed("yellow.png"));
+    EXPECT_TRUE(level->pieces().photo->isFrameDisplayed("yellow.png"));
     driver->wait(0.6);
-    EXPECT_EQ(level->getBatteryLow()->getOpacity(), 255);
+    EXPECT_EQ(level->pieces().batteryLow->getOpacity(), 255);
     driver->wait(0.5);
     EXPECT_EQ(effects("dvd_no_energy.mp3"), 1);
     // 1.5 + 0.5 + 1.5 s of battery, then 1 s.
     driver->wait(1.5);
     EXPECT_EQ(effects("type_PC_close.mp3"), 1);
-    EXPECT_EQ(level->getBatteryEmpty()->getOpacity(), 0);
+    EXPECT_EQ(level->pieces().batteryEmpty->getOpacity(), 0);
     EXPECT_EQ(lost(level), 0);
     driver->wait(1.05);
     EXPECT_EQ(lost(level), 1);
@@ -143,7 +143,7 @@ TEST_F(DriveTest, TheHeartWaitsLongerAfterEachPageTurn) {
             driver->tap(kPhoto);
             driver->wait(1.4);
         }
-        ASSERT_EQ(level->getPhotoIndex(), c.turns);
+        ASSERT_EQ(level->pieces().photoIndex, c.turns);
         driver->tap(kEject);
         driver->tap(kTray);
         ASSERT_NE(heartBar(), nullptr);
@@ -158,24 +158,24 @@ TEST_F(DriveTest, ATapOnTheFadingPhotoFallsThroughToTheLaterRules) {
     driver->tap(kPhoto);
     driver->tap(kPhoto);
     driver->tap(kPhoto);
-    EXPECT_EQ(level->getPhotoIndex(), 1);
+    EXPECT_EQ(level->pieces().photoIndex, 1);
     EXPECT_EQ(effects("dvd_turn_page.mp3"), 1);
     EXPECT_TRUE(level->getIsTouchAvailable());
 }
 
 TEST_F(DriveTest, TheToyFollowsTheFingerInsideItsBoxAndSpringsHome) {
     press(kToyHome);
-    EXPECT_EQ(level->getToy()->getUserData(), Level_4::kToyHeld);
+    EXPECT_EQ(level->pieces().toy->getUserData(), Level_4::kToyHeld);
     moveTo(kToyHome + eng::Vec2(40, -30));
-    EXPECT_EQ(level->getToy()->getPosition(), kToyHome + eng::Vec2(40, -30));
+    EXPECT_EQ(level->pieces().toy->getPosition(), kToyHome + eng::Vec2(40, -30));
     // A jump far outside the toy's enlarged box leaves it where it is.
     moveTo(kToyHome + eng::Vec2(600, -30));
-    EXPECT_EQ(level->getToy()->getPosition(), kToyHome + eng::Vec2(40, -30));
+    EXPECT_EQ(level->pieces().toy->getPosition(), kToyHome + eng::Vec2(40, -30));
     release(kToyHome + eng::Vec2(600, -30));
     EXPECT_EQ(effects("dvd_pi.mp3"), 1);
-    EXPECT_EQ(level->getToy()->getUserData(), Level_4::kToyResting);
+    EXPECT_EQ(level->pieces().toy->getUserData(), Level_4::kToyResting);
     driver->wait(0.6);
-    EXPECT_EQ(level->getToy()->getPosition(), kToyHome);
+    EXPECT_EQ(level->pieces().toy->getPosition(), kToyHome);
     EXPECT_EQ(won(level) + lost(level), 0);
 }
 

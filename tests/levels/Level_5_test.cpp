@@ -39,7 +39,7 @@ protected:
         return n;
     }
     bool parted() const {
-        return !level->getLeftClump()->isVisible() && !level->getRightClump()->isVisible();
+        return !level->pieces().leftClump->isVisible() && !level->pieces().rightClump->isVisible();
     }
 
     Level_5* level = nullptr;
@@ -57,14 +57,14 @@ TEST_F(GrassTest, SpreadingTwoFingersPartsTheGrassAndWinsAsTheWalkthroughSays) {
         // other finger is down, that is no one-finger pull.
         const Vec2 a{600, 250}, b{740, 250}, a2{300, 250}, b2{1040, 250};
         driver->touch(TouchPhase::Began, {{0, a}, {1, b}});
-        EXPECT_TRUE(level->isSpreading());
+        EXPECT_TRUE(level->pieces().spreading);
         driver->touch(TouchPhase::Moved, {{0, a2}, {1, b2}});
         driver->step();
         if (c.oneAtATime) {
             driver->touch(TouchPhase::Ended, {{0, a2}});
             driver->step();
             EXPECT_FALSE(parted());
-            EXPECT_TRUE(level->getLeftClump()->isVisible());
+            EXPECT_TRUE(level->pieces().leftClump->isVisible());
             driver->touch(TouchPhase::Ended, {{1, b2}});
         } else {
             driver->touch(TouchPhase::Ended, {{0, a2}, {1, b2}});
@@ -73,12 +73,12 @@ TEST_F(GrassTest, SpreadingTwoFingersPartsTheGrassAndWinsAsTheWalkthroughSays) {
         EXPECT_EQ(effects("grass_open.mp3"), 1);
         EXPECT_EQ(effects("grass_move.mp3"), 0);
         EXPECT_FALSE(level->getIsTouchAvailable());
-        EXPECT_FALSE(level->getHead()->isVisible());
-        EXPECT_FALSE(level->getHand()->isVisible());
+        EXPECT_FALSE(level->pieces().head->isVisible());
+        EXPECT_FALSE(level->pieces().hand->isVisible());
         EXPECT_EQ(driver->findNodesShowingFrame("star.png").size(), 1u);
 
         driver->wait(0.8);
-        EXPECT_TRUE(level->getCouple()->isFrameDisplayed("lovers_1.png"));
+        EXPECT_TRUE(level->pieces().couple->isFrameDisplayed("lovers_1.png"));
         driver->wait(0.2);
         EXPECT_EQ(effects("common_cheer.mp3"), 1);
         // 0.9 s, then 0.625 s, a 5 s fill and 0.6 s of scaling.
@@ -110,7 +110,7 @@ TEST_F(GrassTest, OnlyAWideningOfMoreThanThreeHundredPointsByLowFingersParts) {
         spread(c.a, c.b, c.a2, c.b2);
         EXPECT_EQ(parted(), c.parts);
         EXPECT_EQ(lost(level), 0);
-        EXPECT_FALSE(level->isSpreading());
+        EXPECT_FALSE(level->pieces().spreading);
     }
 }
 
@@ -128,7 +128,7 @@ TEST_F(GrassTest, AThirdFingerIsIgnored) {
         driver->touch(TouchPhase::Moved, {{2, {1200, 150}}});
         driver->step();
         driver->touch(TouchPhase::Ended, {{2, {1200, 150}}});
-        EXPECT_TRUE(level->isSpreading());
+        EXPECT_TRUE(level->pieces().spreading);
         driver->touch(TouchPhase::Ended, {{0, {670 - c.firstTwoTo, 200}}, {1, {670 + c.firstTwoTo, 200}}});
         driver->step();
         EXPECT_EQ(parted(), c.parts);
@@ -153,14 +153,14 @@ TEST_F(GrassTest, PullingAClumpOutwardWithOneFingerDisturbsTheCouple) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         start();
-        const Vec2 leftAt = level->getLeftClump()->getPosition(),
-                   rightAt = level->getRightClump()->getPosition();
+        const Vec2 leftAt = level->pieces().leftClump->getPosition(),
+                   rightAt = level->pieces().rightClump->getPosition();
         driver->drag(c.from, c.to, 5);
         if (!c.loses) {
-            EXPECT_TRUE(level->getLeftClump()->isVisible());
-            EXPECT_TRUE(level->getRightClump()->isVisible());
-            EXPECT_EQ(level->getLeftClump()->getPosition(), leftAt);
-            EXPECT_EQ(level->getRightClump()->getPosition(), rightAt);
+            EXPECT_TRUE(level->pieces().leftClump->isVisible());
+            EXPECT_TRUE(level->pieces().rightClump->isVisible());
+            EXPECT_EQ(level->pieces().leftClump->getPosition(), leftAt);
+            EXPECT_EQ(level->pieces().rightClump->getPosition(), rightAt);
             driver->wait(4.0);
             EXPECT_EQ(lost(level), 0);
             continue;
@@ -170,15 +170,15 @@ TEST_F(GrassTest, PullingAClumpOutwardWithOneFingerDisturbsTheCouple) {
         EXPECT_EQ(count(events, "grass_move.mp3"), 1);
         EXPECT_EQ(count(events, "grass_yamiedie.mp3"), 1);
         EXPECT_FALSE(level->getIsTouchAvailable());
-        eng::Sprite* pulled = c.leftPulled ? level->getLeftClump() : level->getRightClump();
-        eng::Sprite* other = c.leftPulled ? level->getRightClump() : level->getLeftClump();
+        eng::Sprite* pulled = c.leftPulled ? level->pieces().leftClump : level->pieces().rightClump;
+        eng::Sprite* other = c.leftPulled ? level->pieces().rightClump : level->pieces().leftClump;
         EXPECT_FALSE(pulled->isVisible());
         EXPECT_EQ(other->getPosition(), (c.leftPulled ? rightAt : leftAt) + Vec2(c.leftPulled ? 70 : -70, 0));
 
-        EXPECT_EQ(level->getCouple()->getPosition(), kCentre + Vec2(0, -55));
-        EXPECT_TRUE(level->getCouple()->isFrameDisplayed("lovers_4.png"));
-        EXPECT_EQ(level->getHead()->getOpacity(), 255);
-        EXPECT_EQ(level->getHand()->getOpacity(), 255);
+        EXPECT_EQ(level->pieces().couple->getPosition(), kCentre + Vec2(0, -55));
+        EXPECT_TRUE(level->pieces().couple->isFrameDisplayed("lovers_4.png"));
+        EXPECT_EQ(level->pieces().head->getOpacity(), 255);
+        EXPECT_EQ(level->pieces().hand->getOpacity(), 255);
         // 18 hand frames of 0.16 s, then the lost dialog.
         driver->wait(2.8);
         EXPECT_EQ(lost(level), 0);
@@ -194,11 +194,11 @@ TEST_F(GrassTest, PullingAClumpOutwardWithOneFingerDisturbsTheCouple) {
 
 TEST_F(GrassTest, AShortPullKeepsTheClumpHeldUntilALaterTouchEndsFarEnough) {
     driver->drag(kLeftClump, kLeftClump - Vec2(60, 0), 3);
-    EXPECT_EQ(level->getLeftClump()->getUserData(), Level_5::kHeld);
-    EXPECT_TRUE(level->getLeftClump()->isVisible());
+    EXPECT_EQ(level->pieces().leftClump->getUserData(), Level_5::kHeld);
+    EXPECT_TRUE(level->pieces().leftClump->isVisible());
     // A tap on the sky far to the left of where the pull began completes it.
     driver->tap({kLeftClump.x - 101, 20});
-    EXPECT_FALSE(level->getLeftClump()->isVisible());
+    EXPECT_FALSE(level->pieces().leftClump->isVisible());
     driver->wait(3.0);
     EXPECT_EQ(lost(level), 1);
 }
@@ -207,7 +207,7 @@ TEST_F(GrassTest, FingersTakenAwayByTheSystemLeaveRoomForANewSpread) {
     driver->touch(TouchPhase::Began, {{0, {600, 250}}, {1, {740, 250}}});
     driver->step();
     driver->touch(TouchPhase::Cancelled, {{0, {600, 250}}, {1, {740, 250}}});
-    EXPECT_FALSE(level->isSpreading());
+    EXPECT_FALSE(level->pieces().spreading);
     EXPECT_FALSE(parted());
 
     spread({600, 250}, {740, 250}, {300, 250}, {1040, 250});

@@ -42,7 +42,7 @@ protected:
             driver->step();
         }
     }
-    eng::Sprite* moon() const { return level->getSkyMoon(); }
+    eng::Sprite* moon() const { return level->pieces().skyMoon; }
 
     Level_6* level = nullptr;
 };
@@ -97,7 +97,7 @@ TEST_F(MoonTest, TheBirdShakesTheHouseAndEndsInABang) {
     EXPECT_EQ(driver->findNodesShowingFrame("shit.png").size(), 1u);
     driver->wait(0.85);  // the fall, the pause and the eight splat frames
     EXPECT_EQ(effects("moon_house_move.mp3"), 1);
-    EXPECT_EQ(level->getSmoke()->getOpacity(), 0);
+    EXPECT_EQ(level->pieces().smoke->getOpacity(), 0);
     EXPECT_FALSE(level->getActors()->getChildByTag(Level_6::kDroppingTag)->isVisible());
     EXPECT_EQ(driver->findNodesShowingFrame("boom.png").size(), 1u);
     driver->wait(1.25);
@@ -145,7 +145,7 @@ TEST_F(MoonTest, TheMoonPutsOnMakeUpBelowTheLineAndFollowsOnlyInsideItsBox) {
 TEST_F(MoonTest, WhileTheHouseLosesOtherTapsPlayTheirOwnLossesButOnlyOneCountsAndTheLakeNoLongerWins) {
     driver->tap(kHouse);
     driver->tap(kLakeMoon);  // the first tap on the reflection only marks it
-    EXPECT_EQ(level->getLakeMoon()->getUserData(), Level_6::kMarked);
+    EXPECT_EQ(level->pieces().lakeMoon->getUserData(), Level_6::kMarked);
     dragMoonBy(kCentre + eng::Vec2(109, -254) - kMoonHome);
     EXPECT_EQ(effects("touchmove.mp3"), 1) << "it springs home";
     driver->wait(0.6);
@@ -155,7 +155,7 @@ TEST_F(MoonTest, WhileTheHouseLosesOtherTapsPlayTheirOwnLossesButOnlyOneCountsAn
     driver->wait(8.0);
     EXPECT_EQ(lost(level), 1);
     EXPECT_EQ(won(level), 0);
-    EXPECT_EQ(level->getLakeMoon()->getOpacity(), 0);
+    EXPECT_EQ(level->pieces().lakeMoon->getOpacity(), 0);
 }
 
 }  // namespace
