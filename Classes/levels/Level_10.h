@@ -8,29 +8,22 @@
 
 class Level_10 : public GameScene {
 public:
-    bool init() override;
     void initScene() override;
-
     bool onTouchBegan(eng::Touch* touch) override;
     void onTouchEnded(eng::Touch* touch) override;
 
-    void girlCry();
-
-    // ---- read-only views of the scene, for the tests ----
-    eng::Sprite* getBoy() const { return boy_; }
-    eng::Sprite* getSunglasses() const { return sunglasses_; }
-    eng::Sprite* getHeartEyes() const { return heartEyes_; }
-    eng::Sprite* getGirl() const { return girl_; }
-    eng::Sprite* getBall() const { return ball_; }
-    eng::Sprite* getCrab() const { return crab_; }
-    eng::Sprite* getTortoise() const { return tortoise_; }
-    int getGirlPose() const { return girlPose_; }
+    // The boy with his sunglasses, the girl and her pose, and what can be thrown at her.
+    struct Pieces {
+        eng::RefPtr<eng::Sprite> boy, sunglasses, heartEyes, girl;
+        eng::RefPtr<eng::Sprite> ball, crab, tortoise, cloud;
+        int girlPose = 0;
+    };
+    const Pieces& pieces() const { return pieces_; }
 
 private:
     void lookDown();
+    void girlCry();
 
-    eng::RefPtr<eng::Sprite> boy_, sunglasses_, heartEyes_, girl_;
-    eng::RefPtr<eng::Sprite> ball_, crab_, tortoise_, cloud_;
+    Pieces pieces_;
     std::string girlFrames_[4];
-    int girlPose_ = 0;
 };

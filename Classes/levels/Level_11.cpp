@@ -24,11 +24,6 @@ eng::Action* rockForever(float a, float a1, float b, float b1, float c, float c1
 }
 }  // namespace
 
-bool Level_11::init() {
-    if (!GameScene::init()) return false;
-    return true;
-}
-
 // ---- set-up -------------------------------------------------------------------
 
 void Level_11::initScene() {
@@ -39,25 +34,25 @@ void Level_11::initScene() {
     Utils::playAnimation(addActor("star26_1.png", c + eng::Vec2(0, 254)), {"star26_2.png", "star26_1.png"},
                          0.25f, -1);
 
-    leftHorse_ = addActor("horse26.png", c + eng::Vec2(-280, -120));
-    leftHorse_->setFlipX(true);
-    leftHorse_->runAction(rockForever(9, 0.4f, 0, 0.4f, -7, 0.4f, 0, 0.4f));
-    boy_ = eng::Sprite::createWithSpriteFrameName("boy26.png");
-    boy_->setPosition(137, 173);
-    leftHorse_->addChild(boy_);
+    pieces_.leftHorse = addActor("horse26.png", c + eng::Vec2(-280, -120));
+    pieces_.leftHorse->setFlipX(true);
+    pieces_.leftHorse->runAction(rockForever(9, 0.4f, 0, 0.4f, -7, 0.4f, 0, 0.4f));
+    pieces_.boy = eng::Sprite::createWithSpriteFrameName("boy26.png");
+    pieces_.boy->setPosition(137, 173);
+    pieces_.leftHorse->addChild(pieces_.boy);
 
-    rightHorse_ = addActor("horse26.png", c + eng::Vec2(280, -120));
-    rightHorse_->runAction(rockForever(-8, 0.5f, 0, 0.4f, 6, 0.5f, 0, 0.5f));
-    girl_ = eng::Sprite::createWithSpriteFrameName("girl26.png");
-    girl_->setPosition(170, 174);
-    rightHorse_->addChild(girl_);
+    pieces_.rightHorse = addActor("horse26.png", c + eng::Vec2(280, -120));
+    pieces_.rightHorse->runAction(rockForever(-8, 0.5f, 0, 0.4f, 6, 0.5f, 0, 0.5f));
+    pieces_.girl = eng::Sprite::createWithSpriteFrameName("girl26.png");
+    pieces_.girl->setPosition(170, 174);
+    pieces_.rightHorse->addChild(pieces_.girl);
 
-    leftBubble_ = addActor("bubble26.png", leftHome(c));
-    leftBubble_->setScale(kBubbleStartScale);
-    leftBubble_->setVisible(false);
-    rightBubble_ = addActor("bubble26.png", rightHome(c));
-    rightBubble_->setScale(kBubbleStartScale);
-    rightBubble_->setVisible(false);
+    pieces_.leftBubble = addActor("bubble26.png", leftHome(c));
+    pieces_.leftBubble->setScale(kBubbleStartScale);
+    pieces_.leftBubble->setVisible(false);
+    pieces_.rightBubble = addActor("bubble26.png", rightHome(c));
+    pieces_.rightBubble->setScale(kBubbleStartScale);
+    pieces_.rightBubble->setVisible(false);
 
     scheduleUpdate();
 }
@@ -65,20 +60,20 @@ void Level_11::initScene() {
 // ---- blowing ------------------------------------------------------------------------
 
 Level_11::Side Level_11::leftSide() {
-    return {boy_, leftBubble_, &leftBusy_, &leftPopped_, "boy26.png", {"boy26_1.png", "boy26_2.png"}};
+    return {pieces_.boy,         pieces_.leftBubble, &pieces_.leftBusy,
+            &pieces_.leftPopped, "boy26.png",        {"boy26_1.png", "boy26_2.png"}};
 }
 
 Level_11::Side Level_11::rightSide() {
-    return {girl_, rightBubble_, &rightBusy_, &rightPopped_, "girl26.png", {"girl26_1.png", "girl26_2.png"}};
-}
-
-bool Level_11::onTouchBegan(eng::Touch* touch) {
-    return GameScene::onTouchBegan(touch);
+    return {pieces_.girl,         pieces_.rightBubble, &pieces_.rightBusy,
+            &pieces_.rightPopped, "girl26.png",        {"girl26_1.png", "girl26_2.png"}};
 }
 
 void Level_11::onTouchEnded(eng::Touch* touch) {
-    if (checkTouch(touch, leftHorse_, 0, 0) && !leftBusy_) blow(leftSide(), &Level_11::showBubbleLeft);
-    if (checkTouch(touch, rightHorse_, 0, 0) && !rightBusy_) blow(rightSide(), &Level_11::showBubbleRight);
+    if (checkTouch(touch, pieces_.leftHorse, 0, 0) && !pieces_.leftBusy)
+        blow(leftSide(), &Level_11::showBubbleLeft);
+    if (checkTouch(touch, pieces_.rightHorse, 0, 0) && !pieces_.rightBusy)
+        blow(rightSide(), &Level_11::showBubbleRight);
 }
 
 void Level_11::blow(const Side& side, void (Level_11::*then)()) {
@@ -105,19 +100,19 @@ void Level_11::floatBubble(eng::Sprite* bubble, const eng::Vec2& end, const eng:
 
 void Level_11::showBubbleLeft() {
     const eng::Vec2 c = center();
-    floatBubble(leftBubble_, c + eng::Vec2(-20, 50), c + eng::Vec2(-20, -43), kLeftSide,
+    floatBubble(pieces_.leftBubble, c + eng::Vec2(-20, 50), c + eng::Vec2(-20, -43), kLeftSide,
                 &Level_11::bubbleLeftCallBack);
 }
 
 void Level_11::showBubbleRight() {
     const eng::Vec2 c = center();
-    floatBubble(rightBubble_, c + eng::Vec2(20, 58), c + eng::Vec2(20, -8), kRightSide,
+    floatBubble(pieces_.rightBubble, c + eng::Vec2(20, 58), c + eng::Vec2(20, -8), kRightSide,
                 &Level_11::bubbleRightCallBack);
 }
 
 void Level_11::playBrokenEffect(eng::Node*, int side) {
     VoiceUtil::playEffect("common_click2.mp3");
-    (side == kLeftSide ? leftPopped_ : rightPopped_) = true;
+    (side == kLeftSide ? pieces_.leftPopped : pieces_.rightPopped) = true;
 }
 
 void Level_11::resetSide(const Side& side, const eng::Vec2& home) {
@@ -141,16 +136,16 @@ void Level_11::bubbleRightCallBack() {
 // ---- the meeting ----------------------------------------------------------------------
 
 void Level_11::update(float) {
-    if (leftPopped_ || rightPopped_) return;
-    if (!leftBubble_->boundingBox().intersectsRect(rightBubble_->boundingBox())) return;
+    if (pieces_.leftPopped || pieces_.rightPopped) return;
+    if (!pieces_.leftBubble->boundingBox().intersectsRect(pieces_.rightBubble->boundingBox())) return;
 
     if (!win()) return;
     unscheduleUpdate();
     VoiceUtil::playEffect("pao_peng.mp3");
-    leftBubble_->setVisible(false);
-    rightBubble_->setVisible(false);
-    showFrame(boy_, "boy26.png");
-    showFrame(girl_, "girl26.png");
+    pieces_.leftBubble->setVisible(false);
+    pieces_.rightBubble->setVisible(false);
+    showFrame(pieces_.boy, "boy26.png");
+    showFrame(pieces_.girl, "girl26.png");
 
     eng::Sprite* merged = addActor("bubble26_1.png", center() + eng::Vec2(0, 50));
     merged->runAction(eng::Sequence::create(

@@ -6,33 +6,21 @@
 
 class Level_11 : public GameScene {
 public:
-    bool init() override;
     void initScene() override;
-
-    bool onTouchBegan(eng::Touch* touch) override;
     void onTouchEnded(eng::Touch* touch) override;
     void update(float dt) override;
 
-    void showBubbleLeft();
-    void showBubbleRight();
-    void playBrokenEffect(eng::Node* node, int side);
-    void bubbleLeftCallBack();
-    void bubbleRightCallBack();
-    void showHeart();
-
-    // ---- read-only views of the scene, for the tests ----
-    eng::Sprite* getLeftHorse() const { return leftHorse_; }
-    eng::Sprite* getRightHorse() const { return rightHorse_; }
-    eng::Sprite* getBoy() const { return boy_; }
-    eng::Sprite* getGirl() const { return girl_; }
-    eng::Sprite* getLeftBubble() const { return leftBubble_; }
-    eng::Sprite* getRightBubble() const { return rightBubble_; }
-    bool isLeftBusy() const { return leftBusy_; }
-    bool isRightBusy() const { return rightBusy_; }
-    bool isLeftPopped() const { return leftPopped_; }
-    bool isRightPopped() const { return rightPopped_; }
-
     static constexpr int kLeftSide = 1, kRightSide = 2;
+
+    // The two horses with their riders and bubbles, and how far each bubble is.
+    struct Pieces {
+        eng::RefPtr<eng::Sprite> leftHorse, rightHorse;
+        eng::RefPtr<eng::Sprite> boy, girl;
+        eng::RefPtr<eng::Sprite> leftBubble, rightBubble;
+        bool leftBusy = false, rightBusy = false;
+        bool leftPopped = false, rightPopped = false;
+    };
+    const Pieces& pieces() const { return pieces_; }
 
 private:
     struct Side {
@@ -49,10 +37,12 @@ private:
     void resetSide(const Side& side, const eng::Vec2& home);
     Side leftSide();
     Side rightSide();
+    void showBubbleLeft();
+    void showBubbleRight();
+    void playBrokenEffect(eng::Node* node, int side);
+    void bubbleLeftCallBack();
+    void bubbleRightCallBack();
+    void showHeart();
 
-    eng::RefPtr<eng::Sprite> leftHorse_, rightHorse_;
-    eng::RefPtr<eng::Sprite> boy_, girl_;
-    eng::RefPtr<eng::Sprite> leftBubble_, rightBubble_;
-    bool leftBusy_ = false, rightBusy_ = false;
-    bool leftPopped_ = false, rightPopped_ = false;
+    Pieces pieces_;
 };

@@ -19,7 +19,7 @@ bool oneOnTheLeftOneOnTheRight(eng::Vec2 left, eng::Vec2 right) {
 
 bool Level_12::init() {
     if (!GameScene::init()) return false;
-    blocks_ = eng::Array::create();
+    hitOrder_ = eng::Array::create();
     return true;
 }
 
@@ -33,26 +33,26 @@ bool Level_12::isBuilt(eng::Vec2 block1, eng::Vec2 block2, eng::Vec2 block3) {
 eng::Sprite* Level_12::addBlock(int k, const eng::Vec2& at) {
     eng::Sprite* block = addActor(Utils::frameName("building_block_%d.png", k), at);
     block->setUserData(kFree);
-    blockSprites_[k - 1] = block;
+    pieces_.blocks[k - 1] = block;
     return block;
 }
 
 void Level_12::initScene() {
     const eng::Vec2 c = center();
     addActor("building_block_12_bg.png", c);
-    girl_ = addActor("girl_1.png", c + eng::Vec2(-351, 17));
-    boy_ = addActor("boy_1.png", c + eng::Vec2(369, -71));
+    pieces_.girl = addActor("girl_1.png", c + eng::Vec2(-351, 17));
+    pieces_.boy = addActor("boy_1.png", c + eng::Vec2(369, -71));
     addBlock(1, c + eng::Vec2(57, -121));
     addBlock(2, c + eng::Vec2(-58, -71));
     addBlock(3, c + eng::Vec2(172, -164));
     addBlock(4, c + eng::Vec2(1, -189));
     addBlock(5, c + eng::Vec2(126, -208));
     addBlock(6, c + eng::Vec2(181, -83));
-    clouds_[0] = addActor("cloud_1.png", c + eng::Vec2(109, 194));
-    clouds_[1] = addActor("cloud_2.png", c + eng::Vec2(-235, 178));
-    clouds_[2] = addActor("cloud_2.png", c + eng::Vec2(384, 188));
+    pieces_.clouds[0] = addActor("cloud_1.png", c + eng::Vec2(109, 194));
+    pieces_.clouds[1] = addActor("cloud_2.png", c + eng::Vec2(-235, 178));
+    pieces_.clouds[2] = addActor("cloud_2.png", c + eng::Vec2(384, 188));
 
-    for (int k = 6; k >= 1; --k) blocks_->addObject(getBlock(k));
+    for (int k = 6; k >= 1; --k) hitOrder_->addObject(getBlock(k));
     // Hidden, yet still caught and dragged like the others.
     for (int k = 4; k <= 6; ++k) getBlock(k)->setVisible(false);
     scheduleUpdate();
@@ -66,7 +66,7 @@ bool Level_12::onTouchBegan(eng::Touch* touch) {
     if (!GameScene::onTouchBegan(touch)) return false;
 
     eng::Sprite* thunder = nullptr;
-    for (auto& cloud : clouds_)
+    for (auto& cloud : pieces_.clouds)
         if (checkTouch(touch, cloud, 0, 0) && cloud->numberOfRunningActions() == 0) {
             thunder = cloud;
             break;
@@ -77,15 +77,15 @@ bool Level_12::onTouchBegan(eng::Touch* touch) {
         VoiceUtil::playEffect("toy_thrunder.mp3");
         VoiceUtil::playEffect("heart_cry.mp3");
         screem();
-    } else if (((checkTouch(touch, boy_, 0, 0) && boy_->numberOfRunningActions() == 0) ||
-                (checkTouch(touch, girl_, 0, 0) && girl_->numberOfRunningActions() == 0)) &&
+    } else if (((checkTouch(touch, pieces_.boy, 0, 0) && pieces_.boy->numberOfRunningActions() == 0) ||
+                (checkTouch(touch, pieces_.girl, 0, 0) && pieces_.girl->numberOfRunningActions() == 0)) &&
                lose()) {
         VoiceUtil::playEffect("heart_cry.mp3");
         screem();
     }
 
-    for (std::size_t i = 0; i < blocks_->count(); ++i) {
-        auto* block = static_cast<eng::Sprite*>(blocks_->objectAtIndex(i));
+    for (std::size_t i = 0; i < hitOrder_->count(); ++i) {
+        auto* block = static_cast<eng::Sprite*>(hitOrder_->objectAtIndex(i));
         if (checkTouch(touch, block, 0, 0)) {
             block->setUserData(kHeld);
             break;
@@ -103,8 +103,8 @@ bool Level_12::staysInside(eng::Sprite* block, const eng::Vec2& to) const {
 
 void Level_12::onTouchMoved(eng::Touch* touch) {
     const eng::Vec2 d = touch->getDelta();
-    for (std::size_t i = 0; i < blocks_->count(); ++i) {
-        auto* block = static_cast<eng::Sprite*>(blocks_->objectAtIndex(i));
+    for (std::size_t i = 0; i < hitOrder_->count(); ++i) {
+        auto* block = static_cast<eng::Sprite*>(hitOrder_->objectAtIndex(i));
         const eng::Vec2 to = block->getPosition() + d;
         // A move that would take an edge out is dropped whole, not clipped.
         if (block->getUserData() == kHeld && staysInside(block, to)) block->setPosition(to);
@@ -123,27 +123,27 @@ void Level_12::onTouchEnded(eng::Touch*) {
 
 void Level_12::screem() {
     unscheduleAllSelectors();
-    girl_->runAction(
+    pieces_.girl->runAction(
         eng::RepeatForever::create(Utils::createFramesAnimate({"girl_2.png", "girl_3.png"}, kFrameSeconds)));
     std::vector<std::string> sobs;
     for (int i = 0; i < kCryFrames; ++i) sobs.push_back(i % 2 == 0 ? "boy_2.png" : "boy_3.png");
-    boy_->runAction(
-        eng::Sequence::create(Utils::createFramesAnimate(sobs, kFrameSeconds), eng::DelayTime::create(0.5f),
-                              eng::CallFunc::create([this] { gameOver(boy_, "Level_12,over_Text_1"); })));
+    pieces_.boy->runAction(eng::Sequence::create(
+        Utils::createFramesAnimate(sobs, kFrameSeconds), eng::DelayTime::create(0.5f),
+        eng::CallFunc::create([this] { gameOver(pieces_.boy, "Level_12,over_Text_1"); })));
 }
 
 void Level_12::showHeart() {
     VoiceUtil::playEffect("common_cheer.mp3");
     VoiceUtil::playEffect("toy_aoou.mp3");
     unscheduleAllSelectors();
-    girl_->runAction(
+    pieces_.girl->runAction(
         eng::RepeatForever::create(Utils::createFramesAnimate({"girl_0.png", "girl_1.png"}, kFrameSeconds)));
-    boy_->runAction(
+    pieces_.boy->runAction(
         eng::RepeatForever::create(Utils::createFramesAnimate({"boy_1.png", "boy_4.png"}, kFrameSeconds)));
-    heart_ = GameScene::showHeart({.frame = "love.png",
-                                   .position = getBlock(1)->getPosition() + eng::Vec2(0, 30),
-                                   .z = kHeartZ,
-                                   .fillSeconds = 3.0f,
-                                   .thenSteps = shrinkAndGrow(0.8f, 1.0f, 2.0f),
-                                   .done = [this] { gameWin(heart_, "Level_12,win_text_1"); }});
+    pieces_.heart = GameScene::showHeart({.frame = "love.png",
+                                          .position = getBlock(1)->getPosition() + eng::Vec2(0, 30),
+                                          .z = kHeartZ,
+                                          .fillSeconds = 3.0f,
+                                          .thenSteps = shrinkAndGrow(0.8f, 1.0f, 2.0f),
+                                          .done = [this] { gameWin(pieces_.heart, "Level_12,win_text_1"); }});
 }

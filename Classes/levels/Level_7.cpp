@@ -14,25 +14,18 @@ void show(eng::Sprite* sprite, const char* frame) {
 }
 }  // namespace
 
-bool Level_7::init() {
-    if (!GameScene::init()) return false;
-    boyPose_ = 0;
-    girlPose_ = 0;
-    return true;
-}
-
 // ---- set-up -------------------------------------------------------------------
 
 void Level_7::initScene() {
     const eng::Vec2 c = center();
     addActor("seabeach_bg.png", c);
-    boy_ = addActor(kBoyFrames[boyPose_], c + eng::Vec2(-5, -101));
-    girl_ = addActor(kGirlFrames[girlPose_], c + eng::Vec2(124, -121));
-    boat_ = addActor("ship_1.png", c + eng::Vec2(-150, -10));
-    swimRing_ = addActor("swim_ring.png", c + eng::Vec2(258, -152));
-    starfish_ = addActor("starfish_1.png", c + eng::Vec2(297, -238));
-    starfish2_ = addActor("starfish_2.png", c + eng::Vec2(510, -211));
-    coconut_ = addActor("coconut.png", c + eng::Vec2(294, 141));
+    pieces_.boy = addActor(kBoyFrames[pieces_.boyPose], c + eng::Vec2(-5, -101));
+    pieces_.girl = addActor(kGirlFrames[pieces_.girlPose], c + eng::Vec2(124, -121));
+    pieces_.boat = addActor("ship_1.png", c + eng::Vec2(-150, -10));
+    pieces_.swimRing = addActor("swim_ring.png", c + eng::Vec2(258, -152));
+    pieces_.starfish = addActor("starfish_1.png", c + eng::Vec2(297, -238));
+    pieces_.starfish2 = addActor("starfish_2.png", c + eng::Vec2(510, -211));
+    pieces_.coconut = addActor("coconut.png", c + eng::Vec2(294, 141));
     scheduleUpdate();
 }
 
@@ -47,33 +40,35 @@ bool Level_7::onTouchBegan(eng::Touch* touch) {
     if (!GameScene::onTouchBegan(touch)) return false;
     const eng::Vec2 c = center();
 
-    eng::Rect coconutBox = Utils::shrinkRect(coconut_->boundingBox(), kCoconutBoxGrowth, kCoconutBoxGrowth);
+    eng::Rect coconutBox =
+        Utils::shrinkRect(pieces_.coconut->boundingBox(), kCoconutBoxGrowth, kCoconutBoxGrowth);
     if (coconutBox.containsPoint(touch->getLocation())) {
-        if (coconut_->numberOfRunningActions() == 0 && coconut_->getUserData() != kCoconutFallen)
+        if (pieces_.coconut->numberOfRunningActions() == 0 &&
+            pieces_.coconut->getUserData() != kCoconutFallen)
             dropCoconut();
         return true;
     }
-    if (isInside(touch, c + kBoyHand, kHandReach, kHandReach) && boyPose_ == 0) {
+    if (isInside(touch, c + kBoyHand, kHandReach, kHandReach) && pieces_.boyPose == 0) {
         VoiceUtil::playEffect("beach_change.mp3");
-        boyPose_ = kHeartPose;
-        show(boy_, kBoyFrames[boyPose_]);
+        pieces_.boyPose = kHeartPose;
+        show(pieces_.boy, kBoyFrames[pieces_.boyPose]);
         return true;
     }
-    if (isInside(touch, c + kGirlHand, kHandReach, kHandReach) && girlPose_ == 0) {
+    if (isInside(touch, c + kGirlHand, kHandReach, kHandReach) && pieces_.girlPose == 0) {
         VoiceUtil::playEffect("beach_change.mp3");
-        girlPose_ = kHeartPose;
-        show(girl_, kGirlFrames[girlPose_]);
+        pieces_.girlPose = kHeartPose;
+        show(pieces_.girl, kGirlFrames[pieces_.girlPose]);
         return true;
     }
-    if (checkTouch(touch, boy_, 0, 0) && boy_->numberOfRunningActions() == 0) {
-        cyclePose(boy_, boyPose_, kBoyFrames);
+    if (checkTouch(touch, pieces_.boy, 0, 0) && pieces_.boy->numberOfRunningActions() == 0) {
+        cyclePose(pieces_.boy, pieces_.boyPose, kBoyFrames);
         return true;
     }
-    if (checkTouch(touch, girl_, 0, 0) && girl_->numberOfRunningActions() == 0) {
-        cyclePose(girl_, girlPose_, kGirlFrames);
+    if (checkTouch(touch, pieces_.girl, 0, 0) && pieces_.girl->numberOfRunningActions() == 0) {
+        cyclePose(pieces_.girl, pieces_.girlPose, kGirlFrames);
         return true;
     }
-    for (eng::Sprite* prop : {swimRing_.get(), starfish_.get(), boat_.get()}) {
+    for (eng::Sprite* prop : {pieces_.swimRing.get(), pieces_.starfish.get(), pieces_.boat.get()}) {
         if (checkTouch(touch, prop, 0, 0) && prop->numberOfRunningActions() == 0) {
             jump(prop);
             return true;
@@ -98,13 +93,13 @@ void Level_7::jump(eng::Sprite* prop) {
 void Level_7::dropCoconut() {
     if (!lose()) return;
     VoiceUtil::playEffect("box_fall.mp3");
-    coconut_->setUserData(kCoconutFallen);
+    pieces_.coconut->setUserData(kCoconutFallen);
 
-    const float below = 0.4f * girl_->getContentSize().height;
-    const eng::Vec2 girlAt = girl_->getPosition();
-    coconut_->runAction(eng::Sequence::create(
+    const float below = 0.4f * pieces_.girl->getContentSize().height;
+    const eng::Vec2 girlAt = pieces_.girl->getPosition();
+    pieces_.coconut->runAction(eng::Sequence::create(
         eng::EaseOut::create(
-            eng::MoveTo::create(1.0f, eng::Vec2(coconut_->getPosition().x, girlAt.y - below)), 0.2f),
+            eng::MoveTo::create(1.0f, eng::Vec2(pieces_.coconut->getPosition().x, girlAt.y - below)), 0.2f),
         eng::Spawn::create(eng::JumpTo::create(0.8f, girlAt + eng::Vec2(0, -below), 50, 2),
                            eng::RotateTo::create(0.8f, 400)),
         eng::CallFunc::create([this] { touchGirl(); })));
@@ -112,17 +107,17 @@ void Level_7::dropCoconut() {
 
 void Level_7::touchGirl() {
     VoiceUtil::playEffect("beach_screem.mp3");
-    girl_->stopAllActions();
-    girl_->runAction(
-        eng::Sequence::create(Utils::createFramesAnimate({"girl_4.png"}, 0.01f), eng::DelayTime::create(0.2f),
-                              Utils::createFramesAnimate({"girl_5.png"}, 0.09f), eng::DelayTime::create(1.0f),
-                              eng::CallFunc::create([this] { gameOver(girl_, "Level_7,over_Text_1"); })));
+    pieces_.girl->stopAllActions();
+    pieces_.girl->runAction(eng::Sequence::create(
+        Utils::createFramesAnimate({"girl_4.png"}, 0.01f), eng::DelayTime::create(0.2f),
+        Utils::createFramesAnimate({"girl_5.png"}, 0.09f), eng::DelayTime::create(1.0f),
+        eng::CallFunc::create([this] { gameOver(pieces_.girl, "Level_7,over_Text_1"); })));
 }
 
 // ---- the heart ----------------------------------------------------------------------
 
 void Level_7::update(float) {
-    if (boyPose_ != kHeartPose || girlPose_ != kHeartPose || !win()) return;
+    if (pieces_.boyPose != kHeartPose || pieces_.girlPose != kHeartPose || !win()) return;
     unscheduleUpdate();
     showHeart();
 }

@@ -9,27 +9,9 @@
 
 class Level_7 : public GameScene {
 public:
-    bool init() override;
     void initScene() override;
-
     bool onTouchBegan(eng::Touch* touch) override;
     void update(float dt) override;
-
-    // The touch strictly inside the box of half sizes dx, dy around point.
-    bool isInside(eng::Touch* touch, const eng::Vec2& point, float dx, float dy) const;
-    void touchGirl();
-    void showHeart();
-
-    // ---- read-only views of the scene, for the tests ----
-    eng::Sprite* getBoy() const { return boy_; }
-    eng::Sprite* getGirl() const { return girl_; }
-    eng::Sprite* getBoat() const { return boat_; }
-    eng::Sprite* getSwimRing() const { return swimRing_; }
-    eng::Sprite* getStarfish() const { return starfish_; }
-    eng::Sprite* getSecondStarfish() const { return starfish2_; }
-    eng::Sprite* getCoconut() const { return coconut_; }
-    int getBoyPose() const { return boyPose_; }
-    int getGirlPose() const { return girlPose_; }
 
     // The hand spots, from the window centre.
     static inline const eng::Vec2 kBoyHand{-49, -41};
@@ -38,13 +20,22 @@ public:
     static constexpr int kHeartPose = 2;
     static constexpr intptr_t kCoconutFallen = 1;
 
+    // The couple with their poses, and the props on the beach.
+    struct Pieces {
+        eng::RefPtr<eng::Sprite> boy, girl, boat, swimRing, starfish, starfish2, coconut;
+        int boyPose = 0, girlPose = 0;
+    };
+    const Pieces& pieces() const { return pieces_; }
+
 private:
+    // The touch strictly inside the box of half sizes dx, dy around point.
+    bool isInside(eng::Touch* touch, const eng::Vec2& point, float dx, float dy) const;
     // Rules 4 and 5: taps on a figure alternate poses 0 and 1.
     void cyclePose(eng::Sprite* figure, int& pose, const std::array<const char*, 3>& frames);
     void dropCoconut();
     void jump(eng::Sprite* prop);
+    void touchGirl();
+    void showHeart();
 
-    eng::RefPtr<eng::Sprite> boy_, girl_, boat_, swimRing_, starfish_, starfish2_, coconut_;
-    int boyPose_ = 0;
-    int girlPose_ = 0;
+    Pieces pieces_;
 };

@@ -16,7 +16,6 @@ std::string pictureFrame(int picture) {
 bool Level_8::init() {
     if (!GameScene::init()) return false;
     limitTimeExtra = 8;
-    tiles_ = eng::Array::create();
     return true;
 }
 
@@ -34,16 +33,16 @@ void Level_8::initScene() {
     addActor("bg.png", center());
 
     targets_ = kTargets;
-    pictures_.fill(0);
-    for (int index : kLooseTiles) pictures_[index] = static_cast<int>(eng::lrand48Next() % kPictures);
+    pieces_.pictures.fill(0);
+    for (int index : kLooseTiles) pieces_.pictures[index] = static_cast<int>(eng::lrand48Next() % kPictures);
 
     for (int row = 0; row < kColumns; ++row)
         for (int column = 0; column < kColumns; ++column) {
             const int index = row * kColumns + column;
-            eng::Sprite* tile = eng::Sprite::createWithSpriteFrameName(pictureFrame(pictures_[index]));
+            eng::Sprite* tile = eng::Sprite::createWithSpriteFrameName(pictureFrame(pieces_.pictures[index]));
             tile->setPosition(getRelativePoint(row, column));
             addChild(tile, 0, index);
-            tiles_->addObject(tile);
+            pieces_.tiles[index] = tile;
         }
 }
 
@@ -53,13 +52,13 @@ bool Level_8::onTouchBegan(eng::Touch* touch) {
     if (!GameScene::onTouchBegan(touch)) return false;
     const eng::Vec2 p = convertTouchToNodeSpace(touch);
     for (int index = 0; index < kTiles; ++index) {
-        eng::Sprite* tile = getTile(index);
+        eng::Sprite* tile = pieces_.tiles[index];
         if (!tile->boundingBox().containsPoint(p)) continue;
         VoiceUtil::playEffect("pic_arrive.mp3");
         if (isFixed(tile->getTag())) continue;
-        pictures_[index] = (pictures_[index] + 1) % kPictures;
+        pieces_.pictures[index] = (pieces_.pictures[index] + 1) % kPictures;
         tile->setDisplayFrame(
-            eng::SpriteFrameCache::shared().spriteFrameByName(pictureFrame(pictures_[index])));
+            eng::SpriteFrameCache::shared().spriteFrameByName(pictureFrame(pieces_.pictures[index])));
     }
     return true;
 }
@@ -67,7 +66,7 @@ bool Level_8::onTouchBegan(eng::Touch* touch) {
 int Level_8::matching() const {
     int n = 0;
     for (int index = 0; index < kTiles; ++index)
-        n += targets_[index] != -1 && pictures_[index] == targets_[index];
+        n += targets_[index] != -1 && pieces_.pictures[index] == targets_[index];
     return n;
 }
 
@@ -80,11 +79,11 @@ void Level_8::onTouchEnded(eng::Touch*) {
 // ---- endings ----------------------------------------------------------------------
 
 void Level_8::showHeart() {
-    heart_ = GameScene::showHeart({.frame = "heart.png",
-                                   .position = center() + eng::Vec2(-10, -10),
-                                   .z = kHeartZ,
-                                   .delay = 0.625f,
-                                   .fillSeconds = 3.0f,
-                                   .thenSteps = heartbeat(),
-                                   .done = [this] { gameWin(heart_, "Level_8,win_Text_1"); }});
+    pieces_.heart = GameScene::showHeart({.frame = "heart.png",
+                                          .position = center() + eng::Vec2(-10, -10),
+                                          .z = kHeartZ,
+                                          .delay = 0.625f,
+                                          .fillSeconds = 3.0f,
+                                          .thenSteps = heartbeat(),
+                                          .done = [this] { gameWin(pieces_.heart, "Level_8,win_Text_1"); }});
 }

@@ -10,19 +10,10 @@ class Level_8 : public GameScene {
 public:
     bool init() override;
     void initScene() override;
-
     bool onTouchBegan(eng::Touch* touch) override;
     void onTouchEnded(eng::Touch* touch) override;
 
-    eng::Vec2 getRelativePoint(int row, int column) const;
-    void showHeart();
-
-    // ---- read-only views of the scene, for the tests ----
-    eng::Sprite* getTile(int index) const { return static_cast<eng::Sprite*>(tiles_->objectAtIndex(index)); }
-    int getPicture(int index) const { return pictures_[index]; }
-    static int getTarget(int index) { return kTargets[index]; }
     static bool isFixed(int index);
-    eng::ProgressTimer* getHeart() const { return heart_; }
 
     static constexpr int kTiles = 25, kColumns = 5, kPictures = 9, kLoose = 10;
     static constexpr std::array<int, kTiles> kTargets = {-1, 1, -1, 1, -1, 2, -1, 3,  -1, 4, 5,  -1, -1,
@@ -30,11 +21,19 @@ public:
     static constexpr std::array<int, 15> kFixed = {0, 2, 4, 6, 8, 11, 12, 13, 15, 17, 19, 20, 21, 23, 24};
     static constexpr std::array<int, kLoose> kLooseTiles = {1, 3, 5, 7, 9, 10, 14, 16, 18, 22};
 
-private:
-    int matching() const;
+    // The board's tiles, row by row, with the picture each shows; the heart once won.
+    struct Pieces {
+        std::array<eng::RefPtr<eng::Sprite>, kTiles> tiles;
+        std::array<int, kTiles> pictures{};
+        eng::RefPtr<eng::ProgressTimer> heart;
+    };
+    const Pieces& pieces() const { return pieces_; }
 
-    eng::RefPtr<eng::Array> tiles_;
-    std::array<int, kTiles> pictures_{};
+private:
+    eng::Vec2 getRelativePoint(int row, int column) const;
+    int matching() const;
+    void showHeart();
+
+    Pieces pieces_;
     std::array<int, kTiles> targets_{};
-    eng::RefPtr<eng::ProgressTimer> heart_;
 };

@@ -6,38 +6,32 @@
 
 class Level_9 : public GameScene {
 public:
-    bool init() override;
     void initScene() override;
-
     bool onTouchBegan(eng::Touch* touch) override;
     void onTouchMoved(eng::Touch* touch) override;
     void onTouchEnded(eng::Touch* touch) override;
     void update(float dt) override;
 
-    // The sprite's position strictly within dx, dy of the point.
-    static bool isInside(eng::Node* sprite, const eng::Vec2& point, float dx, float dy);
-    void cry();
-
-    // ---- read-only views of the scene, for the tests ----
-    eng::Sprite* getChair() const { return chair_; }
-    eng::Sprite* getMirror() const { return mirror_; }
-    eng::Sprite* getDoll() const { return doll_; }
-    eng::Sprite* getShoes() const { return shoes_; }
-    eng::Sprite* getHeart() const { return heart_; }
-    eng::Sprite* getCryingFigure() const { return crying_; }
-    const eng::Vec2& getMirrorHome() const { return mirrorHome_; }
-    const eng::Vec2& getShoesHome() const { return shoesHome_; }
+    // The spot the mirror shows the heart on.
     eng::Vec2 getTarget() const;
-    bool isHeartShown() const { return heartShown_; }
 
     static constexpr float kTolerance = 20;
     static constexpr float kShoesReach = 100;
 
+    // The room's things, where the mirror and the shoes start, and whether the heart shows.
+    struct Pieces {
+        eng::RefPtr<eng::Sprite> chair, mirror, flower, doll, shoes, heart, crying;
+        eng::Vec2 mirrorHome, shoesHome;
+        bool heartShown = false;
+    };
+    const Pieces& pieces() const { return pieces_; }
+
 private:
+    // The sprite's position strictly within dx, dy of the point.
+    static bool isInside(eng::Node* sprite, const eng::Vec2& point, float dx, float dy);
     void celebrate();
     void loseWithTears();
+    void cry();
 
-    eng::RefPtr<eng::Sprite> chair_, mirror_, flower_, doll_, shoes_, heart_, crying_;
-    eng::Vec2 mirrorHome_, shoesHome_;
-    bool heartShown_ = false;
+    Pieces pieces_;
 };

@@ -26,28 +26,28 @@ protected:
         level = play<Level_10>(10);
         ASSERT_NE(level, nullptr);
     }
-    bool looksUp() const { return level->getBoy()->getUserData() == 1; }
+    bool looksUp() const { return level->pieces().boy->getUserData() == 1; }
     void pullGlassesOff() { driver->drag(kGlassesUp, kSand, 4); }
 
     Level_10* level = nullptr;
 };
 
 TEST_F(SunglassesTest, PullingTheSunglassesOffWinsAsTheWalkthroughSays) {
-    EXPECT_EQ(level->getSunglasses()->getOpacity(), 0);
+    EXPECT_EQ(level->pieces().sunglasses->getOpacity(), 0);
     driver->tap(kBoyLow);
     EXPECT_EQ(effects("touchmove.mp3"), 1);
     ASSERT_TRUE(looksUp());
-    EXPECT_TRUE(level->getBoy()->isFrameDisplayed("boy_up.png"));
-    EXPECT_EQ(level->getSunglasses()->getPosition(), kGlassesUp);
-    EXPECT_EQ(level->getSunglasses()->getOpacity(), 255);
+    EXPECT_TRUE(level->pieces().boy->isFrameDisplayed("boy_up.png"));
+    EXPECT_EQ(level->pieces().sunglasses->getPosition(), kGlassesUp);
+    EXPECT_EQ(level->pieces().sunglasses->getOpacity(), 255);
 
     pullGlassesOff();
     EXPECT_EQ(effects("common_cheer.mp3"), 1);
     EXPECT_FALSE(level->getIsTouchAvailable());
-    EXPECT_EQ(level->getSunglasses()->getUserData(), 0);
+    EXPECT_EQ(level->pieces().sunglasses->getUserData(), 0);
     driver->wait(0.6);
-    EXPECT_EQ(level->getSunglasses()->getPosition(), kGlassesUp + eng::Vec2(-200, -130));
-    EXPECT_EQ(level->getHeartEyes()->getOpacity(), 255);
+    EXPECT_EQ(level->pieces().sunglasses->getPosition(), kGlassesUp + eng::Vec2(-200, -130));
+    EXPECT_EQ(level->pieces().heartEyes->getOpacity(), 255);
     // 0.1 s of fading in, 10 frames of 0.09 s, then 1 s.
     driver->wait(1.3);
     EXPECT_EQ(won(level), 0);
@@ -73,8 +73,8 @@ TEST_F(SunglassesTest, EachThrownPropMakesTheGirlCryAndLoses) {
         driver->wait(c.arrives + 0.05);
         EXPECT_EQ(effects("glass_girlScreem.mp3"), 1) << c.prop;
         EXPECT_FALSE(level->getIsTouchAvailable()) << c.prop;
-        EXPECT_TRUE(level->getGirl()->isFrameDisplayed("gir_cry1.png") ||
-                    level->getGirl()->isFrameDisplayed("gir_cry2.png"))
+        EXPECT_TRUE(level->pieces().girl->isFrameDisplayed("gir_cry1.png") ||
+                    level->pieces().girl->isFrameDisplayed("gir_cry2.png"))
             << c.prop;
         // 24 frames of 0.09 s.
         driver->wait(2.0);
@@ -89,9 +89,9 @@ TEST_F(SunglassesTest, LettingGoOnTheSunglassesPutsTheBoyBackAtRest) {
     driver->tap(kBoyLow);
     driver->tap(kGlassesUp);  // pressed and let go on them
     EXPECT_FALSE(looksUp());
-    EXPECT_TRUE(level->getBoy()->isFrameDisplayed("boy.png"));
-    EXPECT_EQ(level->getSunglasses()->getOpacity(), 0);
-    EXPECT_EQ(level->getSunglasses()->getPosition(), kBoy);
+    EXPECT_TRUE(level->pieces().boy->isFrameDisplayed("boy.png"));
+    EXPECT_EQ(level->pieces().sunglasses->getOpacity(), 0);
+    EXPECT_EQ(level->pieces().sunglasses->getPosition(), kBoy);
     EXPECT_EQ(effects("common_cheer.mp3"), 0);
 }
 
@@ -127,7 +127,7 @@ TEST_F(SunglassesTest, APropLandingAfterTheWinChangesNothing) {
     ASSERT_EQ(effects("common_cheer.mp3"), 1);
     driver->wait(1.2);
     EXPECT_EQ(effects("glass_girlScreem.mp3"), 0);
-    EXPECT_FALSE(level->getGirl()->isFrameDisplayed("gir_cry1.png"));
+    EXPECT_FALSE(level->pieces().girl->isFrameDisplayed("gir_cry1.png"));
     driver->wait(3);
     EXPECT_EQ(won(level), 1);
     EXPECT_EQ(lost(level), 0);
@@ -136,8 +136,8 @@ TEST_F(SunglassesTest, APropLandingAfterTheWinChangesNothing) {
 TEST_F(SunglassesTest, TheGirlsPoseCyclesThroughFourFrames) {
     for (int pose : {1, 2, 3, 0, 1}) {
         driver->tap(kGirl);
-        EXPECT_EQ(level->getGirlPose(), pose);
-        EXPECT_TRUE(level->getGirl()->isFrameDisplayed("girl_" + std::to_string(pose + 1) + ".png"));
+        EXPECT_EQ(level->pieces().girlPose, pose);
+        EXPECT_TRUE(level->pieces().girl->isFrameDisplayed("girl_" + std::to_string(pose + 1) + ".png"));
     }
     EXPECT_EQ(effects("eye_haha.mp3"), 5);
     EXPECT_TRUE(level->getIsTouchAvailable());

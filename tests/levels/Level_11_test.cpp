@@ -18,7 +18,8 @@ protected:
         ASSERT_NE(level, nullptr);
     }
     bool touching() const {
-        return level->getLeftBubble()->boundingBox().intersectsRect(level->getRightBubble()->boundingBox());
+        return level->pieces().leftBubble->boundingBox().intersectsRect(
+            level->pieces().rightBubble->boundingBox());
     }
     // Frames until the bubbles met, at most limit.
     int framesUntilWon(int limit) {
@@ -36,18 +37,18 @@ TEST_F(BubblesTest, BlowingBothBubblesTogetherWinsAsTheWalkthroughSays) {
     driver->tap(kLeftHorse);
     driver->tap(kRightHorse);
     EXPECT_EQ(effects("common_click6.mp3"), 2);
-    EXPECT_TRUE(level->isLeftBusy());
-    EXPECT_TRUE(level->isRightBusy());
-    EXPECT_TRUE(level->getBoy()->isFrameDisplayed("boy26_1.png"));
-    EXPECT_FALSE(level->getLeftBubble()->isVisible());
+    EXPECT_TRUE(level->pieces().leftBusy);
+    EXPECT_TRUE(level->pieces().rightBusy);
+    EXPECT_TRUE(level->pieces().boy->isFrameDisplayed("boy26_1.png"));
+    EXPECT_FALSE(level->pieces().leftBubble->isVisible());
 
     // 0.72 s of blowing, then the bubbles float towards each other.
     ASSERT_GT(framesUntilWon(120), 43);
     EXPECT_EQ(effects("pao_peng.mp3"), 1);
     EXPECT_FALSE(level->getIsTouchAvailable());
-    EXPECT_FALSE(level->getLeftBubble()->isVisible());
-    EXPECT_FALSE(level->getRightBubble()->isVisible());
-    EXPECT_TRUE(level->getGirl()->isFrameDisplayed("girl26.png"));
+    EXPECT_FALSE(level->pieces().leftBubble->isVisible());
+    EXPECT_FALSE(level->pieces().rightBubble->isVisible());
+    EXPECT_TRUE(level->pieces().girl->isFrameDisplayed("girl26.png"));
     EXPECT_EQ(driver->findNodesShowingFrame("bubble26_1.png").size(), 1u);
 
     // The bubbles still afloat at the meeting pop out of sight and stay hidden.
@@ -61,8 +62,8 @@ TEST_F(BubblesTest, BlowingBothBubblesTogetherWinsAsTheWalkthroughSays) {
     driver->wait(0.1);
     EXPECT_EQ(won(level), 1);
     EXPECT_EQ(lost(level), 0);
-    EXPECT_FALSE(level->getLeftBubble()->isVisible());
-    EXPECT_TRUE(level->isLeftBusy());
+    EXPECT_FALSE(level->pieces().leftBubble->isVisible());
+    EXPECT_TRUE(level->pieces().leftBusy);
 }
 
 TEST_F(BubblesTest, RunningOutOfTimeLoses) {
@@ -80,11 +81,11 @@ TEST_F(BubblesTest, ASecondBubbleTooLatePopsAloneAndBothCanBlowAgain) {
     driver->tap(kRightHorse);
     EXPECT_EQ(framesUntilWon(200), -1);
     EXPECT_EQ(effects("pao_peng.mp3"), 0);
-    EXPECT_FALSE(level->isLeftBusy());
-    EXPECT_FALSE(level->isRightBusy());
-    EXPECT_TRUE(level->isLeftPopped());
-    EXPECT_EQ(level->getLeftBubble()->getPosition(), kCentre + eng::Vec2(-240, -43));
-    EXPECT_FLOAT_EQ(level->getLeftBubble()->getScale(), 0.4f);
+    EXPECT_FALSE(level->pieces().leftBusy);
+    EXPECT_FALSE(level->pieces().rightBusy);
+    EXPECT_TRUE(level->pieces().leftPopped);
+    EXPECT_EQ(level->pieces().leftBubble->getPosition(), kCentre + eng::Vec2(-240, -43));
+    EXPECT_FLOAT_EQ(level->pieces().leftBubble->getScale(), 0.4f);
 
     driver->tap(kRightHorse);
     driver->tap(kLeftHorse);
@@ -109,7 +110,7 @@ TEST_F(BubblesTest, APoppedBubbleFadingInTheMiddleCannotMeetTheOther) {
     bool metWhilePopped = false;
     for (int n = 0; n < 150; ++n) {
         driver->step();
-        metWhilePopped |= touching() && level->isLeftPopped();
+        metWhilePopped |= touching() && level->pieces().leftPopped;
     }
     EXPECT_TRUE(metWhilePopped);
     EXPECT_FALSE(isWon(level));

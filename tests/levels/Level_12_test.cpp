@@ -34,10 +34,10 @@ TEST_F(BlocksTest, TheTwoCubesOnTheEndsOfThePlankWinAsTheWalkthroughSays) {
     EXPECT_EQ(at(3), target);
     EXPECT_EQ(effects("common_cheer.mp3"), 1);
     EXPECT_FALSE(level->getIsTouchAvailable());
-    ASSERT_NE(level->getHeart(), nullptr);
-    EXPECT_EQ(level->getHeart()->getPosition(), at(1) + eng::Vec2(0, 30));
+    ASSERT_NE(level->pieces().heart, nullptr);
+    EXPECT_EQ(level->pieces().heart->getPosition(), at(1) + eng::Vec2(0, 30));
 
-    driver->tap(level->getBoy()->getPosition());  // decided: the boy is not hurt
+    driver->tap(level->pieces().boy->getPosition());  // decided: the boy is not hurt
     EXPECT_FALSE(isLost(level));
     // 0.8333334 + 3 + 0.8 + 0.8 + 2 s.
     driver->wait(7.3);
@@ -133,22 +133,22 @@ TEST_F(BlocksTest, TappingACloudTheBoyOrTheGirlMakesThemCry) {
                  {"girl", -1, false}};
     for (const auto& c : cases) {
         start();
-        eng::Node* target = c.cloud > 0    ? static_cast<eng::Node*>(level->getCloud(c.cloud))
-                            : c.cloud == 0 ? level->getBoy()
-                                           : level->getGirl();
+        eng::Node* target = c.cloud > 0    ? static_cast<eng::Node*>(level->pieces().clouds[c.cloud - 1])
+                            : c.cloud == 0 ? level->pieces().boy
+                                           : level->pieces().girl;
         driver->tap(target->getPosition());
         EXPECT_TRUE(isLost(level)) << c.what;
         EXPECT_EQ(effects("heart_cry.mp3"), 1) << c.what;
         EXPECT_FALSE(level->getIsTouchAvailable());
         if (c.thunder) {
             driver->step(3);
-            auto* cloud = level->getCloud(c.cloud);
+            eng::Sprite* cloud = level->pieces().clouds[c.cloud - 1];
             EXPECT_TRUE(cloud->isFrameDisplayed("cloud_3.png") || cloud->isFrameDisplayed("cloud_4.png"))
                 << c.what;
         }
         driver->step();
-        EXPECT_TRUE(level->getGirl()->isFrameDisplayed("girl_2.png") ||
-                    level->getGirl()->isFrameDisplayed("girl_3.png"));
+        EXPECT_TRUE(level->pieces().girl->isFrameDisplayed("girl_2.png") ||
+                    level->pieces().girl->isFrameDisplayed("girl_3.png"));
         // 34 sobs of 0.09 s, then 0.5 s.
         driver->wait(3.56 - 0.15);
         EXPECT_EQ(lost(level), 0) << c.what;
@@ -165,8 +165,8 @@ TEST_F(BlocksTest, AfterALossTheArrangementCannotWin) {
     const eng::Vec2 spot = at(1) + eng::Vec2(45, 52);
     driver->touch(eng::TouchPhase::Began, {{0, at(3)}});
     driver->touch(eng::TouchPhase::Moved, {{0, spot}});
-    driver->touch(eng::TouchPhase::Began, {{1, level->getGirl()->getPosition()}});
-    driver->touch(eng::TouchPhase::Ended, {{1, level->getGirl()->getPosition()}});
+    driver->touch(eng::TouchPhase::Began, {{1, level->pieces().girl->getPosition()}});
+    driver->touch(eng::TouchPhase::Ended, {{1, level->pieces().girl->getPosition()}});
     ASSERT_TRUE(isLost(level));
     driver->touch(eng::TouchPhase::Ended, {{0, spot}});
     EXPECT_EQ(at(3), spot);

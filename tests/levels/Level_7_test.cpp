@@ -25,20 +25,20 @@ protected:
 
 TEST_F(BeachTest, BothHandSpotsMakeTheHeartAsTheWalkthroughSays) {
     driver->tap(kBoyHand);
-    EXPECT_EQ(level->getBoyPose(), 2);
-    EXPECT_TRUE(shows(level->getBoy(), "boy_3.png"));
+    EXPECT_EQ(level->pieces().boyPose, 2);
+    EXPECT_TRUE(shows(level->pieces().boy, "boy_3.png"));
     EXPECT_EQ(effects("beach_change.mp3"), 1);
     driver->wait(0.5);
-    EXPECT_EQ(level->getBoyPose(), 2) << "one half of the heart waits for the other";
+    EXPECT_EQ(level->pieces().boyPose, 2) << "one half of the heart waits for the other";
 
     driver->tap(kGirlHand);
-    EXPECT_EQ(level->getGirlPose(), 2);
-    EXPECT_TRUE(shows(level->getGirl(), "girl_3.png"));
+    EXPECT_EQ(level->pieces().girlPose, 2);
+    EXPECT_TRUE(shows(level->pieces().girl, "girl_3.png"));
     EXPECT_FALSE(level->getIsTouchAvailable());
     EXPECT_EQ(effects("common_cheer.mp3"), 1);
 
     driver->tap(kCoconut);  // decided: the coconut stays up
-    EXPECT_EQ(level->getCoconut()->getUserData(), 0);
+    EXPECT_EQ(level->pieces().coconut->getUserData(), 0);
     // 0.1 + 3 s of fill and 1.8 s of pulses.
     driver->wait(4.8);
     EXPECT_EQ(won(level), 0);
@@ -49,21 +49,22 @@ TEST_F(BeachTest, BothHandSpotsMakeTheHeartAsTheWalkthroughSays) {
 
 TEST_F(BeachTest, TheCoconutFallsOnTheGirlOnceAndLoses) {
     // The coconut's box is enlarged by 0.4 of its size on every side.
-    const eng::Size s = level->getCoconut()->getContentSize();
+    const eng::Size s = level->pieces().coconut->getContentSize();
     driver->tap(kCoconut + eng::Vec2(-0.9f * s.width, 0.9f * s.height));
-    EXPECT_EQ(level->getCoconut()->getUserData(), Level_7::kCoconutFallen);
+    EXPECT_EQ(level->pieces().coconut->getUserData(), Level_7::kCoconutFallen);
     EXPECT_EQ(effects("box_fall.mp3"), 1);
     EXPECT_FALSE(level->getIsTouchAvailable());
 
     driver->tap(kBoyHand);  // refused
-    EXPECT_EQ(level->getBoyPose(), 0);
+    EXPECT_EQ(level->pieces().boyPose, 0);
     driver->wait(1.85);
     EXPECT_EQ(effects("beach_screem.mp3"), 1);
-    const float below = 0.4f * level->getGirl()->getContentSize().height;
-    EXPECT_EQ(level->getCoconut()->getPosition(), level->getGirl()->getPosition() + eng::Vec2(0, -below));
-    EXPECT_FLOAT_EQ(level->getCoconut()->getRotation(), 400.0f);
+    const float below = 0.4f * level->pieces().girl->getContentSize().height;
+    EXPECT_EQ(level->pieces().coconut->getPosition(),
+              level->pieces().girl->getPosition() + eng::Vec2(0, -below));
+    EXPECT_FLOAT_EQ(level->pieces().coconut->getRotation(), 400.0f);
     driver->wait(0.3);
-    EXPECT_TRUE(shows(level->getGirl(), "girl_5.png"));
+    EXPECT_TRUE(shows(level->pieces().girl, "girl_5.png"));
     driver->wait(1.2);
     EXPECT_EQ(lost(level), 1);
     EXPECT_EQ(won(level), 0);
@@ -81,38 +82,38 @@ TEST_F(BeachTest, TheHandSpotsAreOpenBoxesOfThirtyPoints) {
     for (const auto& c : cases) {
         level = play<Level_7>(3);
         driver->tap(kBoyHand + c.offset);
-        EXPECT_EQ(level->getBoyPose() == 2, c.sets) << "boy " << c.offset.x << "," << c.offset.y;
+        EXPECT_EQ(level->pieces().boyPose == 2, c.sets) << "boy " << c.offset.x << "," << c.offset.y;
         driver->tap(kGirlHand + c.offset);
-        EXPECT_EQ(level->getGirlPose() == 2, c.sets) << "girl " << c.offset.x << "," << c.offset.y;
+        EXPECT_EQ(level->pieces().girlPose == 2, c.sets) << "girl " << c.offset.x << "," << c.offset.y;
     }
 }
 
 TEST_F(BeachTest, TapsOnAFigureAlternateItsPosesAndLeaveTheOtherHalfAlone) {
     driver->tap(kGirlHand);
-    ASSERT_EQ(level->getGirlPose(), 2);
+    ASSERT_EQ(level->pieces().girlPose, 2);
 
     // On the boy but off his hand: 0 -> 1 -> 0.
-    const eng::Vec2 boyChest = level->getBoy()->getPosition();
+    const eng::Vec2 boyChest = level->pieces().boy->getPosition();
     driver->tap(boyChest);
-    EXPECT_EQ(level->getBoyPose(), 1);
-    EXPECT_TRUE(shows(level->getBoy(), "boy_2.png"));
+    EXPECT_EQ(level->pieces().boyPose, 1);
+    EXPECT_TRUE(shows(level->pieces().boy, "boy_2.png"));
     // From pose 1 the hand spot is just part of the boy: it cycles back to 0.
     driver->tap(kBoyHand);
-    EXPECT_EQ(level->getBoyPose(), 0);
-    EXPECT_TRUE(shows(level->getBoy(), "boy_1.png"));
-    EXPECT_EQ(level->getGirlPose(), 2);
+    EXPECT_EQ(level->pieces().boyPose, 0);
+    EXPECT_TRUE(shows(level->pieces().boy, "boy_1.png"));
+    EXPECT_EQ(level->pieces().girlPose, 2);
 
     // The girl holding her half goes back to 0 when tapped, hand spot or not.
     driver->tap(kGirlHand);
-    EXPECT_EQ(level->getGirlPose(), 0);
-    EXPECT_TRUE(shows(level->getGirl(), "girl_1.png"));
+    EXPECT_EQ(level->pieces().girlPose, 0);
+    EXPECT_TRUE(shows(level->pieces().girl, "girl_1.png"));
     driver->wait(1.0);
     EXPECT_TRUE(level->getIsTouchAvailable());
     EXPECT_EQ(won(level), 0);
 }
 
 TEST_F(BeachTest, PropsHopOnceAtATimeAndTheSecondStarfishNever) {
-    for (eng::Sprite* prop : {level->getSwimRing(), level->getStarfish(), level->getBoat()}) {
+    for (eng::Sprite* prop : {level->pieces().swimRing, level->pieces().starfish, level->pieces().boat}) {
         const eng::Vec2 home = prop->getPosition();
         driver->tap(home);
         EXPECT_EQ(effects("beach_up.mp3"), 1);
@@ -123,9 +124,9 @@ TEST_F(BeachTest, PropsHopOnceAtATimeAndTheSecondStarfishNever) {
         driver->wait(0.5);
         EXPECT_EQ(prop->getPosition(), home);
     }
-    driver->tap(level->getSecondStarfish()->getPosition());
+    driver->tap(level->pieces().starfish2->getPosition());
     EXPECT_EQ(effects("beach_up.mp3"), 0);
-    EXPECT_EQ(level->getSecondStarfish()->numberOfRunningActions(), 0u);
+    EXPECT_EQ(level->pieces().starfish2->numberOfRunningActions(), 0u);
 }
 
 }  // namespace

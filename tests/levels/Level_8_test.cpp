@@ -15,9 +15,9 @@ protected:
         level = play<Level_8>(20);
         ASSERT_NE(level, nullptr);
     }
-    eng::Vec2 at(int index) const { return level->getTile(index)->getPosition(); }
+    eng::Vec2 at(int index) const { return level->pieces().tiles[index]->getPosition(); }
     int stepsToTarget(int index) const {
-        return (Level_8::getTarget(index) - level->getPicture(index) + Level_8::kPictures) %
+        return (Level_8::kTargets[index] - level->pieces().pictures[index] + Level_8::kPictures) %
                Level_8::kPictures;
     }
     // Every loose tile but `except` onto its piece (taps of 2 frames each).
@@ -38,15 +38,15 @@ protected:
 TEST_F(TilesTest, TheBoardIsTheGridOfTwentyFiveWithTenLooseTiles) {
     for (int index = 0; index < Level_8::kTiles; ++index) {
         int row = index / 5, column = index % 5;
-        eng::Sprite* tile = level->getTile(index);
+        eng::Sprite* tile = level->pieces().tiles[index];
         EXPECT_EQ(tile->getParent(), level) << "tiles sit on the layer, not the batch";
         EXPECT_EQ(tile->getTag(), index);
         EXPECT_EQ(tile->getPosition(), kCentre + eng::Vec2(-316 + 152 * column, 186 - 94 * row)) << index;
-        EXPECT_EQ(Level_8::isFixed(index), Level_8::getTarget(index) == -1) << index;
+        EXPECT_EQ(Level_8::isFixed(index), Level_8::kTargets[index] == -1) << index;
         if (Level_8::isFixed(index)) {
             EXPECT_TRUE(tile->isFrameDisplayed("p_0.png")) << index;
         }
-        EXPECT_TRUE(tile->isFrameDisplayed("p_" + std::to_string(level->getPicture(index)) + ".png"))
+        EXPECT_TRUE(tile->isFrameDisplayed("p_" + std::to_string(level->pieces().pictures[index]) + ".png"))
             << index;
     }
 }
@@ -61,16 +61,16 @@ TEST_F(TilesTest, SteppingEveryLooseTileToItsPieceWinsAsTheWalkthroughSays) {
     effects("common_cheer.mp3");
 
     driver->touch(eng::TouchPhase::Began, {{0, at(last)}});
-    EXPECT_EQ(level->getPicture(last), Level_8::getTarget(last));
+    EXPECT_EQ(level->pieces().pictures[last], Level_8::kTargets[last]);
     EXPECT_EQ(effects("common_cheer.mp3"), 0) << "judged when the finger lifts";
     driver->step(3);
     driver->touch(eng::TouchPhase::Ended, {{0, at(last)}});
     EXPECT_EQ(effects("common_cheer.mp3"), 1);
     EXPECT_FALSE(level->getIsTouchAvailable());
     driver->step();
-    ASSERT_NE(level->getHeart(), nullptr);
-    EXPECT_EQ(level->getHeart()->getPosition(), kCentre + eng::Vec2(-10, -10));
-    EXPECT_EQ(level->getHeart()->getZOrder(), 7);
+    ASSERT_NE(level->pieces().heart, nullptr);
+    EXPECT_EQ(level->pieces().heart->getPosition(), kCentre + eng::Vec2(-10, -10));
+    EXPECT_EQ(level->pieces().heart->getZOrder(), 7);
     std::string shown = countdown(level)->getString();
 
     // 0.625 + 3 + 0.3 + 0.3 s.
@@ -86,18 +86,19 @@ TEST_F(TilesTest, FixedTilesSoundButStayAndNineTapsBringALooseTileRound) {
     for (int index : Level_8::kFixed) {
         driver->tap(at(index));
         EXPECT_EQ(effects("pic_arrive.mp3"), 1) << index;
-        EXPECT_EQ(level->getPicture(index), 0);
-        EXPECT_TRUE(level->getTile(index)->isFrameDisplayed("p_0.png"));
+        EXPECT_EQ(level->pieces().pictures[index], 0);
+        EXPECT_TRUE(level->pieces().tiles[index]->isFrameDisplayed("p_0.png"));
     }
     for (int index : Level_8::kLooseTiles) {
-        const int start = level->getPicture(index);
+        const int start = level->pieces().pictures[index];
         for (int n = 1; n <= Level_8::kPictures; ++n) {
             driver->tap(at(index));
             int expected = (start + n) % Level_8::kPictures;
-            ASSERT_EQ(level->getPicture(index), expected) << index;
-            EXPECT_TRUE(level->getTile(index)->isFrameDisplayed("p_" + std::to_string(expected) + ".png"));
+            ASSERT_EQ(level->pieces().pictures[index], expected) << index;
+            EXPECT_TRUE(
+                level->pieces().tiles[index]->isFrameDisplayed("p_" + std::to_string(expected) + ".png"));
         }
-        EXPECT_EQ(level->getPicture(index), start);
+        EXPECT_EQ(level->pieces().pictures[index], start);
     }
 }
 

@@ -17,7 +17,7 @@ protected:
     void start() {
         level = play<Level_9>(13);
         ASSERT_NE(level, nullptr);
-        home = level->getMirrorHome();
+        home = level->pieces().mirrorHome;
     }
     // Holds the mirror and moves it by `by` in small steps, then lets go.
     void carryMirror(eng::Vec2 by, bool release = true) {
@@ -39,15 +39,15 @@ protected:
 };
 
 TEST_F(MirrorTest, HoldingTheMirrorOnTheGlintAndTappingTheHeartWinsAsTheWalkthroughSays) {
-    EXPECT_EQ(level->getHeart()->getOpacity(), 0);
+    EXPECT_EQ(level->pieces().heart->getOpacity(), 0);
     carryMirror(toTarget());
-    EXPECT_EQ(level->getMirror()->getPosition(), level->getTarget());
-    EXPECT_TRUE(level->isHeartShown());
-    EXPECT_EQ(level->getHeart()->getOpacity(), 255);
-    EXPECT_EQ(level->getHeart()->getPosition(), level->getTarget() + eng::Vec2(-17, 0));
+    EXPECT_EQ(level->pieces().mirror->getPosition(), level->getTarget());
+    EXPECT_TRUE(level->pieces().heartShown);
+    EXPECT_EQ(level->pieces().heart->getOpacity(), 255);
+    EXPECT_EQ(level->pieces().heart->getPosition(), level->getTarget() + eng::Vec2(-17, 0));
 
     effects("");
-    driver->tap(level->getHeart()->getPosition());
+    driver->tap(level->pieces().heart->getPosition());
     EXPECT_EQ(effects("common_cheer.mp3"), 1);
     EXPECT_FALSE(level->getIsTouchAvailable());
     driver->wait(3.5);  // six beats of 0.6 s
@@ -65,7 +65,7 @@ TEST_F(MirrorTest, TappingTheDollOrTheChairLoses) {
     for (const auto& c : cases) {
         start();
         bool doll = std::string(c.what) == "doll";
-        eng::Sprite* target = doll ? level->getDoll() : level->getChair();
+        eng::Sprite* target = doll ? level->pieces().doll : level->pieces().chair;
         eng::Vec2 was = target->getPosition();
         driver->tap(was);
         EXPECT_EQ(effects(c.effect), 1) << c.what;
@@ -79,13 +79,13 @@ TEST_F(MirrorTest, TappingTheDollOrTheChairLoses) {
             EXPECT_EQ(target->getUserData(), 1);
         }
         EXPECT_EQ(effects("heart_cry.mp3"), 1) << c.what;
-        EXPECT_EQ(level->getCryingFigure()->getOpacity(), 255);
+        EXPECT_EQ(level->pieces().crying->getOpacity(), 255);
         // 1.0 s, 0.1 s fading in, 20 frames of 0.09 s, 1.8 s.
         driver->wait(3.45);
         EXPECT_EQ(lost(level), 0) << c.what;
         driver->wait(0.2);
         EXPECT_EQ(lost(level), 1) << c.what;
-        EXPECT_TRUE(level->getCryingFigure()->isFrameDisplayed("cry_2.png"));
+        EXPECT_TRUE(level->pieces().crying->isFrameDisplayed("cry_2.png"));
         EXPECT_EQ(won(level), 0);
     }
 }
@@ -99,26 +99,26 @@ TEST_F(MirrorTest, TheHeartShowsOnlyStrictlyWithin20PointsOfTheSpot) {
     for (const auto& c : cases) {
         start();
         carryMirror(toTarget() + c.off, false);
-        EXPECT_EQ(level->isHeartShown(), c.shown) << c.off.x << "," << c.off.y;
+        EXPECT_EQ(level->pieces().heartShown, c.shown) << c.off.x << "," << c.off.y;
         driver->touch(TouchPhase::Ended, {{0, home + toTarget() + c.off}});
         driver->step();
         // Let go off the spot, the mirror goes straight home.
-        EXPECT_EQ(level->getMirror()->getPosition(), c.shown ? level->getTarget() + c.off : home);
-        EXPECT_EQ(level->getHeart()->getOpacity(), c.shown ? 255 : 0);
+        EXPECT_EQ(level->pieces().mirror->getPosition(), c.shown ? level->getTarget() + c.off : home);
+        EXPECT_EQ(level->pieces().heart->getOpacity(), c.shown ? 255 : 0);
     }
 }
 
 TEST_F(MirrorTest, TheHiddenHeartCannotBeTapped) {
-    driver->tap(level->getHeart()->getPosition());  // under it lies the mirror
+    driver->tap(level->pieces().heart->getPosition());  // under it lies the mirror
     driver->wait(4.0);
     EXPECT_EQ(won(level), 0);
-    EXPECT_EQ(level->getMirror()->getPosition(), home);
+    EXPECT_EQ(level->pieces().mirror->getPosition(), home);
     EXPECT_TRUE(level->getIsTouchAvailable());
 }
 
 TEST_F(MirrorTest, TheShoesShuffleTenTimesAndThenStay) {
-    eng::Sprite* shoes = level->getShoes();
-    const float from = level->getShoesHome().x;
+    eng::Sprite* shoes = level->pieces().shoes;
+    const float from = level->pieces().shoesHome.x;
     for (int i = 1; i <= 11; ++i) {
         driver->tap(shoes->getPosition());
         driver->wait(0.25);
@@ -130,15 +130,15 @@ TEST_F(MirrorTest, TheShoesShuffleTenTimesAndThenStay) {
 
 TEST_F(MirrorTest, WhilePausedLettingGoLeavesTheMirrorWhereItIs) {
     carryMirror({-120, -40}, false);
-    eng::Vec2 held = level->getMirror()->getPosition();
+    eng::Vec2 held = level->pieces().mirror->getPosition();
     ASSERT_EQ(held, home + eng::Vec2(-120, -40));
     driver->keyBack();
     driver->touch(TouchPhase::Ended, {{0, home + eng::Vec2(-120, -40)}});
-    EXPECT_EQ(level->getMirror()->getPosition(), held);
+    EXPECT_EQ(level->pieces().mirror->getPosition(), held);
     driver->keyBack();
     driver->step();
     carryMirror({0, 0});
-    EXPECT_EQ(level->getMirror()->getPosition(), home);
+    EXPECT_EQ(level->pieces().mirror->getPosition(), home);
 }
 
 }  // namespace
