@@ -57,16 +57,16 @@ TEST_F(InputMappingTest, HoldingUpTurnsTheHourglassOverAndAShakeLeavesItAsItWas)
     ASSERT_NE(level, nullptr);
     input.shake();
     frames(30);
-    EXPECT_TRUE(level->isUpright());
+    EXPECT_TRUE(level->pieces().upright);
     HeldKeys up;
     up.up = true;
     frames(36, up);  // 0.9 g
-    EXPECT_TRUE(level->isUpright()) << "not turned before the device is past 0.96 g";
+    EXPECT_TRUE(level->pieces().upright) << "not turned before the device is past 0.96 g";
     frames(30, up);
-    EXPECT_FALSE(level->isUpright());
+    EXPECT_FALSE(level->pieces().upright);
     input.shake();
     frames(30, up);
-    EXPECT_FALSE(level->isUpright());
+    EXPECT_FALSE(level->pieces().upright);
 }
 
 TEST_F(InputMappingTest, ShiftDragPinchesAndSpreadsFromTheFirstMove) {
