@@ -73,12 +73,12 @@ TEST_F(InputMappingTest, ShiftDragPinchesAndSpreadsFromTheFirstMove) {
     auto* level = play<Level_19>(11);
     ASSERT_NE(level, nullptr);
     const eng::Vec2 at{670, 320};
-    const float before = level->getZoom();
+    const float before = level->pieces().zoom;
     input.pointerDown(at, true);
     frames(1);
     input.pointerMove(at + eng::Vec2(-20, 0));  // towards the other finger: a pinch
     frames(1);
-    const float pinched = level->getZoom();
+    const float pinched = level->pieces().zoom;
     EXPECT_LT(pinched, before);
     input.pointerUp(at + eng::Vec2(-20, 0));
     frames(1);
@@ -87,7 +87,7 @@ TEST_F(InputMappingTest, ShiftDragPinchesAndSpreadsFromTheFirstMove) {
     frames(1);
     input.pointerMove(at + eng::Vec2(10, 0));  // away from it: a spread
     frames(1);
-    EXPECT_GT(level->getZoom(), pinched);
+    EXPECT_GT(level->pieces().zoom, pinched);
     input.pointerUp(at + eng::Vec2(10, 0));
     frames(1);
 }
