@@ -10,7 +10,7 @@ constexpr int kHeartZ = 2;
 
 bool Level_13::init() {
     if (!GameScene::init()) return false;
-    appleHome_ = center() + eng::Vec2(-8, -101);
+    pieces_.appleHome = center() + eng::Vec2(-8, -101);
     return true;
 }
 
@@ -19,31 +19,32 @@ bool Level_13::init() {
 void Level_13::initScene() {
     const eng::Vec2 c = center();
     addActor("NO.13_apple.png", c);
-    boy_ = addActor("boy.png", c + eng::Vec2(-56, 129));
-    person_ = addActor("person_0.png", c + eng::Vec2(126, 73));
-    apple_ = addActor("apple_1.png", appleHome_);
-    apple_->setUserData(kIdle);
+    pieces_.boy = addActor("boy.png", c + eng::Vec2(-56, 129));
+    pieces_.person = addActor("person_0.png", c + eng::Vec2(126, 73));
+    pieces_.apple = addActor("apple_1.png", pieces_.appleHome);
+    pieces_.apple->setUserData(kIdle);
     bear_ = addActor("bear.png", c + eng::Vec2(-246, 271));
-    blush_ = addActor("blush_1.png", c + eng::Vec2(-39, 168));
-    blush_->runAction(
+    pieces_.blush = addActor("blush_1.png", c + eng::Vec2(-39, 168));
+    pieces_.blush->runAction(
         eng::RepeatForever::create(Utils::createFramesAnimate({"blush_2.png", "blush_1.png"}, 0.25f)));
-    fruit_ = addActor("fruit.png", c + eng::Vec2(-129, -105));
-    hamburger_ = addActor("hamburger.png", c + eng::Vec2(314, -121));
-    bottle_ = addActor("bottle.png", c + eng::Vec2(-24, -189));
-    cake_ = addActor("cake.png", c + eng::Vec2(89, -53));
-    tool_ = addActor("tool.png", c + eng::Vec2(147, -141));
+    pieces_.fruit = addActor("fruit.png", c + eng::Vec2(-129, -105));
+    pieces_.hamburger = addActor("hamburger.png", c + eng::Vec2(314, -121));
+    pieces_.bottle = addActor("bottle.png", c + eng::Vec2(-24, -189));
+    pieces_.cake = addActor("cake.png", c + eng::Vec2(89, -53));
+    pieces_.tool = addActor("tool.png", c + eng::Vec2(147, -141));
 }
 
 // ---- touches --------------------------------------------------------------------
 
 bool Level_13::onTouchBegan(eng::Touch* touch) {
     if (!GameScene::onTouchBegan(touch)) return false;
-    if (checkTouch(touch, apple_, 0, 0) && apple_->getUserData() == kIdle) {
-        apple_->setUserData(kPressed);
+    if (checkTouch(touch, pieces_.apple, 0, 0) && pieces_.apple->getUserData() == kIdle) {
+        pieces_.apple->setUserData(kPressed);
         return true;
     }
     // Where two items overlap, the one earlier in this list vanishes.
-    for (eng::Sprite* item : {hamburger_.get(), cake_.get(), bottle_.get(), tool_.get(), fruit_.get()}) {
+    for (eng::Sprite* item : {pieces_.hamburger.get(), pieces_.cake.get(), pieces_.bottle.get(),
+                              pieces_.tool.get(), pieces_.fruit.get()}) {
         if (!checkTouch(touch, item, 0, 0)) continue;
         VoiceUtil::playEffect("apple_disappear.mp3");
         item->setVisible(false);
@@ -57,13 +58,13 @@ void Level_13::onTouchEnded(eng::Touch* touch) {
     if (!GameScene::onTouchBegan(touch)) return;
     // Only a release of the apple hands it over: a tap elsewhere on the right
     // must not win the level.
-    if (apple_->getUserData() != kPressed) return;
-    apple_->setUserData(kIdle);
-    if (convertTouchToNodeSpace(touch).x - appleHome_.x > kHandOver && win()) {
+    if (pieces_.apple->getUserData() != kPressed) return;
+    pieces_.apple->setUserData(kIdle);
+    if (convertTouchToNodeSpace(touch).x - pieces_.appleHome.x > kHandOver && win()) {
         VoiceUtil::playEffect("apple_change.mp3");
-        showFrame(apple_, "apple_2.png");
+        showFrame(pieces_.apple, "apple_2.png");
         unscheduleAllSelectors();
-        apple_->runAction(eng::CallFunc::create([this] { showHeart(); }));
+        pieces_.apple->runAction(eng::CallFunc::create([this] { showHeart(); }));
     }
 }
 
@@ -71,35 +72,36 @@ void Level_13::onTouchEnded(eng::Touch* touch) {
 
 void Level_13::showHeart() {
     VoiceUtil::playEffect("common_cheer.mp3");
-    heartFill_ = GameScene::showHeart({.frame = "heart_1.png",
-                                       .position = appleHome_ + eng::Vec2(0, -21),
-                                       .z = kHeartZ,
-                                       .fillSeconds = 3.0f,
-                                       .thenSteps = shrinkAndGrow(0.8f, 1.0f, 1.7f),
-                                       .done = [this] { gameWin(heartFill_, "Level_13,win_text_1"); }});
-    heart_ = heartFill_->getSprite();
+    pieces_.heartFill =
+        GameScene::showHeart({.frame = "heart_1.png",
+                              .position = pieces_.appleHome + eng::Vec2(0, -21),
+                              .z = kHeartZ,
+                              .fillSeconds = 3.0f,
+                              .thenSteps = shrinkAndGrow(0.8f, 1.0f, 1.7f),
+                              .done = [this] { gameWin(pieces_.heartFill, "Level_13,win_text_1"); }});
+    heart_ = pieces_.heartFill->getSprite();
 }
 
 void Level_13::cry(eng::Node*) {
     if (!lose()) return;
     VoiceUtil::playEffect("heart_cry.mp3");
     unscheduleAllSelectors();
-    blush_->setVisible(false);
+    pieces_.blush->setVisible(false);
 
-    boy_->runAction(eng::Sequence::create(eng::DelayTime::create(0.9f),
-                                          Utils::createFramesAnimate({"boy_0.png"}, 0.09f)));
+    pieces_.boy->runAction(eng::Sequence::create(eng::DelayTime::create(0.9f),
+                                                 Utils::createFramesAnimate({"boy_0.png"}, 0.09f)));
 
     std::vector<std::string> sobbing;
     for (int i = 0; i < 21; ++i) {
         sobbing.push_back("person_1.png");
         sobbing.push_back("person_2.png");
     }
-    person_->runAction(eng::Sequence::create(
+    pieces_.person->runAction(eng::Sequence::create(
         eng::DelayTime::create(0.5f),
         eng::Spawn::create(Utils::createFramesAnimate(sobbing, 0.09f),
-                           eng::Place::create(person_->getPosition() + eng::Vec2(50, 0)),
+                           eng::Place::create(pieces_.person->getPosition() + eng::Vec2(50, 0)),
                            eng::CallFunc::create([this] { labelAppear(); })),
-        eng::CallFunc::create([this] { gameOver(person_, "Level_13,over_Text_1"); })));
+        eng::CallFunc::create([this] { gameOver(pieces_.person, "Level_13,over_Text_1"); })));
 }
 
 void Level_13::labelAppear() {

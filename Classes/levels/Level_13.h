@@ -7,26 +7,8 @@ class Level_13 : public GameScene {
 public:
     bool init() override;
     void initScene() override;
-
     bool onTouchBegan(eng::Touch* touch) override;
     void onTouchEnded(eng::Touch* touch) override;
-
-    void cry(eng::Node* sprite);
-    void labelAppear();
-    void showHeart();
-
-    // ---- read-only views of the scene, for the tests ----
-    eng::Sprite* getApple() const { return apple_; }
-    eng::Sprite* getBoy() const { return boy_; }
-    eng::Sprite* getPerson() const { return person_; }
-    eng::Sprite* getBlush() const { return blush_; }
-    eng::Sprite* getHamburger() const { return hamburger_; }
-    eng::Sprite* getBottle() const { return bottle_; }
-    eng::Sprite* getCake() const { return cake_; }
-    eng::Sprite* getTool() const { return tool_; }
-    eng::Sprite* getFruit() const { return fruit_; }
-    const eng::Vec2& getAppleHome() const { return appleHome_; }
-    eng::ProgressTimer* getHeartFill() const { return heartFill_; }
 
     // Apple marks.
     static constexpr intptr_t kIdle = 1, kPressed = 2;
@@ -34,14 +16,21 @@ public:
     static constexpr float kHandOver = 100;
     static constexpr int kLineTag = 40;
 
+    // The two of them, the apple between them and the treats on the table.
+    struct Pieces {
+        eng::RefPtr<eng::Sprite> apple, boy, person, blush;
+        eng::RefPtr<eng::Sprite> hamburger, bottle, cake, tool, fruit;
+        eng::Vec2 appleHome;
+        eng::RefPtr<eng::ProgressTimer> heartFill;  // once the apple is handed over
+    };
+    const Pieces& pieces() const { return pieces_; }
+
 private:
-    eng::RefPtr<eng::Sprite> apple_;
+    void cry(eng::Node* sprite);
+    void labelAppear();
+    void showHeart();
+
+    Pieces pieces_;
     eng::RefPtr<eng::Sprite> heart_;
     eng::RefPtr<eng::Sprite> bear_;
-    eng::RefPtr<eng::Sprite> boy_;
-    eng::RefPtr<eng::Sprite> person_;
-    eng::RefPtr<eng::Sprite> blush_;
-    eng::RefPtr<eng::Sprite> hamburger_, bottle_, cake_, tool_, fruit_;
-    eng::Vec2 appleHome_;
-    eng::ProgressTimer* heartFill_ = nullptr;  // a child of the layer once made
 };

@@ -26,29 +26,29 @@ void Level_14::initScene() {
     const eng::Vec2 c = center();
     const eng::Vec2 glassAt = c + eng::Vec2(8, -41);
     addActor("bg_14.png", c);
-    setSand(addActor(Utils::frameName(kUprightSand, kSandFrames), glassAt, kSandZ));
+    pieces_.sand = addActor(Utils::frameName(kUprightSand, kSandFrames), glassAt, kSandZ);
     addActor("glass_14.png", glassAt, kGlassZ, kGlassTag);
     eng::Sprite* heart = addActor("heart14_0.png", c + eng::Vec2(5, -70), kHeartZ);
     heart->setScale(0.5f);
     heart->setFlipY(true);
     heart->setRotation(kHeartTilt);
     heart->setVisible(false);
-    setHeart(heart);
+    pieces_.heart = heart;
 }
 
 // ---- turning the hourglass ------------------------------------------------------
 
 void Level_14::didAccelerate(const eng::Acceleration& a) {
-    if (upright_ && a.y > kTurnThreshold) {
+    if (pieces_.upright && a.y > kTurnThreshold) {
         VoiceUtil::playEffect("sand_down.mp3");
-        upright_ = false;
-        sand_->stopAllActions();
-        sand_->runAction(backwardAnimate());
-    } else if (!upright_ && a.y < -kTurnThreshold) {
+        pieces_.upright = false;
+        pieces_.sand->stopAllActions();
+        pieces_.sand->runAction(backwardAnimate());
+    } else if (!pieces_.upright && a.y < -kTurnThreshold) {
         VoiceUtil::playEffect("sand_down.mp3");
-        upright_ = true;
-        sand_->stopAllActions();
-        sand_->runAction(forwardAnimate());
+        pieces_.upright = true;
+        pieces_.sand->stopAllActions();
+        pieces_.sand->runAction(forwardAnimate());
     }
 }
 
@@ -58,7 +58,7 @@ bool Level_14::judgeCurrentFrame(eng::Sprite* sprite, const std::string& name) c
 
 eng::Action* Level_14::sandRunInto(const char* fromPattern, const char* toPattern) {
     int k = 1;
-    while (k <= kSandFrames && !judgeCurrentFrame(sand_, Utils::frameName(fromPattern, k))) ++k;
+    while (k <= kSandFrames && !judgeCurrentFrame(pieces_.sand, Utils::frameName(fromPattern, k))) ++k;
     // Frame k of one orientation holds as much sand as frame 6 - k of the other;
     // an unknown frame runs the whole way.
     std::vector<std::string> frames;
@@ -68,28 +68,28 @@ eng::Action* Level_14::sandRunInto(const char* fromPattern, const char* toPatter
 }
 
 eng::Action* Level_14::backwardAnimate() {
-    heart_->setVisible(true);
+    pieces_.heart->setVisible(true);
     return sandRunInto(kUprightSand, kTurnedSand);
 }
 
 eng::Action* Level_14::forwardAnimate() {
-    heart_->setVisible(false);
+    pieces_.heart->setVisible(false);
     return sandRunInto(kTurnedSand, kUprightSand);
 }
 
 void Level_14::update(float dt) {
-    if (!sand_ || !heart_) return;
-    if (!upright_ && judgeCurrentFrame(sand_, Utils::frameName(kTurnedSand, 4)))
-        heart_->setVisible(true);
-    else if (judgeCurrentFrame(sand_, Utils::frameName(kUprightSand, 1)))
-        heart_->setVisible(false);
+    if (!pieces_.sand || !pieces_.heart) return;
+    if (!pieces_.upright && judgeCurrentFrame(pieces_.sand, Utils::frameName(kTurnedSand, 4)))
+        pieces_.heart->setVisible(true);
+    else if (judgeCurrentFrame(pieces_.sand, Utils::frameName(kUprightSand, 1)))
+        pieces_.heart->setVisible(false);
 
-    if (!heart_->isVisible()) {
-        heartTime_ = 0;
+    if (!pieces_.heart->isVisible()) {
+        pieces_.heartTime = 0;
         return;
     }
-    heartTime_ += dt;
-    if (heartTime_ < kHeartSecondsToWin) return;
+    pieces_.heartTime += dt;
+    if (pieces_.heartTime < kHeartSecondsToWin) return;
 
     if (!win()) return;
     unscheduleUpdate();
@@ -102,11 +102,11 @@ bool Level_14::onTouchBegan(eng::Touch* touch) {
     if (!GameScene::onTouchBegan(touch)) return false;
     if (!checkTouch(touch, getActors()->getChildByTag(kGlassTag), 0, 0)) return true;
 
-    if (glassTaps_ == 0) {
+    if (pieces_.glassTaps == 0) {
         VoiceUtil::playEffect("sand_click.mp3");
         addActor("boom14_1.png", center() + eng::Vec2(20, -80), kGlassZ, kCrackTag);
-        glassTaps_ = 1;
-    } else if (glassTaps_ == 1) {
+        pieces_.glassTaps = 1;
+    } else if (pieces_.glassTaps == 1) {
         breakGlass();
     }
     return true;
@@ -117,12 +117,12 @@ void Level_14::breakGlass() {
     VoiceUtil::playEffect("sand_po.mp3");
     unscheduleUpdate();
 
-    heart_->setVisible(false);
+    pieces_.heart->setVisible(false);
     if (eng::Node* fill = getChildByTag(kHeartFillTag)) fill->setVisible(false);
-    sand_->runAction(eng::FadeOut::create(0.3f));
+    pieces_.sand->runAction(eng::FadeOut::create(0.3f));
 
     auto* glass = static_cast<eng::Sprite*>(getActors()->getChildByTag(kGlassTag));
-    if (!upright_) {
+    if (!pieces_.upright) {
         glass->setFlipY(true);
         glass->setPosition(glass->getPosition() + eng::Vec2(10, 55));
     } else {
@@ -133,14 +133,14 @@ void Level_14::breakGlass() {
 
     const eng::Vec2 c = center();
     eng::Sprite* spilled =
-        addActor("boom14_5.png", upright_ ? c + eng::Vec2(20, -80) : c + eng::Vec2(20, 0), kSandZ);
-    spilled->setFlipY(!upright_);
+        addActor("boom14_5.png", pieces_.upright ? c + eng::Vec2(20, -80) : c + eng::Vec2(20, 0), kSandZ);
+    spilled->setFlipY(!pieces_.upright);
     spilled->runAction(eng::Sequence::create(
         Utils::createFramesAnimate({"sand_7.png", "sand_8.png"}, kSandFrameSeconds),
         eng::DelayTime::create(0.8f), eng::CallFunc::create([this] { gameOverAnimation(); })));
 
     if (eng::Node* crack = getActors()->getChildByTag(kCrackTag)) crack->setVisible(false);
-    glassTaps_ = 2;
+    pieces_.glassTaps = 2;
 }
 
 // ---- endings ----------------------------------------------------------------------
@@ -148,7 +148,7 @@ void Level_14::breakGlass() {
 void Level_14::showHeart() {
     VoiceUtil::playEffect("common_cheer.mp3");
     eng::ProgressTimer* fill = GameScene::showHeart({.frame = "heart14_1.png",
-                                                     .position = heart_->getPosition(),
+                                                     .position = pieces_.heart->getPosition(),
                                                      .z = kHeartFillZ,
                                                      .thenSteps = shrinkAndGrow(0.5f, 1.0f),
                                                      .done = [this] { gameWinAnimation(); }});

@@ -7,27 +7,9 @@ class Level_14 : public GameScene {
 public:
     bool init() override;
     void initScene() override;
-
     bool onTouchBegan(eng::Touch* touch) override;
     void didAccelerate(const eng::Acceleration& a) override;
     void update(float dt) override;
-
-    virtual eng::Sprite* getSand() const { return sand_; }
-    virtual void setSand(eng::Sprite* v) { sand_ = v; }
-    virtual eng::Sprite* getHeart() const { return heart_; }
-    virtual void setHeart(eng::Sprite* v) { heart_ = v; }
-
-    bool judgeCurrentFrame(eng::Sprite* sprite, const std::string& frameName) const;
-    // The sand animation towards the settled frame of the new orientation; the
-    // caller runs it on the sand.
-    eng::Action* forwardAnimate();
-    eng::Action* backwardAnimate();
-    void showHeart();
-
-    // ---- read-only views of the scene, for the tests ----
-    bool isUpright() const { return upright_; }
-    float getHeartTime() const { return heartTime_; }
-    int getGlassTaps() const { return glassTaps_; }
 
     static constexpr int kGlassTag = 10;
     static constexpr int kCrackTag = 20;
@@ -35,15 +17,27 @@ public:
     static constexpr double kTurnThreshold = 0.96;  // samples are doubles: compare as one
     static constexpr float kHeartSecondsToWin = 1.7f;
 
+    // The sand and the heart in the glass, which way up it stands, how long the
+    // heart has shown and how often the glass was tapped.
+    struct Pieces {
+        eng::RefPtr<eng::Sprite> sand, heart;
+        bool upright = true;
+        float heartTime = 0;
+        int glassTaps = 0;
+    };
+    const Pieces& pieces() const { return pieces_; }
+
 private:
+    bool judgeCurrentFrame(eng::Sprite* sprite, const std::string& frameName) const;
+    // The sand animation towards the settled frame of the new orientation; the
+    // caller runs it on the sand.
+    eng::Action* forwardAnimate();
+    eng::Action* backwardAnimate();
     // The sand frames of the orientation from the one holding as much sand as
     // the sprite shows now, through the settled frame 5.
     eng::Action* sandRunInto(const char* fromPattern, const char* toPattern);
     void breakGlass();
+    void showHeart();
 
-    eng::RefPtr<eng::Sprite> sand_;
-    eng::RefPtr<eng::Sprite> heart_;
-    bool upright_ = true;
-    float heartTime_ = 0;
-    int glassTaps_ = 0;
+    Pieces pieces_;
 };

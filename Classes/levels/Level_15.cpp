@@ -48,17 +48,18 @@ void Level_15::initScene() {
         eng::Sprite* cup = eng::Sprite::createWithSpriteFrameName("cup_15.png");
         cup->setPosition(slots_[i]);
         addChild(cup, 0, i);
-        cups_.emplace_back(cup);
+        pieces_.cups.emplace_back(cup);
     }
     starAnimation();
 }
 
 void Level_15::starAnimation() {
-    addActor("heart_15.png", eng::Vec2(cups_[kWinningCup]->getPosition().x, center().y - kHeartBelowCentre),
-             0, kShownHeartTag);
-    cups_[kWinningCup]->runAction(eng::Sequence::create(eng::FadeOut::create(0.5f), eng::FadeIn::create(0.5f),
-                                                        eng::DelayTime::create(0.8f),
-                                                        eng::CallFunc::create([this] { starGame(); })));
+    addActor("heart_15.png",
+             eng::Vec2(pieces_.cups[kWinningCup]->getPosition().x, center().y - kHeartBelowCentre), 0,
+             kShownHeartTag);
+    pieces_.cups[kWinningCup]->runAction(
+        eng::Sequence::create(eng::FadeOut::create(0.5f), eng::FadeIn::create(0.5f),
+                              eng::DelayTime::create(0.8f), eng::CallFunc::create([this] { starGame(); })));
 }
 
 void Level_15::starGame() {
@@ -69,7 +70,7 @@ void Level_15::starGame() {
 // ---- the shuffle ------------------------------------------------------------------
 
 void Level_15::update(float) {
-    if (swaps_ == kSwaps) {
+    if (pieces_.swaps == kSwaps) {
         scheduleOnce(
             kOpenTouchKey, [this](float) { openTouch(); }, 0.5f);
         unscheduleUpdate();
@@ -100,13 +101,13 @@ eng::BezierConfig Level_15::bezierByAnimation(eng::Node* a, eng::Node* b, bool f
 }
 
 void Level_15::convertAnimation() {
-    if (!ready_) return;
-    ready_ = false;
-    ++swaps_;
+    if (!pieces_.ready) return;
+    pieces_.ready = false;
+    ++pieces_.swaps;
 
     auto [same, i, j] = getRandNum();
-    eng::Sprite* a = cups_[i];
-    eng::Sprite* b = cups_[j];
+    eng::Sprite* a = pieces_.cups[i];
+    eng::Sprite* b = pieces_.cups[j];
     VoiceUtil::playEffect("touchmove.mp3");
     if (same) {
         a->runAction(eng::Sequence::create(eng::MoveBy::create(kHopSeconds, eng::Vec2(0, 40)),
@@ -124,14 +125,14 @@ void Level_15::convertAnimation() {
 bool Level_15::onTouchBegan(eng::Touch* touch) {
     if (!GameScene::onTouchBegan(touch)) return false;
     bool onCup = false;
-    if (checkTouch(touch, cups_[kWinningCup], 0, 0)) {
+    if (checkTouch(touch, pieces_.cups[kWinningCup], 0, 0)) {
         onCup = true;
-        liftCup(cups_[kWinningCup], true);
+        liftCup(pieces_.cups[kWinningCup], true);
     } else {
         for (int i : {0, 2}) {
-            if (!checkTouch(touch, cups_[i], 0, 0)) continue;
+            if (!checkTouch(touch, pieces_.cups[i], 0, 0)) continue;
             onCup = true;
-            liftCup(cups_[i], false);
+            liftCup(pieces_.cups[i], false);
         }
     }
     if (onCup) {

@@ -12,10 +12,23 @@ class Level_15 : public GameScene {
 public:
     bool init() override;
     void initScene() override;
-
     bool onTouchBegan(eng::Touch* touch) override;
     void update(float dt) override;
 
+    static constexpr int kSwaps = 30;
+    static constexpr int kShownHeartTag = 10;
+    static constexpr int kWinningCup = 1;
+
+    // The cups (cup kWinningCup wins, whatever slot it ends in), the swaps made
+    // and whether the last one has landed.
+    struct Pieces {
+        std::vector<eng::RefPtr<eng::Sprite>> cups;
+        int swaps = 0;
+        bool ready = true;
+    };
+    const Pieces& pieces() const { return pieces_; }
+
+private:
     void starAnimation();
     void starGame();
     // One draw of a pair of list indices for a swap step: (same, first, second).
@@ -23,25 +36,11 @@ public:
     std::tuple<bool, int, int> getRandNum();
     eng::BezierConfig bezierByAnimation(eng::Node* a, eng::Node* b, bool forward) const;
     void convertAnimation();
-    void convertCallBack() { ready_ = true; }
+    void convertCallBack() { pieces_.ready = true; }
+    void liftCup(eng::Sprite* cup, bool winning);
     void gameOverAnimation() override;
 
-    // ---- read-only views of the scene, for the tests ----
-    // Cup 1 is the winning cup, whatever slot it ends in.
-    eng::Sprite* getCup(int i) const { return cups_[i]; }
-    int getSwaps() const { return swaps_; }
-    bool isReady() const { return ready_; }
-
-    static constexpr int kSwaps = 30;
-    static constexpr int kShownHeartTag = 10;
-    static constexpr int kWinningCup = 1;
-
-private:
-    void liftCup(eng::Sprite* cup, bool winning);
-
-    std::vector<eng::RefPtr<eng::Sprite>> cups_;
+    Pieces pieces_;
     eng::Vec2 slots_[3];
-    int swaps_ = 0;
-    bool ready_ = true;
     int previousFirst_ = -1, previousSecond_ = -2;
 };

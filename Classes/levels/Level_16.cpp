@@ -11,14 +11,6 @@ constexpr int kTileZ = 1, kLiftedZ = 2, kHeartZ = 2;
 constexpr float kAreaLeft = 208, kAreaRight = 248, kAreaHalfHeight = 225;
 }  // namespace
 
-bool Level_16::init() {
-    if (!GameScene::init()) return false;
-    tiles_.clear();
-    for (auto& row : board_)
-        for (bool& cell : row) cell = false;
-    return true;
-}
-
 eng::Vec2 Level_16::getRelativePoint(int row, int column) const {
     return center() + eng::Vec2(-168 + 93.0f * column, 185 - 94.0f * row);
 }
@@ -38,8 +30,8 @@ void Level_16::initScene() {
         eng::Sprite* frame = eng::Sprite::createWithSpriteFrameName("frame16.png");
         frame->setPosition(eng::Vec2(tile->getContentSize().width / 2, tile->getContentSize().height / 2));
         tile->addChild(frame);
-        tiles_.push_back(tile);
-        board_[row][column] = true;
+        pieces_.tiles.push_back(tile);
+        pieces_.board[row][column] = true;
     }
 }
 
@@ -47,12 +39,12 @@ void Level_16::initScene() {
 
 bool Level_16::onTouchBegan(eng::Touch* touch) {
     if (!GameScene::onTouchBegan(touch)) return false;
-    if (held_) return true;
+    if (pieces_.held) return true;
 
     const eng::Vec2 p = convertTouchToNodeSpace(touch);
     heldTouch_ = touch;
     eng::Sprite* picked = nullptr;
-    for (auto& tile : tiles_) {
+    for (auto& tile : pieces_.tiles) {
         reorderChild(tile, kLiftedZ);
         if (tile->boundingBox().containsPoint(p)) {
             picked = tile;
@@ -61,33 +53,33 @@ bool Level_16::onTouchBegan(eng::Touch* touch) {
     }
     if (!picked) return true;
 
-    heldTile_ = picked;
-    held_ = true;
+    pieces_.heldTile = picked;
+    pieces_.held = true;
     homeRow_ = picked->getTag() / kSize;
     homeColumn_ = picked->getTag() % kSize;
-    board_[homeRow_][homeColumn_] = false;
+    pieces_.board[homeRow_][homeColumn_] = false;
     return true;
 }
 
 void Level_16::onTouchMoved(eng::Touch* touch) {
-    if (!held_ || touch != heldTouch_) return;
+    if (!pieces_.held || touch != heldTouch_) return;
     const eng::Vec2 p = convertTouchToNodeSpace(touch);
     const eng::Vec2 c = center();
     const bool inside = c.x - kAreaLeft < p.x && p.x < c.x + kAreaRight && c.y - kAreaHalfHeight < p.y &&
                         p.y < c.y + kAreaHalfHeight;
     const bool outside = p.x > c.x + kAreaRight || p.x < c.x - kAreaLeft || p.y > c.y + kAreaHalfHeight ||
                          p.y < c.y - kAreaHalfHeight;
-    if (inside) heldTile_->setPosition(p);
+    if (inside) pieces_.heldTile->setPosition(p);
     if (outside) touchEndResult();
 }
 
 void Level_16::onTouchEnded(eng::Touch* touch) {
     if (!GameScene::onTouchBegan(touch)) return;
-    if (held_ && touch == heldTouch_) touchEndResult();
+    if (pieces_.held && touch == heldTouch_) touchEndResult();
 }
 
 void Level_16::onTouchCancelled(eng::Touch* touch) {
-    if (held_ && touch == heldTouch_) touchEndResult();
+    if (pieces_.held && touch == heldTouch_) touchEndResult();
 }
 
 void Level_16::touchEndResult() {
@@ -96,30 +88,30 @@ void Level_16::touchEndResult() {
     for (int row = 0; row < kSize; ++row) {
         for (int column = 0; column < kSize; ++column) {
             const eng::Vec2 cell = getRelativePoint(row, column);
-            const eng::Vec2 at = heldTile_->getPosition();
+            const eng::Vec2 at = pieces_.heldTile->getPosition();
             if (std::fabs(cell.x - at.x) <= kSnapX && std::fabs(cell.y - at.y) <= kSnapY &&
-                !board_[row][column]) {
-                heldTile_->setPosition(cell);
-                heldTile_->setTag(row * kSize + column);
-                board_[row][column] = true;
+                !pieces_.board[row][column]) {
+                pieces_.heldTile->setPosition(cell);
+                pieces_.heldTile->setTag(row * kSize + column);
+                pieces_.board[row][column] = true;
                 placed = true;
                 break;
             }
         }
-        for (auto& tile : tiles_) reorderChild(tile, kTileZ);
+        for (auto& tile : pieces_.tiles) reorderChild(tile, kTileZ);
     }
     if (!placed) {
-        heldTile_->setPosition(getRelativePoint(homeRow_, homeColumn_));
-        heldTile_->setTag(homeRow_ * kSize + homeColumn_);
-        board_[homeRow_][homeColumn_] = true;
+        pieces_.heldTile->setPosition(getRelativePoint(homeRow_, homeColumn_));
+        pieces_.heldTile->setTag(homeRow_ * kSize + homeColumn_);
+        pieces_.board[homeRow_][homeColumn_] = true;
     }
 
     bool heart = true;
-    for (int cell : kHeartCells) heart = heart && board_[cell / kSize][cell % kSize];
+    for (int cell : kHeartCells) heart = heart && pieces_.board[cell / kSize][cell % kSize];
     if (heart && win()) showHeart();
 
-    held_ = false;
-    heldTile_ = nullptr;
+    pieces_.held = false;
+    pieces_.heldTile = nullptr;
     heldTouch_ = nullptr;
 }
 

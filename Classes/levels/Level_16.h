@@ -7,32 +7,32 @@
 
 class Level_16 : public GameScene {
 public:
-    bool init() override;
     void initScene() override;
-
     bool onTouchBegan(eng::Touch* touch) override;
     void onTouchMoved(eng::Touch* touch) override;
     void onTouchEnded(eng::Touch* touch) override;
     void onTouchCancelled(eng::Touch* touch) override;
 
-    eng::Vec2 getRelativePoint(int row, int column) const;
-    void touchEndResult();
-    void showHeart();
-
-    // ---- read-only views of the scene, for the tests ----
-    const std::vector<eng::RefPtr<eng::Sprite>>& getTiles() const { return tiles_; }
-    bool isCellTaken(int row, int column) const { return board_[row][column]; }
-    eng::Sprite* getHeldTile() const { return held_ ? heldTile_ : nullptr; }
-
     static constexpr int kSize = 5, kTiles = 10;
     static constexpr float kSnapX = 46, kSnapY = 47;
     static constexpr int kHeartCells[kTiles] = {1, 3, 5, 7, 9, 10, 14, 16, 18, 22};
 
+    // The tiles in the order they were made, the board's taken cells
+    // ([row][column]) and the tile a finger holds.
+    struct Pieces {
+        std::vector<eng::RefPtr<eng::Sprite>> tiles;
+        bool board[kSize][kSize] = {};
+        bool held = false;
+        eng::RefPtr<eng::Sprite> heldTile;  // null unless held
+    };
+    const Pieces& pieces() const { return pieces_; }
+
 private:
-    bool board_[kSize][kSize] = {};
-    std::vector<eng::RefPtr<eng::Sprite>> tiles_;
-    bool held_ = false;
-    eng::Sprite* heldTile_ = nullptr;
+    eng::Vec2 getRelativePoint(int row, int column) const;
+    void touchEndResult();
+    void showHeart();
+
+    Pieces pieces_;
     eng::Touch* heldTouch_ = nullptr;
     int homeRow_ = 0, homeColumn_ = 0;
 };

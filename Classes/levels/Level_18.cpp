@@ -11,9 +11,8 @@ const eng::Vec2 kPictureOffset{-16, -28};
 
 bool Level_18::init() {
     if (!GameScene::init()) return false;
-    wipeStart_ = eng::Vec2();
     const eng::Vec2 c = center();
-    for (size_t i = 0; i < targets_.size(); ++i) targets_[i] = c + kTargetOffsets[i];
+    for (size_t i = 0; i < pieces_.targets.size(); ++i) pieces_.targets[i] = c + kTargetOffsets[i];
     return true;
 }
 
@@ -25,66 +24,67 @@ void Level_18::initScene() {
 
     clearPicture_ = eng::Sprite::createWithSpriteFrameName("bg_18_1.png");
     clearPicture_->setPosition(c + kPictureOffset);
-    stencil_ = eng::Node::create();
-    clipper_ = eng::ClippingNode::create(stencil_);
-    clipper_->setInverted(false);
-    clipper_->setAlphaThreshold(0.4f);
-    clipper_->setPosition(0, 0);
-    clipper_->addChild(clearPicture_);
-    addChild(clipper_);
+    pieces_.stencil = eng::Node::create();
+    pieces_.clipper = eng::ClippingNode::create(pieces_.stencil);
+    pieces_.clipper->setInverted(false);
+    pieces_.clipper->setAlphaThreshold(0.4f);
+    pieces_.clipper->setPosition(0, 0);
+    pieces_.clipper->addChild(clearPicture_);
+    addChild(pieces_.clipper);
 
     eng::Sprite* stand = eng::Sprite::createWithSpriteFrameName("bell18_0.png");
     stand->setPosition(c + eng::Vec2(0, -250));
     addChild(stand);
-    bell_ = eng::Sprite::createWithSpriteFrameName("bell18_1.png");
-    bell_->setPosition(c + eng::Vec2(-43, 158));
-    addChild(bell_);
+    pieces_.bell = eng::Sprite::createWithSpriteFrameName("bell18_1.png");
+    pieces_.bell->setPosition(c + eng::Vec2(-43, 158));
+    addChild(pieces_.bell);
 
     showSnow();
 }
 
 void Level_18::showSnow() {
     const eng::Size win = eng::Director::getInstance()->getWinSize();
-    snow_ = eng::ParticleSystem::createSnow();
-    snow_->setTotalParticles(100);
-    snow_->setTextureName("snow18_1.png");
-    snow_->setDuration(eng::ParticleSystem::kDurationInfinity);
-    snow_->setEmissionRate(50);
-    snow_->setPosition(win.width, win.height);
-    snow_->setPosVar(eng::Vec2(win.width, 0));
-    snow_->setGravity(eng::Vec2(0, -240));
-    snow_->setAngle(90);
-    snow_->setAngleVar(360);
-    snow_->setRadialAccel(50);
-    snow_->setRadialAccelVar(0);
-    snow_->setTangentialAccel(30);
-    snow_->setTangentialAccelVar(0);
-    snow_->setLife(4);
-    snow_->setLifeVar(2);
-    snow_->setStartSpin(200);
-    snow_->setStartSpinVar(80);
-    snow_->setEndSpin(60);
-    snow_->setEndSpinVar(60);
+    auto& snow = pieces_.snow;
+    snow = eng::ParticleSystem::createSnow();
+    snow->setTotalParticles(100);
+    snow->setTextureName("snow18_1.png");
+    snow->setDuration(eng::ParticleSystem::kDurationInfinity);
+    snow->setEmissionRate(50);
+    snow->setPosition(win.width, win.height);
+    snow->setPosVar(eng::Vec2(win.width, 0));
+    snow->setGravity(eng::Vec2(0, -240));
+    snow->setAngle(90);
+    snow->setAngleVar(360);
+    snow->setRadialAccel(50);
+    snow->setRadialAccelVar(0);
+    snow->setTangentialAccel(30);
+    snow->setTangentialAccelVar(0);
+    snow->setLife(4);
+    snow->setLifeVar(2);
+    snow->setStartSpin(200);
+    snow->setStartSpinVar(80);
+    snow->setEndSpin(60);
+    snow->setEndSpinVar(60);
     const eng::Color4F white{1, 1, 1, 1}, none{0, 0, 0, 0};
-    snow_->setStartColor(white);
-    snow_->setStartColorVar(none);
-    snow_->setEndColor(white);
-    snow_->setEndColorVar(none);
-    snow_->setStartSize(30);
-    snow_->setStartSizeVar(0);
-    snow_->setEndSize(20);
-    snow_->setEndSizeVar(0);
-    addChild(snow_, kSnowZ);
+    snow->setStartColor(white);
+    snow->setStartColorVar(none);
+    snow->setEndColor(white);
+    snow->setEndColorVar(none);
+    snow->setStartSize(30);
+    snow->setStartSizeVar(0);
+    snow->setEndSize(20);
+    snow->setEndSizeVar(0);
+    addChild(snow, kSnowZ);
 }
 
 // ---- input --------------------------------------------------------------------------
 
 bool Level_18::onTouchBegan(eng::Touch* touch) {
     if (!GameScene::onTouchBegan(touch)) return false;
-    if (checkTouch(touch, bell_, 0, 0) && bell_->numberOfRunningActions() == 0) {
+    if (checkTouch(touch, pieces_.bell, 0, 0) && pieces_.bell->numberOfRunningActions() == 0) {
         VoiceUtil::playEffect("xue_ling.mp3");
-        Utils::playAnimation(bell_, {"bell18_2.png", "bell18_3.png", "bell18_4.png", "bell18_1.png"}, 0.16f,
-                             2);
+        Utils::playAnimation(pieces_.bell, {"bell18_2.png", "bell18_3.png", "bell18_4.png", "bell18_1.png"},
+                             0.16f, 2);
     }
     if (!tracked_) {
         tracked_ = touch;
@@ -94,7 +94,7 @@ bool Level_18::onTouchBegan(eng::Touch* touch) {
 }
 
 bool Level_18::isWiped(const eng::Vec2& p) const {
-    for (auto& spot : stencil_->getChildren())
+    for (auto& spot : pieces_.stencil->getChildren())
         if (spot->boundingBox().containsPoint(p)) return true;
     return false;
 }
@@ -103,7 +103,7 @@ void Level_18::addSpot(const eng::Vec2& p) {
     eng::Sprite* spot = eng::Sprite::create("dot18.png");
     spot->setScale(kSpotScale);
     spot->setPosition(p);
-    stencil_->addChild(spot);
+    pieces_.stencil->addChild(spot);
 }
 
 void Level_18::onTouchMoved(eng::Touch* touch) {
@@ -114,19 +114,19 @@ void Level_18::onTouchMoved(eng::Touch* touch) {
     if (d.x < kStroke && d.y < kStroke) return;
 
     const eng::Vec2 p = convertTouchToNodeSpace(touch);
-    if (stencil_->getChildren().empty()) {
+    if (pieces_.stencil->getChildren().empty()) {
         addSpot(p);
     } else if (!isWiped(p)) {
         VoiceUtil::playEffect("xue_move.mp3");
         addSpot(p);
     }
 
-    for (const eng::Vec2& t : targets_)
+    for (const eng::Vec2& t : pieces_.targets)
         if (!isWiped(t)) return;
     if (win()) showHeart();
 }
 
-void Level_18::touchEnd(eng::Touch* touch) {
+void Level_18::onTouchEnded(eng::Touch* touch) {
     if (touch != tracked_.get()) return;
     wipeStart_ = eng::Vec2();
     tracked_ = nullptr;

@@ -10,38 +10,35 @@ class Level_18 : public GameScene {
 public:
     bool init() override;
     void initScene() override;
-
     bool onTouchBegan(eng::Touch* touch) override;
     void onTouchMoved(eng::Touch* touch) override;
-    void onTouchEnded(eng::Touch* touch) override { touchEnd(touch); }
-    void onTouchCancelled(eng::Touch* touch) override { touchEnd(touch); }
-    void touchEnd(eng::Touch* touch);
-
-    void showSnow();
-    void showHeart();
-
-    // ---- read-only views of the scene, for the tests ----
-    eng::ClippingNode* getClipper() const { return clipper_; }
-    eng::Node* getStencil() const { return stencil_; }
-    eng::Sprite* getBell() const { return bell_; }
-    eng::ParticleSystem* getSnow() const { return snow_; }
-    const std::array<eng::Vec2, 8>& getTargets() const { return targets_; }
+    void onTouchEnded(eng::Touch* touch) override;
+    void onTouchCancelled(eng::Touch* touch) override { onTouchEnded(touch); }
 
     // A move wipes only when it goes at least this far right or up.
     static constexpr float kStroke = 30;
     static constexpr float kSpotScale = 2.0f;
     static constexpr int kSnowZ = 20, kRevealZ = 2;
 
+    // The picture's clipper with the wiped spots as its stencil, the points
+    // that must be uncovered, the bell and the falling snow.
+    struct Pieces {
+        eng::RefPtr<eng::ClippingNode> clipper;
+        eng::RefPtr<eng::Node> stencil;
+        std::array<eng::Vec2, 8> targets;
+        eng::RefPtr<eng::Sprite> bell;
+        eng::RefPtr<eng::ParticleSystem> snow;
+    };
+    const Pieces& pieces() const { return pieces_; }
+
 private:
+    void showSnow();
     bool isWiped(const eng::Vec2& p) const;
     void addSpot(const eng::Vec2& p);
+    void showHeart();
 
+    Pieces pieces_;
     eng::RefPtr<eng::Touch> tracked_;
     eng::Vec2 wipeStart_;
     eng::RefPtr<eng::Sprite> clearPicture_;
-    eng::RefPtr<eng::ClippingNode> clipper_;
-    eng::RefPtr<eng::Node> stencil_;
-    eng::RefPtr<eng::Sprite> bell_;
-    eng::RefPtr<eng::ParticleSystem> snow_;
-    std::array<eng::Vec2, 8> targets_;
 };

@@ -39,20 +39,20 @@ bool Level_19::init() {
 
 void Level_19::initScene() {
     // Every figure is a child of the picture, so scaling it zooms the scene.
-    background_ = eng::Sprite::createWithSpriteFrameName("bg_27.png");
-    background_->setPosition(center());
-    background_->setScale(kStartZoom);
-    addChild(background_, 0);
+    pieces_.background = eng::Sprite::createWithSpriteFrameName("bg_27.png");
+    pieces_.background->setPosition(center());
+    pieces_.background->setScale(kStartZoom);
+    addChild(pieces_.background, 0);
 
     auto figure = [this](const char* frame, const eng::Vec2& at, int z = 0) {
         eng::Sprite* s = eng::Sprite::createWithSpriteFrameName(frame);
         s->setPosition(at);
-        background_->addChild(s, z);
+        pieces_.background->addChild(s, z);
         return s;
     };
-    person_ = figure("person27_1.png", B(177, 0));
-    guideBoard_ = figure("guideBoard_1.png", B(-380, -30));
-    heartSign_ = figure("love27_1.png", B(-124, -205));
+    pieces_.person = figure("person27_1.png", B(177, 0));
+    pieces_.guideBoard = figure("guideBoard_1.png", B(-380, -30));
+    pieces_.heartSign = figure("love27_1.png", B(-124, -205));
     Utils::playAnimation(figure("bird27_1.png", B(580, 260)), {"bird27_1.png", "bird27_2.png"}, 0.4225f, -1);
     figure("bottle27.png", B(260, -296))
         ->runAction(eng::RepeatForever::create(eng::Sequence::create(
@@ -63,39 +63,40 @@ void Level_19::initScene() {
 }
 
 void Level_19::showSnow() {
-    snow_ = eng::ParticleSystem::createSnow();
+    auto& snow = pieces_.snow;
+    snow = eng::ParticleSystem::createSnow();
     if (eng::Texture2D* flake = eng::TextureCache::shared().addImage("snow19.png"))
-        snow_->setTexture(flake, eng::Rect(0, 0, 55, 55));
-    snow_->setSpeed(60);
-    snow_->setSpeedVar(15);
+        snow->setTexture(flake, eng::Rect(0, 0, 55, 55));
+    snow->setSpeed(60);
+    snow->setSpeedVar(15);
     eng::Size win = eng::Director::getInstance()->getWinSize();
-    snow_->setPosition(win.width / 2, win.height);
-    addChild(snow_, kSnowZ);
+    snow->setPosition(win.width / 2, win.height);
+    addChild(snow, kSnowZ);
 }
 
 // ---- touches --------------------------------------------------------------------
 
 void Level_19::onTouchesBegan(const eng::TouchSet& touches) {
     if (touches.size() >= 2) {
-        pinchDistance_ = distance(touches[0], touches[1]);
+        pieces_.pinchDistance = distance(touches[0], touches[1]);
         return;
     }
     if (touches.size() != 1) return;
-    eng::Vec2 p = background_->convertToNodeSpace(touches[0]->getLocation());
+    eng::Vec2 p = pieces_.background->convertToNodeSpace(touches[0]->getLocation());
     // The board is tested first where the two overlap.
-    if (guideBoard_->boundingBox().containsPoint(p)) {
+    if (pieces_.guideBoard->boundingBox().containsPoint(p)) {
         if (!lose()) return;
         VoiceUtil::playEffect("heart_chair.mp3");
         setTouchEnabled(false);
-        showFrame(guideBoard_, "guideBoard_2.png");
-        guideBoard_->setPosition(B(-349, -137));
+        showFrame(pieces_.guideBoard, "guideBoard_2.png");
+        pieces_.guideBoard->setPosition(B(-349, -137));
         scheduleOnce(
             "gameOverAnimation", [this](float) { gameOverAnimation(); }, kLoseDelay);
-    } else if (heartSign_->boundingBox().containsPoint(p)) {
+    } else if (pieces_.heartSign->boundingBox().containsPoint(p)) {
         if (!lose()) return;
         VoiceUtil::playEffect("common_biu.mp3");
         setTouchEnabled(false);
-        showFrame(heartSign_, "love27_2.png");
+        showFrame(pieces_.heartSign, "love27_2.png");
         scheduleOnce(
             "gameOverAnimation", [this](float) { gameOverAnimation(); }, kLoseDelay);
     }
@@ -104,18 +105,18 @@ void Level_19::onTouchesBegan(const eng::TouchSet& touches) {
 void Level_19::onTouchesMoved(const eng::TouchSet& touches) {
     if (touches.size() < 2) return;
     float d = distance(touches[0], touches[1]);
-    float factor = d / pinchDistance_ * zoom_;
-    pinchDistance_ = d;
+    float factor = d / pieces_.pinchDistance * pieces_.zoom;
+    pieces_.pinchDistance = d;
     // Out of range (a first move measured against a stale distance among them)
     // only re-measures, so the picture never jumps.
     if (kSmallestZoom <= factor && factor <= kStartZoom) {
-        zoom_ = factor;
-        background_->setScale(zoom_);
+        pieces_.zoom = factor;
+        pieces_.background->setScale(pieces_.zoom);
     }
 }
 
-void Level_19::touchEnd(const eng::TouchSet&) {
-    if (background_->getScale() > kWinningZoom || !win()) return;
+void Level_19::onTouchesEnded(const eng::TouchSet&) {
+    if (pieces_.background->getScale() > kWinningZoom || !win()) return;
     setTouchEnabled(false);
     showHeart();
 }
@@ -124,10 +125,10 @@ void Level_19::touchEnd(const eng::TouchSet&) {
 
 void Level_19::showHeart() {
     VoiceUtil::playEffect("common_cheer.mp3");
-    showFrame(person_, "person27_2_1.png");
+    showFrame(pieces_.person, "person27_2_1.png");
     GameScene::showHeart({.frame = "heart27.png",
                           .position = B(0, -139),
-                          .parent = background_,
+                          .parent = pieces_.background,
                           .z = kHeartFillZ,
                           .thenSteps = {eng::CallFunc::create([this] { drawHear(); }),
                                         eng::ScaleTo::create(0.5f, 0.0f), eng::ScaleTo::create(0.5f, 1.0f)},
@@ -138,6 +139,6 @@ void Level_19::drawHear() {
     eng::Sprite* heart = eng::Sprite::createWithSpriteFrameName("heart27.png");
     heart->setPosition(B(0, -139));
     heart->setOpacity(0);
-    background_->addChild(heart, 0, kHeartTag);
+    pieces_.background->addChild(heart, 0, kHeartTag);
     heart->runAction(eng::FadeIn::create(0.5f));
 }

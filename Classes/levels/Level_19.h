@@ -8,25 +8,10 @@ class Level_19 : public GameScene {
 public:
     bool init() override;
     void initScene() override;
-
     void onTouchesBegan(const eng::TouchSet& touches) override;
     void onTouchesMoved(const eng::TouchSet& touches) override;
-    void onTouchesEnded(const eng::TouchSet& touches) override { touchEnd(touches); }
-    void onTouchesCancelled(const eng::TouchSet& touches) override { touchEnd(touches); }
-
-    void showSnow();
-    void touchEnd(const eng::TouchSet& touches);
-    void showHeart();
-    void drawHear();
-
-    // ---- read-only views of the scene, for the tests ----
-    eng::Sprite* getBackground() const { return background_; }
-    eng::Sprite* getPerson() const { return person_; }
-    eng::Sprite* getGuideBoard() const { return guideBoard_; }
-    eng::Sprite* getHeartSign() const { return heartSign_; }
-    eng::ParticleSystem* getSnow() const { return snow_; }
-    float getZoom() const { return zoom_; }
-    float getPinchDistance() const { return pinchDistance_; }
+    void onTouchesEnded(const eng::TouchSet& touches) override;
+    void onTouchesCancelled(const eng::TouchSet& touches) override { onTouchesEnded(touches); }
 
     static constexpr float kStartZoom = 1.23f;
     static constexpr float kSmallestZoom = 0.7f;
@@ -35,13 +20,20 @@ public:
     static constexpr float kAnchorX = 1000, kAnchorY = 478;
     static constexpr int kHeartTag = 27;
 
+    // The picture with its figures, the snow over it, and the pinch so far.
+    struct Pieces {
+        eng::RefPtr<eng::Sprite> background, person, guideBoard, heartSign;
+        eng::RefPtr<eng::ParticleSystem> snow;
+        float pinchDistance = 1.0f;
+        float zoom = kStartZoom;
+    };
+    const Pieces& pieces() const { return pieces_; }
+
 private:
+    void showSnow();
+    void showHeart();
+    void drawHear();
+
+    Pieces pieces_;
     eng::RefPtr<eng::SpriteBatchNode> extraBatch_;
-    eng::RefPtr<eng::Sprite> background_;
-    eng::RefPtr<eng::Sprite> person_;
-    eng::RefPtr<eng::Sprite> guideBoard_;
-    eng::RefPtr<eng::Sprite> heartSign_;
-    eng::RefPtr<eng::ParticleSystem> snow_;
-    float pinchDistance_ = 1.0f;
-    float zoom_ = kStartZoom;
 };

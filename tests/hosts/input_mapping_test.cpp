@@ -57,28 +57,28 @@ TEST_F(InputMappingTest, HoldingUpTurnsTheHourglassOverAndAShakeLeavesItAsItWas)
     ASSERT_NE(level, nullptr);
     input.shake();
     frames(30);
-    EXPECT_TRUE(level->isUpright());
+    EXPECT_TRUE(level->pieces().upright);
     HeldKeys up;
     up.up = true;
     frames(36, up);  // 0.9 g
-    EXPECT_TRUE(level->isUpright()) << "not turned before the device is past 0.96 g";
+    EXPECT_TRUE(level->pieces().upright) << "not turned before the device is past 0.96 g";
     frames(30, up);
-    EXPECT_FALSE(level->isUpright());
+    EXPECT_FALSE(level->pieces().upright);
     input.shake();
     frames(30, up);
-    EXPECT_FALSE(level->isUpright());
+    EXPECT_FALSE(level->pieces().upright);
 }
 
 TEST_F(InputMappingTest, ShiftDragPinchesAndSpreadsFromTheFirstMove) {
     auto* level = play<Level_19>(11);
     ASSERT_NE(level, nullptr);
     const eng::Vec2 at{670, 320};
-    const float before = level->getZoom();
+    const float before = level->pieces().zoom;
     input.pointerDown(at, true);
     frames(1);
     input.pointerMove(at + eng::Vec2(-20, 0));  // towards the other finger: a pinch
     frames(1);
-    const float pinched = level->getZoom();
+    const float pinched = level->pieces().zoom;
     EXPECT_LT(pinched, before);
     input.pointerUp(at + eng::Vec2(-20, 0));
     frames(1);
@@ -87,7 +87,7 @@ TEST_F(InputMappingTest, ShiftDragPinchesAndSpreadsFromTheFirstMove) {
     frames(1);
     input.pointerMove(at + eng::Vec2(10, 0));  // away from it: a spread
     frames(1);
-    EXPECT_GT(level->getZoom(), pinched);
+    EXPECT_GT(level->pieces().zoom, pinched);
     input.pointerUp(at + eng::Vec2(10, 0));
     frames(1);
 }

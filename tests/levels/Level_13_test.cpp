@@ -16,7 +16,7 @@ protected:
         LevelTest::SetUp();
         level = play<Level_13>(17);
         ASSERT_NE(level, nullptr);
-        home = level->getAppleHome();
+        home = level->pieces().appleHome;
     }
     // Presses the apple and lets go at x; the path in between is never seen.
     void pressAndReleaseAt(float x) {
@@ -43,16 +43,16 @@ protected:
 
 TEST_F(AppleTest, SwipingTheAppleToHerWinsAsTheWalkthroughSays) {
     EXPECT_EQ(home, eng::Vec2(662, 219));
-    driver->drag(home, level->getPerson()->getPosition(), 8);
+    driver->drag(home, level->pieces().person->getPosition(), 8);
     auto played = effectsByName();
     EXPECT_EQ(played["apple_change.mp3"], 1);
     EXPECT_EQ(played["common_cheer.mp3"], 1);
-    EXPECT_TRUE(level->getApple()->isFrameDisplayed("apple_2.png"));
-    EXPECT_EQ(level->getApple()->getPosition(), home);  // it never followed the finger
+    EXPECT_TRUE(level->pieces().apple->isFrameDisplayed("apple_2.png"));
+    EXPECT_EQ(level->pieces().apple->getPosition(), home);  // it never followed the finger
     EXPECT_FALSE(level->getIsTouchAvailable());
     driver->step();
-    ASSERT_NE(level->getHeartFill(), nullptr);
-    EXPECT_EQ(level->getHeartFill()->getPosition(), home + eng::Vec2(0, -21));
+    ASSERT_NE(level->pieces().heartFill, nullptr);
+    EXPECT_EQ(level->pieces().heartFill->getPosition(), home + eng::Vec2(0, -21));
 
     // 0.8333334 + 3.0 + 0.8 + 0.8 + 1.7 s, then the dialog at once.
     driver->wait(7.0);
@@ -70,20 +70,20 @@ TEST_F(AppleTest, OnlyAReleaseMoreThanAHundredPointsRightHandsItOver) {
     for (const auto& c : cases) {
         level = play<Level_13>(17);
         pressAndReleaseAt(home.x + c.dx);
-        EXPECT_EQ(level->getApple()->getUserData(), Level_13::kIdle) << c.dx;
-        EXPECT_EQ(level->getApple()->isFrameDisplayed("apple_2.png"), c.wins) << c.dx;
+        EXPECT_EQ(level->pieces().apple->getUserData(), Level_13::kIdle) << c.dx;
+        EXPECT_EQ(level->pieces().apple->isFrameDisplayed("apple_2.png"), c.wins) << c.dx;
         EXPECT_EQ(level->getIsTouchAvailable(), !c.wins) << c.dx;
     }
     // A miss leaves the apple ready for another try.
     pressAndReleaseAt(home.x + 150);
-    EXPECT_TRUE(level->getApple()->isFrameDisplayed("apple_2.png"));
+    EXPECT_TRUE(level->pieces().apple->isFrameDisplayed("apple_2.png"));
 }
 
 TEST_F(AppleTest, ATapThatDidNotPressTheAppleNeverWinsWhereverItEnds) {
     const eng::Vec2 grass{900, 400};  // right of the apple, on no item
     driver->tap(grass);
     driver->drag(eng::Vec2(300, 100), grass);
-    EXPECT_TRUE(level->getApple()->isFrameDisplayed("apple_1.png"));
+    EXPECT_TRUE(level->pieces().apple->isFrameDisplayed("apple_1.png"));
     EXPECT_TRUE(level->getIsTouchAvailable());
     driver->wait(8.0);
     EXPECT_EQ(won(level), 0);
@@ -93,33 +93,31 @@ TEST_F(AppleTest, ATapThatDidNotPressTheAppleNeverWinsWhereverItEnds) {
 TEST_F(AppleTest, TappingATreatMakesItVanishAndHerCry) {
     struct Case {
         const char* name;
-        eng::Sprite* (Level_13::*item)() const;
-    } cases[] = {{"hamburger", &Level_13::getHamburger},
-                 {"cake", &Level_13::getCake},
-                 {"bottle", &Level_13::getBottle},
-                 {"tool", &Level_13::getTool},
-                 {"fruit", &Level_13::getFruit}};
+        eng::RefPtr<eng::Sprite> Level_13::Pieces::*item;
+    } cases[] = {{"hamburger", &Level_13::Pieces::hamburger},
+                 {"cake", &Level_13::Pieces::cake},
+                 {"bottle", &Level_13::Pieces::bottle},
+                 {"tool", &Level_13::Pieces::tool},
+                 {"fruit", &Level_13::Pieces::fruit}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         level = play<Level_13>(17);
-        eng::Sprite* item = (level->*c.item)();
-        const eng::Vec2 standing = level->getPerson()->getPosition();
+        eng::Sprite* item = level->pieces().*c.item;
+        const eng::Vec2 standing = level->pieces().person->getPosition();
         driver->tap(item->getPosition());
         auto played = effectsByName();
         EXPECT_EQ(played["apple_disappear.mp3"], 1);
         EXPECT_EQ(played["heart_cry.mp3"], 1);
         EXPECT_FALSE(item->isVisible());
         EXPECT_FALSE(level->getIsTouchAvailable());
-        EXPECT_FALSE(level->getBlush()->isVisible());
+        EXPECT_FALSE(level->pieces().blush->isVisible());
         int hidden = 0;
-        for (auto get : {&Level_13::getHamburger, &Level_13::getCake, &Level_13::getBottle,
-                         &Level_13::getTool, &Level_13::getFruit})
-            hidden += !(level->*get)()->isVisible();
+        for (const auto& other : cases) hidden += !(level->pieces().*other.item)->isVisible();
         EXPECT_EQ(hidden, 1);
 
         driver->wait(1.0);
-        EXPECT_TRUE(level->getBoy()->isFrameDisplayed("boy_0.png"));
-        EXPECT_EQ(level->getPerson()->getPosition(), standing + eng::Vec2(50, 0));
+        EXPECT_TRUE(level->pieces().boy->isFrameDisplayed("boy_0.png"));
+        EXPECT_EQ(level->pieces().person->getPosition(), standing + eng::Vec2(50, 0));
         auto* line = dynamic_cast<eng::LabelTTF*>(level->getChildByTag(Level_13::kLineTag));
         ASSERT_NE(line, nullptr);
         EXPECT_EQ(line->getString(), "人家只想要苹果!");
@@ -127,21 +125,21 @@ TEST_F(AppleTest, TappingATreatMakesItVanishAndHerCry) {
         // 0.5 s, then 42 frames of 0.09 s, then the dialog.
         driver->wait(3.2);
         EXPECT_EQ(lost(level), 0);
-        EXPECT_TRUE(level->getPerson()->isFrameDisplayed("person_1.png") ||
-                    level->getPerson()->isFrameDisplayed("person_2.png"));
+        EXPECT_TRUE(level->pieces().person->isFrameDisplayed("person_1.png") ||
+                    level->pieces().person->isFrameDisplayed("person_2.png"));
         driver->wait(0.15);
         EXPECT_EQ(lost(level), 1);
         EXPECT_EQ(won(level), 0);
-        EXPECT_TRUE(level->getPerson()->isFrameDisplayed("person_2.png"));
+        EXPECT_TRUE(level->pieces().person->isFrameDisplayed("person_2.png"));
     }
 }
 
 TEST_F(AppleTest, WhereTreatsOverlapTheEarlierInTheOrderVanishes) {
     // Slide the bottle under the cake's corner: cake comes before bottle.
-    level->getBottle()->setPosition(level->getCake()->getPosition() + eng::Vec2(10, -10));
-    driver->tap(level->getCake()->getPosition() + eng::Vec2(10, -10));
-    EXPECT_FALSE(level->getCake()->isVisible());
-    EXPECT_TRUE(level->getBottle()->isVisible());
+    level->pieces().bottle->setPosition(level->pieces().cake->getPosition() + eng::Vec2(10, -10));
+    driver->tap(level->pieces().cake->getPosition() + eng::Vec2(10, -10));
+    EXPECT_FALSE(level->pieces().cake->isVisible());
+    EXPECT_TRUE(level->pieces().bottle->isVisible());
 }
 
 }  // namespace

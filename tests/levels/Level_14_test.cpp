@@ -15,7 +15,7 @@ protected:
         LevelTest::SetUp();
         level = play<Level_14>(1);
         ASSERT_NE(level, nullptr);
-        sand = level->getSand();
+        sand = level->pieces().sand;
         glass = sprite(level->getActors()->getChildByTag(Level_14::kGlassTag));
         ASSERT_NE(glass, nullptr);
     }
@@ -38,11 +38,11 @@ protected:
 
 TEST_F(HourglassTest, TurningTheDeviceOverWinsAsTheWalkthroughSays) {
     EXPECT_TRUE(sandShows("sand_5.png"));
-    EXPECT_FALSE(level->getHeart()->isVisible());
+    EXPECT_FALSE(level->pieces().heart->isVisible());
 
     turnOver();
     EXPECT_EQ(effects("sand_down.mp3"), 1);
-    EXPECT_TRUE(level->getHeart()->isVisible());
+    EXPECT_TRUE(level->pieces().heart->isVisible());
     driver->step();
     EXPECT_TRUE(sandShows("sand_1_14.png"));
     driver->wait(1.3);
@@ -56,7 +56,7 @@ TEST_F(HourglassTest, TurningTheDeviceOverWinsAsTheWalkthroughSays) {
     ASSERT_NE(fill, nullptr);
     EXPECT_TRUE(fill->getSprite()->isFlipY());
     EXPECT_FLOAT_EQ(fill->getRotation(), -10.0f);
-    EXPECT_EQ(fill->getPosition(), level->getHeart()->getPosition());
+    EXPECT_EQ(fill->getPosition(), level->pieces().heart->getPosition());
     EXPECT_EQ(effects("common_cheer.mp3"), 1);
 
     driver->wait(5.0);
@@ -71,7 +71,7 @@ TEST_F(HourglassTest, WinIsDecidedAfterOnePointSevenSecondsAndEndsFourPointEight
     // 1.7 s of 1/60 s frames, give or take the rounding of the sum.
     EXPECT_GE(frames, 102);
     EXPECT_LE(frames, 103);
-    EXPECT_GE(level->getHeartTime(), 1.7f);
+    EXPECT_GE(level->pieces().heartTime, 1.7f);
 
     // 0.8333334 + 1.5 + 0.5 + 0.5 s of heart, then 1.5 s before the dialog.
     driver->wait(4.75);
@@ -96,8 +96,8 @@ TEST_F(HourglassTest, OnlySamplesBeyondPointNineSixTurnIt) {
         }
         driver->accel(0, c.y, 0);
         driver->step();
-        EXPECT_EQ(level->isUpright(), upright != c.turns) << "y = " << c.y;
-        upright = level->isUpright();
+        EXPECT_EQ(level->pieces().upright, upright != c.turns) << "y = " << c.y;
+        upright = level->pieces().upright;
     }
 }
 
@@ -106,10 +106,10 @@ TEST_F(HourglassTest, TurningBackEarlyHidesTheHeartAndRunsTheSandOnFromWhereItWa
     driver->wait(0.3);  // turned-over frame 2 shows from 0.25 s to 0.5 s
     ASSERT_TRUE(sandShows("sand_2_14.png"));
     turnBack();
-    EXPECT_FALSE(level->getHeart()->isVisible());
+    EXPECT_FALSE(level->pieces().heart->isVisible());
     driver->step();
     EXPECT_TRUE(sandShows("sand_4.png"));
-    EXPECT_FLOAT_EQ(level->getHeartTime(), 0.0f);
+    EXPECT_FLOAT_EQ(level->pieces().heartTime, 0.0f);
     driver->wait(0.26);
     EXPECT_TRUE(sandShows("sand_5.png"));
 
@@ -128,8 +128,8 @@ TEST_F(HourglassTest, SamplesAfterTheWinIsDecidedChangeNothing) {
     effects("sand_down.mp3");
     turnBack();
     driver->step();
-    EXPECT_FALSE(level->isUpright());
-    EXPECT_TRUE(level->getHeart()->isVisible());
+    EXPECT_FALSE(level->pieces().upright);
+    EXPECT_TRUE(level->pieces().heart->isVisible());
     EXPECT_TRUE(sandShows("sand_5_14.png"));
     EXPECT_EQ(effects("sand_down.mp3"), 0);
     driver->wait(5.0);
@@ -144,7 +144,7 @@ TEST_F(HourglassTest, TwoTapsOnTheGlassBreakItInEitherOrientation) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.turnedOver ? "turned over" : "upright");
         level = play<Level_14>(1);
-        sand = level->getSand();
+        sand = level->pieces().sand;
         glass = sprite(level->getActors()->getChildByTag(Level_14::kGlassTag));
         if (c.turnedOver) {
             turnOver();
@@ -155,16 +155,16 @@ TEST_F(HourglassTest, TwoTapsOnTheGlassBreakItInEitherOrientation) {
         eng::Node* crack = level->getActors()->getChildByTag(Level_14::kCrackTag);
         ASSERT_NE(crack, nullptr);
         EXPECT_TRUE(crack->isVisible());
-        EXPECT_EQ(level->getGlassTaps(), 1);
+        EXPECT_EQ(level->pieces().glassTaps, 1);
         EXPECT_EQ(effects("sand_click.mp3"), 1);
         driver->wait(0.5);
         EXPECT_EQ(lost(level), 0);
 
         driver->tap(kGlass + eng::Vec2(0, 150));  // the upper bulb is glass too
         EXPECT_EQ(effects("sand_po.mp3"), 1);
-        EXPECT_EQ(level->getGlassTaps(), 2);
+        EXPECT_EQ(level->pieces().glassTaps, 2);
         EXPECT_FALSE(crack->isVisible());
-        EXPECT_FALSE(level->getHeart()->isVisible());
+        EXPECT_FALSE(level->pieces().heart->isVisible());
         EXPECT_EQ(glass->getPosition(), kGlass + c.glassMove);
         EXPECT_EQ(glass->isFlipY(), c.turnedOver);
         EXPECT_FALSE(level->getIsTouchAvailable());
@@ -187,7 +187,7 @@ TEST_F(HourglassTest, TwoTapsOnTheGlassBreakItInEitherOrientation) {
 TEST_F(HourglassTest, TouchesOffTheGlassAreClaimedAndDoNothing) {
     for (eng::Vec2 p : {eng::Vec2(100, 300), kGlass + eng::Vec2(131, 0), kGlass + eng::Vec2(0, -211)}) {
         driver->tap(p);
-        EXPECT_EQ(level->getGlassTaps(), 0) << p.x << "," << p.y;
+        EXPECT_EQ(level->pieces().glassTaps, 0) << p.x << "," << p.y;
     }
     EXPECT_EQ(level->getActors()->getChildByTag(Level_14::kCrackTag), nullptr);
     EXPECT_EQ(effects("sand_click.mp3"), 0);
@@ -207,8 +207,8 @@ TEST_F(HourglassTest, ABrokenHourglassStaysBrokenAcrossThePauseDialog) {
 
     turnOver();
     driver->step();
-    EXPECT_TRUE(level->isUpright());
-    EXPECT_FALSE(level->getHeart()->isVisible());
+    EXPECT_TRUE(level->pieces().upright);
+    EXPECT_FALSE(level->pieces().heart->isVisible());
     driver->wait(2.0);
     EXPECT_EQ(lost(level), 1);
     EXPECT_EQ(won(level), 0);

@@ -27,7 +27,7 @@ protected:
         }
         return -1;
     }
-    eng::Vec2 at(int cup) const { return level->getCup(cup)->getPosition(); }
+    eng::Vec2 at(int cup) const { return level->pieces().cups[cup]->getPosition(); }
 
     Level_15* level = nullptr;
 };
@@ -35,14 +35,14 @@ protected:
 TEST_F(CupsTest, FollowingTheMiddleCupWinsAsTheWalkthroughSays) {
     // The middle cup fades to show the heart under it.
     driver->wait(0.5);
-    EXPECT_EQ(level->getCup(1)->getOpacity(), 0);
+    EXPECT_EQ(level->pieces().cups[1]->getOpacity(), 0);
     ASSERT_NE(level->getActors()->getChildByTag(Level_15::kShownHeartTag), nullptr);
     driver->wait(1.4);
     EXPECT_EQ(level->getActors()->getChildByTag(Level_15::kShownHeartTag), nullptr);
-    EXPECT_EQ(level->getCup(1)->getOpacity(), 255);
+    EXPECT_EQ(level->pieces().cups[1]->getOpacity(), 255);
 
     ASSERT_GT(waitForChoice(), 0);
-    EXPECT_EQ(level->getSwaps(), Level_15::kSwaps);
+    EXPECT_EQ(level->pieces().swaps, Level_15::kSwaps);
     EXPECT_EQ(effects("touchmove.mp3"), Level_15::kSwaps);
 
     const eng::Vec2 winner = at(1);
@@ -52,7 +52,7 @@ TEST_F(CupsTest, FollowingTheMiddleCupWinsAsTheWalkthroughSays) {
     EXPECT_EQ(driver->findNodesShowingFrame("heart_15.png").size(), 1u);
     driver->wait(0.4);
     EXPECT_EQ(at(1), winner + eng::Vec2(50, 100));
-    EXPECT_FLOAT_EQ(level->getCup(1)->getRotation(), 50.0f);
+    EXPECT_FLOAT_EQ(level->pieces().cups[1]->getRotation(), 50.0f);
     // 0.3 + 0.8 s of lifting, then 1.5 s.
     driver->wait(2.1);
     EXPECT_EQ(won(level), 0);
@@ -90,15 +90,15 @@ TEST_F(CupsTest, TapsAreRefusedUntilHalfASecondAfterTheLastSwapStarted) {
     EXPECT_EQ(effects("dice_click.mp3"), 0);
     EXPECT_EQ(effects("common_cheer.mp3"), 0);
 
-    while (level->getSwaps() < Level_15::kSwaps) driver->step();
+    while (level->pieces().swaps < Level_15::kSwaps) driver->step();
     // The 30th step is still moving while touch waits.
-    EXPECT_FALSE(level->isReady());
+    EXPECT_FALSE(level->pieces().ready);
     EXPECT_FALSE(level->getIsTouchAvailable());
     const int frames = waitForChoice(60);
     EXPECT_GE(frames, 29);
     EXPECT_LE(frames, 32);
-    EXPECT_EQ(level->getSwaps(), Level_15::kSwaps);
-    EXPECT_TRUE(level->isReady());
+    EXPECT_EQ(level->pieces().swaps, Level_15::kSwaps);
+    EXPECT_TRUE(level->pieces().ready);
 }
 
 TEST_F(CupsTest, AfterTheShuffleEachSlotHoldsOneCup) {

@@ -20,7 +20,7 @@ protected:
         ASSERT_NE(level, nullptr);
     }
     // The tile made k-th (1..10), whatever cell it lies in now.
-    eng::Sprite* tile(int k) const { return level->getTiles()[k - 1]; }
+    eng::Sprite* tile(int k) const { return level->pieces().tiles[k - 1]; }
     void move(int from, int to) { driver->drag(cell(from), cell(to)); }
     // The walkthrough's moves: the five tiles off the outline into its
     // lower cells.
@@ -32,7 +32,7 @@ protected:
     }
     int taken() const {
         int n = 0;
-        for (int i = 0; i < 25; ++i) n += level->isCellTaken(i / 5, i % 5);
+        for (int i = 0; i < 25; ++i) n += level->pieces().board[i / 5][i % 5];
         return n;
     }
     int cheers() {
@@ -97,7 +97,7 @@ TEST_F(PuzzleTest, ATileSnapsWithin46AcrossAnd47UpOrDownOfAFreeCell) {
         driver->drag(cell(0), cell(c.near) + eng::Vec2(c.dx, c.dy));
         EXPECT_EQ(tile(1)->getTag(), c.lands) << c.near << " " << c.dx << "," << c.dy;
         EXPECT_EQ(tile(1)->getPosition(), cell(c.lands));
-        EXPECT_EQ(level->isCellTaken(0, 0), c.lands == 0);
+        EXPECT_EQ(level->pieces().board[0][0], c.lands == 0);
         EXPECT_EQ(taken(), 10);
         EXPECT_EQ(effects("pic_arrive.mp3"), 1);
     }
@@ -111,7 +111,7 @@ TEST_F(PuzzleTest, ATileOverATakenCellGoesHomeAndOneTappedInPlaceCountsAsADrop) 
     driver->tap(cell(4));
     EXPECT_EQ(effects("pic_arrive.mp3"), 2);
     EXPECT_EQ(tile(5)->getTag(), 4);
-    EXPECT_TRUE(level->isCellTaken(0, 4));
+    EXPECT_TRUE(level->pieces().board[0][4]);
     driver->tap(cell(20));  // an empty cell: nothing is held, nothing drops
     EXPECT_EQ(effects("pic_arrive.mp3"), 0);
 }
@@ -122,9 +122,9 @@ TEST_F(PuzzleTest, ASecondFingerCannotPickATileWhileOneIsHeld) {
     driver->touch(eng::TouchPhase::Moved, {{2, cell(12)}});
     driver->step();
     EXPECT_EQ(tile(3)->getPosition(), cell(2));
-    EXPECT_EQ(level->getHeldTile(), tile(1));
+    EXPECT_EQ(level->pieces().heldTile, tile(1));
     driver->touch(eng::TouchPhase::Ended, {{2, cell(12)}});
-    EXPECT_EQ(level->getHeldTile(), tile(1));
+    EXPECT_EQ(level->pieces().heldTile, tile(1));
     driver->touch(eng::TouchPhase::Moved, {{1, cell(11)}});
     driver->touch(eng::TouchPhase::Ended, {{1, cell(11)}});
     driver->step();
@@ -137,10 +137,10 @@ TEST_F(PuzzleTest, LeavingThePlayAreaDropsTheTileWhereItLastWas) {
     driver->touch(eng::TouchPhase::Began, {{1, cell(0)}});
     driver->touch(eng::TouchPhase::Moved, {{1, cell(12)}});
     driver->touch(eng::TouchPhase::Moved, {{1, eng::Vec2(right, cell(12).y)}});  // the border: neither
-    EXPECT_EQ(level->getHeldTile(), tile(1));
+    EXPECT_EQ(level->pieces().heldTile, tile(1));
     EXPECT_EQ(tile(1)->getPosition(), cell(12));
     driver->touch(eng::TouchPhase::Moved, {{1, eng::Vec2(right + 1, cell(12).y)}});
-    EXPECT_EQ(level->getHeldTile(), nullptr);
+    EXPECT_EQ(level->pieces().heldTile, nullptr);
     EXPECT_EQ(tile(1)->getTag(), 12);
     EXPECT_EQ(effects("pic_arrive.mp3"), 1);
     driver->touch(eng::TouchPhase::Moved, {{1, cell(20)}});
@@ -150,7 +150,7 @@ TEST_F(PuzzleTest, LeavingThePlayAreaDropsTheTileWhereItLastWas) {
 
     driver->touch(eng::TouchPhase::Began, {{1, cell(1)}});
     driver->touch(eng::TouchPhase::Moved, {{1, eng::Vec2(cell(1).x, top + 1)}});
-    EXPECT_EQ(level->getHeldTile(), nullptr);
+    EXPECT_EQ(level->pieces().heldTile, nullptr);
     EXPECT_EQ(tile(2)->getTag(), 1);
     driver->touch(eng::TouchPhase::Ended, {{1, cell(1)}});
 }
@@ -159,7 +159,7 @@ TEST_F(PuzzleTest, ACancelledTouchDropsTheTile) {
     driver->touch(eng::TouchPhase::Began, {{1, cell(0)}});
     driver->touch(eng::TouchPhase::Moved, {{1, cell(15)}});
     driver->touch(eng::TouchPhase::Cancelled, {{1, cell(15)}});
-    EXPECT_EQ(level->getHeldTile(), nullptr);
+    EXPECT_EQ(level->pieces().heldTile, nullptr);
     EXPECT_EQ(tile(1)->getTag(), 15);
 }
 

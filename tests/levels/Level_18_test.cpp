@@ -30,7 +30,7 @@ protected:
         level = play<Level_18>(24);
         ASSERT_NE(level, nullptr);
     }
-    size_t spots() const { return level->getStencil()->getChildren().size(); }
+    size_t spots() const { return level->pieces().stencil->getChildren().size(); }
     // Moves a finger that is down from one point to another in steps of about
     // 33 points, a frame after each.
     void moveFinger(int id, Vec2 from, Vec2 to, int moves = 11) {
@@ -48,9 +48,9 @@ protected:
 };
 
 TEST_F(SnowTest, WipingThePictureRowByRowWinsAsTheWalkthroughSays) {
-    EXPECT_EQ(level->getClipper()->getAlphaThreshold(), 0.4f);
-    EXPECT_FALSE(level->getClipper()->isInverted());
-    EXPECT_EQ(level->getSnow()->getTotalParticles(), 100);
+    EXPECT_EQ(level->pieces().clipper->getAlphaThreshold(), 0.4f);
+    EXPECT_FALSE(level->pieces().clipper->isInverted());
+    EXPECT_EQ(level->pieces().snow->getTotalParticles(), 100);
     EXPECT_TRUE(level->isScheduled("limitTime"));
 
     for (size_t r = 0; r < std::size(kRows); ++r) {
@@ -63,9 +63,10 @@ TEST_F(SnowTest, WipingThePictureRowByRowWinsAsTheWalkthroughSays) {
     ASSERT_TRUE(isWon(level));
     EXPECT_FALSE(level->isScheduled("limitTime"));
     EXPECT_GT(effects("xue_move.mp3"), 0);
-    for (const Vec2& t : level->getTargets()) {
+    for (const Vec2& t : level->pieces().targets) {
         bool covered = false;
-        for (auto& spot : level->getStencil()->getChildren()) covered |= spot->boundingBox().containsPoint(t);
+        for (auto& spot : level->pieces().stencil->getChildren())
+            covered |= spot->boundingBox().containsPoint(t);
         EXPECT_TRUE(covered) << t.x << "," << t.y;
     }
 
@@ -119,7 +120,7 @@ TEST_F(SnowTest, OnlyFastStrokesToTheRightOrUpwardWipe) {
         driver->touch(TouchPhase::Moved, {{0, p + c.delta}});
         EXPECT_EQ(spots(), c.wipes ? 1u : 0u);
         if (c.wipes) {
-            EXPECT_EQ(level->getStencil()->getChildren().front()->getPosition(), p + c.delta);
+            EXPECT_EQ(level->pieces().stencil->getChildren().front()->getPosition(), p + c.delta);
         }
         up(0, p + c.delta);
     }
@@ -161,12 +162,12 @@ TEST_F(SnowTest, TheBellRingsOnceAtATimeAndDecidesNothing) {
     driver->tap(kBell);
     EXPECT_EQ(effects("xue_ling.mp3"), 1);
     driver->wait(0.2);
-    EXPECT_TRUE(level->getBell()->isFrameDisplayed("bell18_3.png"));
+    EXPECT_TRUE(level->pieces().bell->isFrameDisplayed("bell18_3.png"));
     driver->tap(kBell);
     EXPECT_EQ(effects("xue_ling.mp3"), 0);
     // Four frames of 0.16 s, twice.
     driver->wait(1.1);
-    EXPECT_TRUE(level->getBell()->isFrameDisplayed("bell18_1.png"));
+    EXPECT_TRUE(level->pieces().bell->isFrameDisplayed("bell18_1.png"));
     driver->tap(kBell);
     EXPECT_EQ(effects("xue_ling.mp3"), 1);
     EXPECT_EQ(won(level) + lost(level), 0);

@@ -18,7 +18,7 @@ protected:
     void start() {
         level = play<Level_19>(11);
         ASSERT_NE(level, nullptr);
-        picture = level->getBackground();
+        picture = level->pieces().background;
     }
     // Two fingers on the horizontal line through the centre, `apart` points apart.
     static std::vector<std::pair<int, eng::Vec2>> fingers(float apart) {
@@ -47,27 +47,27 @@ protected:
 
 TEST_F(ZoomOutTest, PinchingThePictureSmallAndLettingGoWinsAsTheWalkthroughSays) {
     EXPECT_FLOAT_EQ(picture->getScale(), 1.23f);
-    ASSERT_NE(level->getSnow(), nullptr);
+    ASSERT_NE(level->pieces().snow, nullptr);
     driver->wait(1.0);
-    EXPECT_GT(level->getSnow()->getParticleCount(), 0);
+    EXPECT_GT(level->pieces().snow->getParticleCount(), 0);
 
     // The boy at the picture's far left is out of sight until zoomed out.
     eng::Vec2 boy = picture->convertToWorldSpace(eng::Vec2(250, 400));
     EXPECT_LT(boy.x, 0);
 
     pinch({400, 290, 250});
-    EXPECT_NEAR(level->getZoom(), 250.0f / 400 * 1.23f, 1e-4f);
-    EXPECT_FLOAT_EQ(picture->getScale(), level->getZoom());
+    EXPECT_NEAR(level->pieces().zoom, 250.0f / 400 * 1.23f, 1e-4f);
+    EXPECT_FLOAT_EQ(picture->getScale(), level->pieces().zoom);
     EXPECT_GT(picture->convertToWorldSpace(eng::Vec2(250, 400)).x, 0);
     effects("");
     lift(250);
     EXPECT_EQ(effects("common_cheer.mp3"), 1);
-    EXPECT_TRUE(level->getPerson()->isFrameDisplayed("person27_2_1.png"));
+    EXPECT_TRUE(level->pieces().person->isFrameDisplayed("person27_2_1.png"));
 
     // Touch is off: a further pinch changes nothing.
     pinch({250, 300});
     lift(300);
-    EXPECT_NEAR(level->getZoom(), 250.0f / 400 * 1.23f, 1e-4f);
+    EXPECT_NEAR(level->pieces().zoom, 250.0f / 400 * 1.23f, 1e-4f);
 
     // 0.8333 s, a 1.5 s fill, the plain heart fades in, 0.5 + 0.5 s of scaling, then 0.2 s.
     driver->wait(2.4);
@@ -88,7 +88,8 @@ TEST_F(ZoomOutTest, TappingTheGuideBoardOrTheHeartSignLoses) {
                  {"sign", "common_biu.mp3", "love27_2.png"}};
     for (const auto& c : cases) {
         start();
-        eng::Sprite* target = std::string(c.what) == "board" ? level->getGuideBoard() : level->getHeartSign();
+        eng::Sprite* target =
+            std::string(c.what) == "board" ? level->pieces().guideBoard : level->pieces().heartSign;
         eng::Vec2 at = onScreen(target);
         driver->tap(at);
         EXPECT_EQ(effects(c.effect), 1) << c.what;
@@ -103,12 +104,12 @@ TEST_F(ZoomOutTest, TappingTheGuideBoardOrTheHeartSignLoses) {
         EXPECT_EQ(lost(level), 1) << c.what;
         EXPECT_EQ(won(level), 0) << c.what;
     }
-    EXPECT_TRUE(level->getGuideBoard()->isFrameDisplayed("guideBoard_1.png"));
+    EXPECT_TRUE(level->pieces().guideBoard->isFrameDisplayed("guideBoard_1.png"));
 }
 
 TEST_F(ZoomOutTest, TheFallenBoardLiesWhereItFell) {
-    driver->tap(onScreen(level->getGuideBoard()));
-    EXPECT_EQ(level->getGuideBoard()->getPosition(), eng::Vec2(1000 - 349, 478 - 137));
+    driver->tap(onScreen(level->pieces().guideBoard));
+    EXPECT_EQ(level->pieces().guideBoard->getPosition(), eng::Vec2(1000 - 349, 478 - 137));
 }
 
 TEST_F(ZoomOutTest, ATouchEndWinsAtTheWinningZoomOrBelowOnly) {
@@ -131,9 +132,9 @@ TEST_F(ZoomOutTest, AFirstMoveAfterFingersCameDownApartOnlyMeasures) {
     driver->touch(TouchPhase::Began, {{0, eng::Vec2(470, 320)}});
     driver->touch(TouchPhase::Began, {{1, eng::Vec2(870, 320)}});
     driver->step();
-    EXPECT_FLOAT_EQ(level->getPinchDistance(), 1.0f);
+    EXPECT_FLOAT_EQ(level->pieces().pinchDistance, 1.0f);
     driver->touch(TouchPhase::Moved, fingers(380));
-    EXPECT_FLOAT_EQ(level->getPinchDistance(), 380.0f);
+    EXPECT_FLOAT_EQ(level->pieces().pinchDistance, 380.0f);
     EXPECT_FLOAT_EQ(picture->getScale(), 1.23f);
     driver->touch(TouchPhase::Moved, fingers(304));  // from here the zoom follows
     EXPECT_NEAR(picture->getScale(), 0.8f * 1.23f, 1e-4f);
@@ -146,7 +147,7 @@ TEST_F(ZoomOutTest, AFirstMoveAfterFingersCameDownApartOnlyMeasures) {
 TEST_F(ZoomOutTest, TheZoomStaysBetweenItsLimits) {
     pinch({300, 360});  // spreading from the start: beyond 1.23
     EXPECT_FLOAT_EQ(picture->getScale(), 1.23f);
-    EXPECT_FLOAT_EQ(level->getPinchDistance(), 360.0f);
+    EXPECT_FLOAT_EQ(level->pieces().pinchDistance, 360.0f);
     driver->touch(TouchPhase::Moved, fingers(200));  // 0.683: too small, only measured
     EXPECT_FLOAT_EQ(picture->getScale(), 1.23f);
     driver->touch(TouchPhase::Moved, fingers(120));  // 0.6 * 1.23 = 0.738
