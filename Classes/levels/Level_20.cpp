@@ -7,27 +7,22 @@ namespace {
 constexpr float kFrameSeconds = 0.25f;
 }  // namespace
 
-bool Level_20::init() {
-    if (!GameScene::init()) return false;
-    return true;
-}
-
 // ---- set-up -------------------------------------------------------------------
 
 void Level_20::initScene() {
     const eng::Vec2 c = center();
     addActor("bg_20.png", c);
-    correctCan_ = addActor("can20_1.png", c + correctCanHome());
-    rightmostCan_ = addActor("can20_2.png", c + rightmostCanHome());
-    middleCan_ = addActor("can20_3.png", c + middleCanHome());
+    pieces_.correctCan = addActor("can20_1.png", c + correctCanHome());
+    pieces_.rightmostCan = addActor("can20_2.png", c + rightmostCanHome());
+    pieces_.middleCan = addActor("can20_3.png", c + middleCanHome());
     eng::Sprite* rays = addActor("sun20B.png", c + eng::Vec2(-41, 204));
     rays->runAction(eng::RepeatForever::create(eng::RotateBy::create(2.5f, 360)));
-    sunFace_ = addActor("sun20_0.png", c + eng::Vec2(-41, 204));
-    cloud_ = addActor("cloud20_2.png", c + eng::Vec2(-44, 194));
+    pieces_.sunFace = addActor("sun20_0.png", c + eng::Vec2(-41, 204));
+    pieces_.cloud = addActor("cloud20_2.png", c + eng::Vec2(-44, 194));
     eng::Sprite* smallCloud = addActor("cloud20_1.png", c + eng::Vec2(-200, 66));
     smallCloud->runAction(eng::RepeatForever::create(eng::Sequence::create(
         eng::MoveBy::create(1.5f, eng::Vec2(20, 0)), eng::MoveBy::create(1.2f, eng::Vec2(-20, 0)))));
-    seed_ = addActor("seed20.png", c + seedHome());
+    pieces_.seed = addActor("seed20.png", c + seedHome());
 
     scheduleUpdate();
 }
@@ -41,55 +36,55 @@ eng::Rect Level_20::potRect() const {
 
 bool Level_20::onTouchBegan(eng::Touch* touch) {
     if (!GameScene::onTouchBegan(touch)) return false;
-    if (dragging_) return true;
+    if (pieces_.dragging) return true;
     const eng::Vec2 at = convertTouchToNodeSpace(touch);
     tracked_ = touch;
 
-    if (!pouring_) {
-        if (checkTouch(touch, rightmostCan_, 0, 0))
-            pour(rightmostCan_, false);
-        else if (checkTouch(touch, middleCan_, 0, 0))
-            pour(middleCan_, false);
-        else if (checkTouch(touch, correctCan_, 0, 0))
-            pour(correctCan_, true);
+    if (!pieces_.pouring) {
+        if (checkTouch(touch, pieces_.rightmostCan, 0, 0))
+            pour(pieces_.rightmostCan, false);
+        else if (checkTouch(touch, pieces_.middleCan, 0, 0))
+            pour(pieces_.middleCan, false);
+        else if (checkTouch(touch, pieces_.correctCan, 0, 0))
+            pour(pieces_.correctCan, true);
     }
-    if (checkTouch(touch, cloud_, 0, 0)) {
-        dragged_ = cloud_;
-        dragging_ = true;
+    if (checkTouch(touch, pieces_.cloud, 0, 0)) {
+        dragged_ = pieces_.cloud;
+        pieces_.dragging = true;
     }
     // The seed is small: its grip reaches two sizes beyond it on every side.
-    if (!planted_ && Utils::shrinkRect(seed_->boundingBox(), -2, -2).containsPoint(at)) {
-        dragged_ = seed_;
-        dragging_ = true;
+    if (!pieces_.planted && Utils::shrinkRect(pieces_.seed->boundingBox(), -2, -2).containsPoint(at)) {
+        dragged_ = pieces_.seed;
+        pieces_.dragging = true;
     }
     return true;
 }
 
 void Level_20::onTouchMoved(eng::Touch* touch) {
-    if (!dragging_ || touch != tracked_) return;
+    if (!pieces_.dragging || touch != tracked_) return;
     const eng::Vec2 at = convertTouchToNodeSpace(touch);
-    if (dragged_ == cloud_ && checkTouch(touch, cloud_, 0, 0)) {
-        cloud_->setPositionX(at.x);
-    } else if (dragged_ == seed_ && seed_->numberOfRunningActions() == 0) {
-        seed_->setPosition(at);
+    if (dragged_ == pieces_.cloud && checkTouch(touch, pieces_.cloud, 0, 0)) {
+        pieces_.cloud->setPositionX(at.x);
+    } else if (dragged_ == pieces_.seed && pieces_.seed->numberOfRunningActions() == 0) {
+        pieces_.seed->setPosition(at);
     }
 }
 
-void Level_20::touchEnd(eng::Touch* touch) {
-    if (!dragging_) return;
+void Level_20::onTouchEnded(eng::Touch* touch) {
+    if (!pieces_.dragging) return;
     if (touch == tracked_) {
-        VoiceUtil::playEffect(dragged_ == cloud_ ? "seed_cound.mp3" : "seed_seed.mp3");
+        VoiceUtil::playEffect(dragged_ == pieces_.cloud ? "seed_cound.mp3" : "seed_seed.mp3");
         const eng::Vec2 c = center();
-        if (seed_->boundingBox().intersectsRect(potRect())) {
-            planted_ = true;
-            seed_->runAction(eng::Spawn::create(eng::MoveTo::create(0.4f, c + seedInPot()),
-                                                eng::RotateTo::create(0.4f, 720),
-                                                eng::ScaleTo::create(0.4f, 0.01f)));
+        if (pieces_.seed->boundingBox().intersectsRect(potRect())) {
+            pieces_.planted = true;
+            pieces_.seed->runAction(eng::Spawn::create(eng::MoveTo::create(0.4f, c + seedInPot()),
+                                                       eng::RotateTo::create(0.4f, 720),
+                                                       eng::ScaleTo::create(0.4f, 0.01f)));
         } else {
-            seed_->runAction(eng::MoveTo::create(0.75f, c + seedHome()));
+            pieces_.seed->runAction(eng::MoveTo::create(0.75f, c + seedHome()));
         }
     }
-    dragging_ = false;
+    pieces_.dragging = false;
     dragged_ = nullptr;
     tracked_ = nullptr;
 }
@@ -101,7 +96,7 @@ void Level_20::pour(eng::Sprite* can, bool correct) {
     can->setPosition(center() + pouringPlace());
     can->setRotation(kPouringRotation);
     canAnimation(correct);
-    pouring_ = true;
+    pieces_.pouring = true;
 }
 
 void Level_20::canAnimation(bool correct) {
@@ -117,19 +112,19 @@ void Level_20::canAnimation(bool correct) {
 
 void Level_20::rightCallBack() {
     // Water on an empty pot is wasted, but harmless: the cans can be used again.
-    if (planted_)
-        watered_ = true;
+    if (pieces_.planted)
+        pieces_.watered = true;
     else
-        pouring_ = false;
-    correctCan_->setPosition(center() + correctCanHome());
-    correctCan_->setRotation(0);
+        pieces_.pouring = false;
+    pieces_.correctCan->setPosition(center() + correctCanHome());
+    pieces_.correctCan->setRotation(0);
 }
 
 void Level_20::canCallBack() {
     const eng::Vec2 c = center();
     // The loss is decided: nothing may be planted or dragged while the ghost rises.
     if (!lose()) return;
-    dragging_ = false;
+    pieces_.dragging = false;
     dragged_ = nullptr;
     tracked_ = nullptr;
 
@@ -144,23 +139,24 @@ void Level_20::canCallBack() {
         eng::RemoveSelf::create()));
     VoiceUtil::playEffect("toy_cry.mp3");
 
-    rightmostCan_->setPosition(c + rightmostCanHome());
-    rightmostCan_->setRotation(0);
-    middleCan_->setPosition(c + middleCanHome());
-    middleCan_->setRotation(0);
+    pieces_.rightmostCan->setPosition(c + rightmostCanHome());
+    pieces_.rightmostCan->setRotation(0);
+    pieces_.middleCan->setPosition(c + middleCanHome());
+    pieces_.middleCan->setRotation(0);
 }
 
 // ---- the win --------------------------------------------------------------------
 
 void Level_20::update(float) {
-    sunShining_ = !Utils::shrinkRect(cloud_->boundingBox(), 0.36f, 0).intersectsRect(sunFace_->boundingBox());
-    if (sunShining_ && watered_ && planted_) grow();
+    pieces_.sunShining = !Utils::shrinkRect(pieces_.cloud->boundingBox(), 0.36f, 0)
+                              .intersectsRect(pieces_.sunFace->boundingBox());
+    if (pieces_.sunShining && pieces_.watered && pieces_.planted) grow();
 }
 
 void Level_20::grow() {
     if (!win()) return;
     unscheduleUpdate();
-    dragging_ = false;
+    pieces_.dragging = false;
 
     const eng::Vec2 c = center();
     eng::Sprite* plant = addActor("plant20_1.png", c + eng::Vec2(10, -161));

@@ -6,32 +6,12 @@
 
 class Level_20 : public GameScene {
 public:
-    bool init() override;
     void initScene() override;
-
     bool onTouchBegan(eng::Touch* touch) override;
     void onTouchMoved(eng::Touch* touch) override;
-    void onTouchEnded(eng::Touch* touch) override { touchEnd(touch); }
-    void onTouchCancelled(eng::Touch* touch) override { touchEnd(touch); }
+    void onTouchEnded(eng::Touch* touch) override;
+    void onTouchCancelled(eng::Touch* touch) override { onTouchEnded(touch); }
     void update(float dt) override;
-
-    void canAnimation(bool correct);
-    void rightCallBack();
-    void canCallBack();
-    void touchEnd(eng::Touch* touch);
-
-    // ---- read-only views of the scene, for the tests ----
-    eng::Sprite* getCorrectCan() const { return correctCan_; }
-    eng::Sprite* getMiddleCan() const { return middleCan_; }
-    eng::Sprite* getRightmostCan() const { return rightmostCan_; }
-    eng::Sprite* getSunFace() const { return sunFace_; }
-    eng::Sprite* getCloud() const { return cloud_; }
-    eng::Sprite* getSeed() const { return seed_; }
-    bool isPouring() const { return pouring_; }
-    bool isPlanted() const { return planted_; }
-    bool isWatered() const { return watered_; }
-    bool isSunShining() const { return sunShining_; }
-    bool isDragging() const { return dragging_; }
 
     // Offsets from the window centre.
     static eng::Vec2 correctCanHome() { return {-300, -253}; }
@@ -42,23 +22,25 @@ public:
     static eng::Vec2 seedInPot() { return {20, -253}; }
     static constexpr float kPouringRotation = -19.0f;
 
+    // The three cans, the sun behind its cloud and the seed, and how far the garden has come.
+    struct Pieces {
+        eng::RefPtr<eng::Sprite> correctCan, middleCan, rightmostCan;
+        eng::RefPtr<eng::Sprite> sunFace, cloud, seed;
+        bool pouring = false, planted = false, watered = false, sunShining = false;
+        bool dragging = false;
+    };
+    const Pieces& pieces() const { return pieces_; }
+
 private:
     void pour(eng::Sprite* can, bool correct);
+    void canAnimation(bool correct);
+    void rightCallBack();
+    void canCallBack();
     // The pot's opening and body, lower-left corner and size, in layer space.
     eng::Rect potRect() const;
     void grow();
 
-    eng::RefPtr<eng::Sprite> rightmostCan_;
-    eng::RefPtr<eng::Sprite> middleCan_;
-    eng::RefPtr<eng::Sprite> correctCan_;
-    eng::RefPtr<eng::Sprite> sunFace_;
-    eng::RefPtr<eng::Sprite> seed_;
-    eng::RefPtr<eng::Sprite> cloud_;
-    eng::Node* dragged_ = nullptr;
+    Pieces pieces_;
+    eng::Node* dragged_ = nullptr;  // the cloud or the seed
     eng::Touch* tracked_ = nullptr;
-    bool pouring_ = false;
-    bool planted_ = false;
-    bool watered_ = false;
-    bool sunShining_ = false;
-    bool dragging_ = false;
 };

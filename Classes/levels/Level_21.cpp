@@ -18,7 +18,7 @@ const char* const kOpened[] = {"spreadout_1_wrong.png", "spreadout_2_wrong.png",
 bool Level_21::init() {
     if (!GameScene::init()) return false;
     dragStart_ = center();
-    letters_ = eng::Array::create();
+    pieces_.letters = eng::Array::create();
     setIsTouchAvailable(false);
 
     eng::LayerColor* caption = eng::LayerColor::create(kDim);
@@ -35,7 +35,7 @@ bool Level_21::init() {
 }
 
 eng::Sprite* Level_21::getLetter(int tag) const {
-    return static_cast<eng::Sprite*>(letters_->objectAtIndex(static_cast<std::size_t>(tag)));
+    return static_cast<eng::Sprite*>(pieces_.letters->objectAtIndex(static_cast<std::size_t>(tag)));
 }
 
 // ---- set-up -------------------------------------------------------------------
@@ -56,7 +56,7 @@ void Level_21::initScene() {
         eng::Sprite* letter = eng::Sprite::createWithSpriteFrameName(kEnvelopes[tag]);
         letter->setPosition(places[order[tag]]);
         addChild(letter, kLetterZ, tag);
-        letters_->addObject(letter);
+        pieces_.letters->addObject(letter);
     }
     // Out of step, so the three do not pulse as one.
     for (int i = 0; i < 3; ++i) {
@@ -73,20 +73,20 @@ void Level_21::initScene() {
 
 bool Level_21::onTouchBegan(eng::Touch* touch) {
     if (!GameScene::onTouchBegan(touch)) return false;
-    if (!chosen_) {
+    if (!pieces_.chosen) {
         for (int tag = 0; tag < 3; ++tag) {
             eng::Sprite* letter = getLetter(tag);
             if (!checkTouch(touch, letter, 0, 0)) continue;
-            chosen_ = true;
+            pieces_.chosen = true;
             showColorLayer(letter);
-            openedLetter_ = letter;
+            pieces_.openedLetter = letter;
             break;
         }
     }
-    if (dragging_) return true;
-    if (chosen_ && Utils::shrinkRect(openedLetter_->boundingBox(), kSwipeMargin, 0)
-                       .containsPoint(convertTouchToNodeSpace(touch))) {
-        dragging_ = true;
+    if (pieces_.dragging) return true;
+    if (pieces_.chosen && Utils::shrinkRect(pieces_.openedLetter->boundingBox(), kSwipeMargin, 0)
+                              .containsPoint(convertTouchToNodeSpace(touch))) {
+        pieces_.dragging = true;
         dragTouch_ = touch;
         dragStart_ = convertTouchToNodeSpace(touch);
     }
@@ -102,20 +102,20 @@ void Level_21::showColorLayer(eng::Sprite* letter) {
     addChild(dim, kDimZ);
     letter->setPosition(center());
     letter->setZOrder(kOpenedZ);
-    chosenTag_ = letter->getTag();
-    if (chosenTag_ >= 0 && chosenTag_ < 3) showFrame(letter, kOpened[chosenTag_]);
+    pieces_.chosenTag = letter->getTag();
+    if (pieces_.chosenTag >= 0 && pieces_.chosenTag < 3) showFrame(letter, kOpened[pieces_.chosenTag]);
 }
 
-void Level_21::touchEnd(eng::Touch* touch) {
-    if (!dragging_ || touch != dragTouch_) return;
+void Level_21::onTouchEnded(eng::Touch* touch) {
+    if (!pieces_.dragging || touch != dragTouch_) return;
     // A level the clock has already lost stays lost.
     if (isPlaying()) {
-        if (chosenTag_ == kRightTag)
+        if (pieces_.chosenTag == kRightTag)
             moveRightChangFrame(touch);
         else
             moveWoringChangFrame(touch);
     }
-    dragging_ = false;
+    pieces_.dragging = false;
     dragTouch_ = nullptr;
     dragStart_ = center();
 }
@@ -132,12 +132,12 @@ void Level_21::countSwipe(eng::Touch* touch, const char* kind, void (Level_21::*
     eng::Vec2 p = convertTouchToNodeSpace(touch);
     if (std::fabs(p.y - dragStart_.y) < kSwipe && std::fabs(p.x - dragStart_.x) < kSwipe) return;
     VoiceUtil::playEffect("letter_open.mp3");
-    if (unfoldStage_ > kLastStage) return;
+    if (pieces_.unfoldStage > kLastStage) return;
     const bool right = std::string(kind) == "right";
-    eng::Sprite* letter = right ? getLetter(kRightTag) : getLetter(chosenTag_);
-    showFrame(letter,
-              Utils::frameName(right ? "spreadout_right_%d.png" : "spreadout_wrong_%d.png", unfoldStage_));
-    if (unfoldStage_++ == kLastStage) (this->*ending)();
+    eng::Sprite* letter = right ? getLetter(kRightTag) : getLetter(pieces_.chosenTag);
+    showFrame(letter, Utils::frameName(right ? "spreadout_right_%d.png" : "spreadout_wrong_%d.png",
+                                       pieces_.unfoldStage));
+    if (pieces_.unfoldStage++ == kLastStage) (this->*ending)();
 }
 
 // ---- endings ----------------------------------------------------------------------

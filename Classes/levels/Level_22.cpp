@@ -32,8 +32,7 @@ float randomTilt() {
 
 bool Level_22::init() {
     if (!GameScene::init()) return false;
-    endGame_ = false;
-    dolls_ = eng::Array::create();
+    pieces_.dolls = eng::Array::create();
     return true;
 }
 
@@ -42,7 +41,7 @@ eng::Vec2 Level_22::clawHome() const {
 }
 
 eng::Sprite* Level_22::getDoll(int k) const {
-    return static_cast<eng::Sprite*>(dolls_->objectAtIndex(static_cast<std::size_t>(k - 1)));
+    return static_cast<eng::Sprite*>(pieces_.dolls->objectAtIndex(static_cast<std::size_t>(k - 1)));
 }
 
 // ---- set-up -------------------------------------------------------------------
@@ -56,10 +55,10 @@ void Level_22::initScene() {
     addChild(light, 0, kLightTag);
     dotAnimation();
 
-    claw_ = addActor("normal22.png", clawHome(), kClawZ);
-    claw_->setAnchorPoint(eng::Vec2(0.5f, 1.0f));
-    hand_ = addActor("normal22a.png", clawHome() + kPoses[0].offset, kHandZ);
-    hand_->setAnchorPoint(eng::Vec2(0.0f, 1.0f));
+    pieces_.claw = addActor("normal22.png", clawHome(), kClawZ);
+    pieces_.claw->setAnchorPoint(eng::Vec2(0.5f, 1.0f));
+    pieces_.hand = addActor("normal22a.png", clawHome() + kPoses[0].offset, kHandZ);
+    pieces_.hand->setAnchorPoint(eng::Vec2(0.0f, 1.0f));
     addActor("heart22.png", c + kHeartAt);
 
     eng::MenuItemImage* go =
@@ -77,7 +76,7 @@ void Level_22::initScene() {
 void Level_22::createBaby() {
     const eng::Vec2 c = center();
     for (int k = 1; k <= 6; ++k) {
-        dolls_->addObject(
+        pieces_.dolls->addObject(
             addActor(Utils::frameName("doll22_%d.png", k), c + eng::Vec2(kDollX[k - 1], -109), kDollZ));
     }
 }
@@ -101,7 +100,7 @@ void Level_22::dotAnimation() {
 void Level_22::clampMoving() {
     moveSound_ = VoiceUtil::playEffect("waw_move.mp3");
     const float leg = (kClawRight - kClawLeft) / kSpeed;
-    claw_->runAction(eng::RepeatForever::create(
+    pieces_.claw->runAction(eng::RepeatForever::create(
         eng::Sequence::create(eng::MoveTo::create(leg, center() + eng::Vec2(kClawRight, kClawY)),
                               eng::MoveTo::create(leg, clawHome()))));
 }
@@ -111,26 +110,26 @@ void Level_22::clickItem(eng::Ref*) {
     VoiceUtil::playEffect("waw_click.mp3");
     // One drop per play.
     if (auto* menu = dynamic_cast<eng::Menu*>(getChildByTag(kMenuTag))) menu->setTouchEnabled(false);
-    claw_->stopAllActions();
-    claw_->runAction(
+    pieces_.claw->stopAllActions();
+    pieces_.claw->runAction(
         eng::Sequence::create(Utils::createFramesAnimate({"open22_1.png", "open22_2.png"}, kFrameSeconds),
                               eng::CallFunc::create([this] { judgeSet(); })));
 }
 
 void Level_22::judgeSet() {
-    const float x = claw_->getPositionX();
+    const float x = pieces_.claw->getPositionX();
     const float mid = eng::Director::getInstance()->getWinSize().width / 2;
     if (mid + kWinFrom <= x && x <= mid + kWinTo) {
-        first_ = getDoll(4);
-        second_ = getDoll(5);
-        firstOffset_ = first_->getPositionX() - x;
-        secondOffset_ = second_->getPositionX() - x;
-        endGame_ = true;
+        pieces_.firstCaught = getDoll(4);
+        pieces_.secondCaught = getDoll(5);
+        firstOffset_ = pieces_.firstCaught->getPositionX() - x;
+        secondOffset_ = pieces_.secondCaught->getPositionX() - x;
+        pieces_.endGame = true;
     } else {
         for (int k = 1; k <= 6; ++k) {
             eng::Sprite* doll = getDoll(k);
             if (!(doll->getPositionX() - 16 < x && x < doll->getPositionX() + 16)) continue;
-            first_ = doll;
+            pieces_.firstCaught = doll;
             // A single doll hangs crooked off one prong.
             doll->setRotation(63);
             firstOffset_ += k <= 2 ? 20 : 10;
@@ -138,50 +137,54 @@ void Level_22::judgeSet() {
         }
     }
     auto closing =
-        endGame_ ? Utils::createFramesAnimate({"open22_2.png", "got22_2.png", "open22_1.png"}, kFrameSeconds)
-                 : Utils::createFramesAnimate({"got22_1.png", "got22_2.png", "got22_3.png"}, kFrameSeconds);
-    claw_->runAction(eng::Sequence::create(closing, eng::CallFunc::create([this] { clampMoveBack(); })));
+        pieces_.endGame
+            ? Utils::createFramesAnimate({"open22_2.png", "got22_2.png", "open22_1.png"}, kFrameSeconds)
+            : Utils::createFramesAnimate({"got22_1.png", "got22_2.png", "got22_3.png"}, kFrameSeconds);
+    pieces_.claw->runAction(
+        eng::Sequence::create(closing, eng::CallFunc::create([this] { clampMoveBack(); })));
 }
 
 void Level_22::clampMoveBack() {
     moveSound_ = VoiceUtil::playEffect("waw_move.mp3");
     const float mid = eng::Director::getInstance()->getWinSize().width / 2;
-    eng::MoveTo* back = eng::MoveTo::create((claw_->getPositionX() - (mid + kClawLeft)) / kSpeed, clawHome());
-    if (endGame_) {
-        claw_->runAction(eng::Sequence::create(eng::CallFunc::create([this] { showLayer(); }), back,
-                                               eng::CallFunc::create([this] { clampBackCallBack(); })));
+    eng::MoveTo* back =
+        eng::MoveTo::create((pieces_.claw->getPositionX() - (mid + kClawLeft)) / kSpeed, clawHome());
+    if (pieces_.endGame) {
+        pieces_.claw->runAction(
+            eng::Sequence::create(eng::CallFunc::create([this] { showLayer(); }), back,
+                                  eng::CallFunc::create([this] { clampBackCallBack(); })));
         return;
     }
     float wait = 0.3f;
-    if (first_ == getDoll(1) || first_ == getDoll(2))
+    if (pieces_.firstCaught == getDoll(1) || pieces_.firstCaught == getDoll(2))
         wait = 0;
-    else if (first_ == getDoll(3) || first_ == getDoll(4))
+    else if (pieces_.firstCaught == getDoll(3) || pieces_.firstCaught == getDoll(4))
         wait = 0.5f;
-    else if (first_)
+    else if (pieces_.firstCaught)
         wait = 1.2f;
-    claw_->runAction(back);
-    claw_->runAction(eng::Sequence::create(
+    pieces_.claw->runAction(back);
+    pieces_.claw->runAction(eng::Sequence::create(
         eng::DelayTime::create(wait), eng::CallFunc::create([this] { clampBackCallBack(); }),
         eng::DelayTime::create(1.0f), eng::CallFunc::create([this] { showLayer(); })));
 }
 
 void Level_22::clampBackCallBack() {
-    released_ = true;
+    pieces_.released = true;
     seedRandomMilliseconds();
     const float floor = eng::Director::getInstance()->getWinSize().height / 2;
     auto fall = [](eng::Sprite* doll, float y) {
         doll->runAction(eng::Spawn::create(eng::MoveTo::create(1.0f, eng::Vec2(doll->getPositionX(), y)),
                                            eng::RotateBy::create(1.0f, randomTilt())));
     };
-    if (first_) fall(first_, floor - 150);
-    if (second_) fall(second_, floor - 180);
+    if (pieces_.firstCaught) fall(pieces_.firstCaught, floor - 150);
+    if (pieces_.secondCaught) fall(pieces_.secondCaught, floor - 180);
 }
 
 void Level_22::showLayer() {
     // The clock may have lost the level while the claw was busy.
-    if (endGame_ ? !win() : !lose()) return;
+    if (pieces_.endGame ? !win() : !lose()) return;
     VoiceUtil::playEffect("waw_click.mp3");
-    if (endGame_) {
+    if (pieces_.endGame) {
         showHeart();
     } else {
         VoiceUtil::stopEffect(static_cast<int>(moveSound_));
@@ -193,7 +196,7 @@ void Level_22::showLayer() {
 
 void Level_22::showHeart() {
     VoiceUtil::playEffect("common_cheer.mp3");
-    showFrame(claw_, "normal22.png");
+    showFrame(pieces_.claw, "normal22.png");
     GameScene::showHeart({.frame = "heart_shine22.png",
                           .position = center() + kHeartAt,
                           .z = kShineZ,
@@ -204,36 +207,36 @@ void Level_22::showHeart() {
 void Level_22::failure() {
     VoiceUtil::stopBackgroundMusic(true);
     VoiceUtil::playEffect("waw_lose.mp3");
-    showFrame(claw_, "normal22.png");
+    showFrame(pieces_.claw, "normal22.png");
     gameOverAnimation();
 }
 
 bool Level_22::isSameWithClampFrame(const std::string& name) const {
-    return claw_->isFrameDisplayed(name);
+    return pieces_.claw->isFrameDisplayed(name);
 }
 
 void Level_22::changeClampHandFrame(const std::string& name) {
-    showFrame(hand_, name);
+    showFrame(pieces_.hand, name);
 }
 
 void Level_22::updateFrame() {
     for (const ClawPose& pose : kPoses) {
         if (!isSameWithClampFrame(pose.claw)) continue;
         changeClampHandFrame(pose.hand);
-        hand_->setPosition(claw_->getPosition() + pose.offset);
+        pieces_.hand->setPosition(pieces_.claw->getPosition() + pose.offset);
         return;
     }
 }
 
 void Level_22::update(float) {
     updateFrame();
-    if (released_) return;
-    const float lift = endGame_ ? 60 : 80;
+    if (pieces_.released) return;
+    const float lift = pieces_.endGame ? 60 : 80;
     auto hang = [this, lift](eng::Sprite* doll, float offset) {
-        doll->setPosition(claw_->getPositionX() + offset, claw_->getPositionY() -
-                                                              claw_->getContentSize().height -
-                                                              doll->getContentSize().height / 2 + lift);
+        doll->setPosition(pieces_.claw->getPositionX() + offset,
+                          pieces_.claw->getPositionY() - pieces_.claw->getContentSize().height -
+                              doll->getContentSize().height / 2 + lift);
     };
-    if (first_) hang(first_, firstOffset_);
-    if (first_ && second_) hang(second_, secondOffset_);
+    if (pieces_.firstCaught) hang(pieces_.firstCaught, firstOffset_);
+    if (pieces_.firstCaught && pieces_.secondCaught) hang(pieces_.secondCaught, secondOffset_);
 }

@@ -10,6 +10,25 @@ public:
     void initScene() override;
     void update(float dt) override;
 
+    eng::Sprite* getDoll(int k) const;  // 1..6
+
+    static constexpr int kLightTag = 10;
+    static constexpr int kMenuTag = 30;
+    static constexpr float kSpeed = 100;  // points a second
+    // The winning drop, relative to the window's centre, both ends included.
+    static constexpr float kWinFrom = 125, kWinTo = 140;
+
+    // The claw with its hand over the six dolls, what it caught and where the drop stands.
+    struct Pieces {
+        eng::RefPtr<eng::Sprite> claw, hand;
+        eng::RefPtr<eng::Array> dolls;  // doll k at k - 1
+        eng::RefPtr<eng::Sprite> firstCaught, secondCaught;
+        bool endGame = false, released = false;
+    };
+    const Pieces& pieces() const { return pieces_; }
+
+private:
+    eng::Vec2 clawHome() const;
     void createBaby();
     void dotAnimation();
     void clampMoving();
@@ -24,29 +43,7 @@ public:
     bool isSameWithClampFrame(const std::string& name) const;
     void changeClampHandFrame(const std::string& name);
 
-    // ---- read-only views of the scene, for the tests ----
-    eng::Sprite* getClaw() const { return claw_; }
-    eng::Sprite* getClawHand() const { return hand_; }
-    eng::Sprite* getDoll(int k) const;  // 1..6
-    eng::Sprite* getFirstCaught() const { return first_; }
-    eng::Sprite* getSecondCaught() const { return second_; }
-    bool isEndGame() const { return endGame_; }
-    bool isReleased() const { return released_; }
-
-    static constexpr int kLightTag = 10;
-    static constexpr int kMenuTag = 30;
-    static constexpr float kSpeed = 100;  // points a second
-    // The winning drop, relative to the window's centre, both ends included.
-    static constexpr float kWinFrom = 125, kWinTo = 140;
-
-private:
-    eng::Vec2 clawHome() const;
-
-    bool endGame_ = false;
+    Pieces pieces_;
     unsigned moveSound_ = 0;
-    eng::RefPtr<eng::Sprite> claw_, hand_;
-    eng::RefPtr<eng::Array> dolls_;
-    eng::RefPtr<eng::Sprite> first_, second_;
     float firstOffset_ = 0, secondOffset_ = 0;
-    bool released_ = false;
 };

@@ -20,7 +20,7 @@ const Photo kPhotos[] = {
 
 bool Level_23::init() {
     if (!GameScene::init()) return false;
-    photos_ = eng::Array::create();
+    pieces_.photos = eng::Array::create();
     return true;
 }
 
@@ -30,7 +30,7 @@ void Level_23::initScene() {
     const eng::Vec2 c = center();
     addActor("bg_23.png", c);
     addActor("desk23.png", c + eng::Vec2(0, -202), kDeskZ);
-    rope_ = addActor("rope23_1.png", c + eng::Vec2(0, -124), kRopeZ);
+    pieces_.rope = addActor("rope23_1.png", c + eng::Vec2(0, -124), kRopeZ);
 
     for (int i = 0; i < 5; ++i) {
         const Photo& p = kPhotos[i];
@@ -39,7 +39,7 @@ void Level_23::initScene() {
         photo->runAction(eng::RepeatForever::create(eng::Sequence::create(
             eng::RotateTo::create(0.5f, p.swing[0]), eng::RotateTo::create(0.4f, p.swing[1]),
             eng::RotateTo::create(0.5f, p.swing[2]), eng::RotateTo::create(0.5f, p.swing[3]))));
-        photos_->addObject(photo);
+        pieces_.photos->addObject(photo);
     }
 
     eng::ParticleSystem* petals = eng::ParticleSystem::createWithFile("pd_23.plist");
@@ -51,8 +51,8 @@ void Level_23::initScene() {
 // ---- touches --------------------------------------------------------------------
 
 eng::Sprite* Level_23::photoAt(const eng::Vec2& p) const {
-    for (std::size_t i = 0; i < photos_->count(); ++i) {
-        auto* photo = static_cast<eng::Sprite*>(photos_->objectAtIndex(i));
+    for (std::size_t i = 0; i < pieces_.photos->count(); ++i) {
+        auto* photo = static_cast<eng::Sprite*>(pieces_.photos->objectAtIndex(i));
         if (photo->boundingBox().containsPoint(p)) return photo;
     }
     return nullptr;
@@ -72,16 +72,16 @@ void Level_23::onTouchesBegan(const eng::TouchSet& touches) {
             secondTouch_ = touch;
             secondPoint_ = at;
         }
-        if (firstTouch_ && secondTouch_ && !stretching_) {
+        if (firstTouch_ && secondTouch_ && !pieces_.stretching) {
             firstIsLeft_ = firstPoint_.x <= secondPoint_.x;
-            stretching_ = true;
+            pieces_.stretching = true;
         }
     }
 }
 
 void Level_23::onTouchesMoved(const eng::TouchSet& touches) {
     for (eng::Touch* touch : touches) {
-        if (!stretching_ || !firstTouch_ || !secondTouch_) return;
+        if (!pieces_.stretching || !firstTouch_ || !secondTouch_) return;
         pull(touch);
     }
 }
@@ -95,22 +95,22 @@ void Level_23::pull(eng::Touch* touch) {
 
     if (touch == firstTouch_) firstPoint_ = convertTouchToNodeSpace(touch);
     if (touch == secondTouch_) secondPoint_ = convertTouchToNodeSpace(touch);
-    if (ropeStage_ <= 4) {
-        if (ropeStage_ == 4) VoiceUtil::playEffect("rope_move.mp3");
-        showFrame(rope_, Utils::frameName("rope23_%d.png", ropeStage_));
-        ++ropeStage_;
+    if (pieces_.ropeStage <= 4) {
+        if (pieces_.ropeStage == 4) VoiceUtil::playEffect("rope_move.mp3");
+        showFrame(pieces_.rope, Utils::frameName("rope23_%d.png", pieces_.ropeStage));
+        ++pieces_.ropeStage;
     }
-    if (ropeStage_ == kStretched && win()) {
+    if (pieces_.ropeStage == kStretched && win()) {
         setTouchEnabled(false);
         showHeart();
     }
 }
 
-void Level_23::touchEnd(const eng::TouchSet& touches) {
+void Level_23::onTouchesEnded(const eng::TouchSet& touches) {
     for (eng::Touch* touch : touches) {
         if (touch == firstTouch_) firstTouch_ = nullptr;
         if (touch == secondTouch_) secondTouch_ = nullptr;
-        stretching_ = false;
+        pieces_.stretching = false;
     }
 }
 
@@ -119,14 +119,14 @@ void Level_23::touchEnd(const eng::TouchSet& touches) {
 void Level_23::dropPhoto(eng::Sprite* photo) {
     if (!lose()) return;
     VoiceUtil::playEffect("waw_click.mp3");
-    const bool fourth = photo == photos_->objectAtIndex(3);  // it hangs highest and falls further
+    const bool fourth = photo == pieces_.photos->objectAtIndex(3);  // it hangs highest and falls further
     const float drift = static_cast<float>(eng::lrand48Next() % 20 - 10);
     photo->runAction(eng::Sequence::create(eng::MoveBy::create(1.2f, eng::Vec2(drift, fourth ? -600 : -500)),
                                            eng::CallFunc::create([this] { gameOverAnimation(); })));
     setTouchEnabled(false);
 
     // The line stays clear of the rope, whose height follows its stage.
-    const float y = ropeStage_ == 3 ? -150 : ropeStage_ == 4 ? -240 : -200;
+    const float y = pieces_.ropeStage == 3 ? -150 : pieces_.ropeStage == 4 ? -240 : -200;
     eng::LabelTTF* warning = eng::LabelTTF::create("不可损坏这张相片哦~", "fzktjt.ttf", 36);
     warning->setColor(eng::Color3B(65, 44, 82));
     warning->setPosition(center() + eng::Vec2(0, y));

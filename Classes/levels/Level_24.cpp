@@ -20,24 +20,18 @@ const char* const Level_24::kLines[4] = {
     "男: T____T",
 };
 
-bool Level_24::init() {
-    if (!GameScene::init()) return false;
-    swipeStart_ = eng::Vec2();
-    return true;
-}
-
 // ---- set-up -------------------------------------------------------------------
 
 void Level_24::initScene() {
     const eng::Vec2 c = center();
     addActor("bg_24.png", c);
-    girl_ = addActor("girl24_1.png", c + eng::Vec2(-75, -104), kFigureZ);
-    boy_ = addActor("boy24_1.png", c + eng::Vec2(68, -90), kFigureZ);
+    pieces_.girl = addActor("girl24_1.png", c + eng::Vec2(-75, -104), kFigureZ);
+    pieces_.boy = addActor("boy24_1.png", c + eng::Vec2(68, -90), kFigureZ);
 
-    dialogue_ = eng::LabelTTF::create(kInitialLine, kFont, 35);
-    dialogue_->setColor(eng::Color3B(168, 171, 239));
-    dialogue_->setPosition(c + eng::Vec2(0, -222));
-    addChild(dialogue_);
+    pieces_.dialogue = eng::LabelTTF::create(kInitialLine, kFont, 35);
+    pieces_.dialogue->setColor(eng::Color3B(168, 171, 239));
+    pieces_.dialogue->setPosition(c + eng::Vec2(0, -222));
+    addChild(pieces_.dialogue);
 
     talkSound_ = static_cast<int>(VoiceUtil::playEffect("tv_talk_2.mp3"));
     setIsTouchAvailable(false);
@@ -53,7 +47,7 @@ void Level_24::initScene() {
 }
 
 void Level_24::textChange(int index) {
-    dialogue_->setString(kLines[index]);
+    pieces_.dialogue->setString(kLines[index]);
     VoiceUtil::stopEffect(talkSound_);
     const char* voice = index == 1 ? "tv_talk_2.mp3" : index == 3 ? "toy_cry.mp3" : "tv_talk_3.mp3";
     talkSound_ = static_cast<int>(VoiceUtil::playEffect(voice));
@@ -71,52 +65,52 @@ bool Level_24::onTouchBegan(eng::Touch* touch) {
     const eng::Vec2 p = convertTouchToNodeSpace(touch);
     const eng::Vec2 c = center();
 
-    if (!tracked_ && !knelt_ && inBand(p.x)) {
+    if (!tracked_ && !pieces_.knelt && inBand(p.x)) {
         tracked_ = touch;
         swipeStart_ = p;
     }
 
-    if (knelt_ && checkTouch(touch, boy_, 0, 0) && win()) {
+    if (pieces_.knelt && checkTouch(touch, pieces_.boy, 0, 0) && win()) {
         VoiceUtil::playEffect("waw_click.mp3");
-        boy_->setPosition(c + eng::Vec2(11, -120));
-        boy_->runAction(eng::Sequence::create(
+        pieces_.boy->setPosition(c + eng::Vec2(11, -120));
+        pieces_.boy->runAction(eng::Sequence::create(
             eng::FadeIn::create(0.1f),
             Utils::createFramesAnimate({"boy24_3.png", "boy24_4.png"}, kPoseFrameSeconds)));
-        girl_->runAction(eng::Sequence::create(
+        pieces_.girl->runAction(eng::Sequence::create(
             eng::DelayTime::create(0.1f),
             Utils::createFramesAnimate({"girl24_3.png", "girl24_4.png"}, kPoseFrameSeconds),
             eng::CallFunc::create([this] { showHeartBefore(); }),
             eng::CallFunc::create([this] { showHeart(); })));
     }
 
-    if (checkTouch(touch, girl_, 0, 0) && lose()) {
+    if (checkTouch(touch, pieces_.girl, 0, 0) && lose()) {
         VoiceUtil::playEffect("waw_click.mp3");
         VoiceUtil::playEffect("toy_cry.mp3");
         const float w = 2 * c.x;
-        girl_->runAction(eng::Spawn::create(
+        pieces_.girl->runAction(eng::Spawn::create(
             Utils::createFramesAnimate({"girl24_run_1.png", "girl24_run_2.png", "girl24_run_3.png"},
                                        kRunFrameSeconds, 10),
             eng::MoveBy::create((w / 2) / kRunSpeed, eng::Vec2(-w / 2, 0)),
             eng::Sequence::create(eng::DelayTime::create(1.6f),
                                   eng::CallFunc::create([this] { gameOverAnimation(); }))));
         eng::Sprite* sad = eng::Sprite::createWithSpriteFrameName("sad24.png");
-        sad->setPosition(knelt_ ? eng::Vec2(33, 117) : eng::Vec2(29, 141));
-        boy_->addChild(sad);
+        sad->setPosition(pieces_.knelt ? eng::Vec2(33, 117) : eng::Vec2(29, 141));
+        pieces_.boy->addChild(sad);
         stopActionByTag(kDialogueTag);
         textChange(3);
     }
     return true;
 }
 
-void Level_24::touchEnd(eng::Touch* touch) {
-    if (touch != tracked_.get() || knelt_ || !isPlaying()) return;
+void Level_24::onTouchEnded(eng::Touch* touch) {
+    if (touch != tracked_.get() || pieces_.knelt || !isPlaying()) return;
     const eng::Vec2 end = convertTouchToNodeSpace(touch);
     if (swipeStart_.y - end.y >= kSwipeDistance && inBand(end.x)) {
         VoiceUtil::playEffect("waw_click.mp3");
-        girl_->setDisplayFrame(eng::SpriteFrameCache::shared().spriteFrameByName("girl24_2.png"));
-        boy_->setDisplayFrame(eng::SpriteFrameCache::shared().spriteFrameByName("boy24_2.png"));
-        boy_->setPosition(center() + eng::Vec2(68, -100));
-        knelt_ = true;
+        pieces_.girl->setDisplayFrame(eng::SpriteFrameCache::shared().spriteFrameByName("girl24_2.png"));
+        pieces_.boy->setDisplayFrame(eng::SpriteFrameCache::shared().spriteFrameByName("boy24_2.png"));
+        pieces_.boy->setPosition(center() + eng::Vec2(68, -100));
+        pieces_.knelt = true;
     }
     swipeStart_ = eng::Vec2();
     tracked_ = nullptr;

@@ -6,24 +6,10 @@
 
 class Level_24 : public GameScene {
 public:
-    bool init() override;
     void initScene() override;
-
     bool onTouchBegan(eng::Touch* touch) override;
-    void onTouchEnded(eng::Touch* touch) override { touchEnd(touch); }
-    void onTouchCancelled(eng::Touch* touch) override { touchEnd(touch); }
-    void touchEnd(eng::Touch* touch);
-
-    // Shows line index (0..3) and plays its voice instead of the last one.
-    void textChange(int index);
-    void showHeartBefore();
-    void showHeart();
-
-    // ---- read-only views of the scene, for the tests ----
-    eng::Sprite* getGirl() const { return girl_; }
-    eng::Sprite* getBoy() const { return boy_; }
-    eng::LabelTTF* getDialogueLabel() const { return dialogue_; }
-    bool isKnelt() const { return knelt_; }
+    void onTouchEnded(eng::Touch* touch) override;
+    void onTouchCancelled(eng::Touch* touch) override { onTouchEnded(touch); }
 
     static constexpr int kDialogueTag = 10;
     static constexpr float kSwipeDistance = 200;
@@ -32,14 +18,23 @@ public:
     static const char* const kInitialLine;
     static const char* const kLines[4];
 
+    // The couple and their lines, and whether he has knelt.
+    struct Pieces {
+        eng::RefPtr<eng::Sprite> girl, boy;
+        eng::RefPtr<eng::LabelTTF> dialogue;
+        bool knelt = false;
+    };
+    const Pieces& pieces() const { return pieces_; }
+
 private:
     bool inBand(float x) const;
+    // Shows line index (0..3) and plays its voice instead of the last one.
+    void textChange(int index);
+    void showHeartBefore();
+    void showHeart();
 
-    eng::RefPtr<eng::Sprite> girl_;
-    eng::RefPtr<eng::Sprite> boy_;
-    eng::RefPtr<eng::LabelTTF> dialogue_;
+    Pieces pieces_;
     eng::RefPtr<eng::Touch> tracked_;  // the touch that may become the swipe
     eng::Vec2 swipeStart_;
-    bool knelt_ = false;
     int talkSound_ = 0;
 };

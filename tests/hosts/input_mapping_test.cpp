@@ -132,9 +132,9 @@ TEST_F(InputMappingTest, ADragCutOffByLostFocusEndsThere) {
     ASSERT_NE(level, nullptr);
     input.pointerDown({670, 230}, true);
     frames(1);
-    EXPECT_TRUE(level->isStretching());
+    EXPECT_TRUE(level->pieces().stretching);
     input.windowChanged(WindowChange::FocusLost);
-    EXPECT_FALSE(level->isStretching());
+    EXPECT_FALSE(level->pieces().stretching);
     EXPECT_FALSE(input.pointerIsDown());
 }
 

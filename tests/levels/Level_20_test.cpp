@@ -21,18 +21,18 @@ protected:
     void plant() {
         driver->drag(kSeedHome, kPot);
         driver->wait(0.5);
-        ASSERT_TRUE(level->isPlanted());
+        ASSERT_TRUE(level->pieces().planted);
     }
     // Slides the cloud sideways so that its centre ends at x.
     void cloudTo(float x) {
-        const eng::Vec2 from = level->getCloud()->getPosition();
+        const eng::Vec2 from = level->pieces().cloud->getPosition();
         driver->drag(from, eng::Vec2(x, from.y), 20);
         // Every release sends a seed that is not in the pot home, even one already there.
         driver->wait(0.8);
     }
     void tapCan(eng::Sprite* can) { driver->tap(can->getPosition()); }
     void water() {
-        tapCan(level->getCorrectCan());
+        tapCan(level->pieces().correctCan);
         driver->wait(1.1);
     }
 
@@ -40,28 +40,28 @@ protected:
 };
 
 TEST_F(GardenTest, PlantingUncoveringAndWateringWithTheOldCanWinsAsTheWalkthroughSays) {
-    EXPECT_FALSE(level->isSunShining());
+    EXPECT_FALSE(level->pieces().sunShining);
     plant();
     EXPECT_EQ(effects("seed_seed.mp3"), 1);
-    EXPECT_NEAR(level->getSeed()->getScale(), 0.01f, 1e-6);
-    EXPECT_EQ(level->getSeed()->getPosition(), kCentre + Level_20::seedInPot());
+    EXPECT_NEAR(level->pieces().seed->getScale(), 0.01f, 1e-6);
+    EXPECT_EQ(level->pieces().seed->getPosition(), kCentre + Level_20::seedInPot());
 
     cloudTo(kCloudStart.x + 200);
     EXPECT_EQ(effects("seed_cound.mp3"), 1);
     driver->step();
-    EXPECT_TRUE(level->isSunShining());
-    EXPECT_EQ(level->getCloud()->getPositionY(), kCloudStart.y);
+    EXPECT_TRUE(level->pieces().sunShining);
+    EXPECT_EQ(level->pieces().cloud->getPositionY(), kCloudStart.y);
 
-    tapCan(level->getCorrectCan());
+    tapCan(level->pieces().correctCan);
     EXPECT_EQ(effects("seed_bottle.mp3"), 1);
-    EXPECT_EQ(level->getCorrectCan()->getPosition(), kCentre + Level_20::pouringPlace());
-    EXPECT_FLOAT_EQ(level->getCorrectCan()->getRotation(), Level_20::kPouringRotation);
+    EXPECT_EQ(level->pieces().correctCan->getPosition(), kCentre + Level_20::pouringPlace());
+    EXPECT_FLOAT_EQ(level->pieces().correctCan->getRotation(), Level_20::kPouringRotation);
     EXPECT_EQ(driver->findNodesShowingFrame("water20_1.png").size() +
                   driver->findNodesShowingFrame("water20_2.png").size(),
               1u);
     driver->wait(1.0);  // two passes of two 0.25 s frames
-    EXPECT_TRUE(level->isWatered());
-    EXPECT_EQ(level->getCorrectCan()->getPosition(), kCentre + Level_20::correctCanHome());
+    EXPECT_TRUE(level->pieces().watered);
+    EXPECT_EQ(level->pieces().correctCan->getPosition(), kCentre + Level_20::correctCanHome());
     EXPECT_FALSE(level->getIsTouchAvailable());
     EXPECT_EQ(effects("common_cheer.mp3"), 1);
 
@@ -79,18 +79,18 @@ TEST_F(GardenTest, EitherWrongCanLosesWithSteamAndAGhost) {
     struct Case {
         const char* name;
         bool plantFirst;
-        eng::Sprite* (Level_20::*can)() const;
+        eng::RefPtr<eng::Sprite> Level_20::Pieces::*can;
         eng::Vec2 home;
-    } cases[] = {{"rightmost", false, &Level_20::getRightmostCan, Level_20::rightmostCanHome()},
-                 {"middle", true, &Level_20::getMiddleCan, Level_20::middleCanHome()}};
+    } cases[] = {{"rightmost", false, &Level_20::Pieces::rightmostCan, Level_20::rightmostCanHome()},
+                 {"middle", true, &Level_20::Pieces::middleCan, Level_20::middleCanHome()}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         level = play<Level_20>(15);
         if (c.plantFirst) plant();
-        eng::Sprite* can = (level->*c.can)();
+        eng::Sprite* can = level->pieces().*c.can;
         tapCan(can);
         EXPECT_EQ(effects("seed_bottle.mp3"), 1);
-        EXPECT_TRUE(level->isPouring());
+        EXPECT_TRUE(level->pieces().pouring);
         EXPECT_EQ(driver->findNodesShowingFrame("water20_3.png").size() +
                       driver->findNodesShowingFrame("water20_4.png").size(),
                   1u);
@@ -102,7 +102,7 @@ TEST_F(GardenTest, EitherWrongCanLosesWithSteamAndAGhost) {
         EXPECT_FALSE(level->getIsTouchAvailable());
 
         // The other cans no longer react while the ghost rises.
-        tapCan(level->getCorrectCan());
+        tapCan(level->pieces().correctCan);
         EXPECT_EQ(effects("seed_bottle.mp3"), 0);
         driver->wait(1.2);
         EXPECT_EQ(lost(level), 0);
@@ -115,16 +115,17 @@ TEST_F(GardenTest, EitherWrongCanLosesWithSteamAndAGhost) {
 
 TEST_F(GardenTest, TheOldCanOnAnEmptyPotOnlyComesBackAndAfterAPourOnTheSeedNoCanReacts) {
     water();
-    EXPECT_FALSE(level->isWatered());
-    EXPECT_FALSE(level->isPouring());
-    EXPECT_EQ(level->getCorrectCan()->getPosition(), kCentre + Level_20::correctCanHome());
+    EXPECT_FALSE(level->pieces().watered);
+    EXPECT_FALSE(level->pieces().pouring);
+    EXPECT_EQ(level->pieces().correctCan->getPosition(), kCentre + Level_20::correctCanHome());
 
     plant();
     water();
     effects("seed_bottle.mp3");
-    EXPECT_TRUE(level->isWatered());
-    EXPECT_TRUE(level->isPouring());
-    for (eng::Sprite* can : {level->getRightmostCan(), level->getMiddleCan(), level->getCorrectCan()}) {
+    EXPECT_TRUE(level->pieces().watered);
+    EXPECT_TRUE(level->pieces().pouring);
+    for (eng::Sprite* can :
+         {level->pieces().rightmostCan, level->pieces().middleCan, level->pieces().correctCan}) {
         const eng::Vec2 home = can->getPosition();
         tapCan(can);
         EXPECT_EQ(can->getPosition(), home);
@@ -144,13 +145,13 @@ TEST_F(GardenTest, TheSunShinesOnlyOnceTheCloudsMiddleTwentyEightPercentLeavesIt
     for (const auto& c : cases) {
         cloudTo(c.cloudX);
         driver->step();
-        EXPECT_FLOAT_EQ(level->getCloud()->getPositionX(), c.cloudX);
-        EXPECT_EQ(level->isSunShining(), c.shining) << c.cloudX;
+        EXPECT_FLOAT_EQ(level->pieces().cloud->getPositionX(), c.cloudX);
+        EXPECT_EQ(level->pieces().sunShining, c.shining) << c.cloudX;
     }
     plant();
     water();
     driver->step();
-    EXPECT_FALSE(level->getIsTouchAvailable() && level->isSunShining());
+    EXPECT_FALSE(level->getIsTouchAvailable() && level->pieces().sunShining);
     cloudTo(722);
     driver->wait(5.0);
     EXPECT_EQ(won(level), 1);
@@ -161,14 +162,14 @@ TEST_F(GardenTest, AFingerSlidingOffTheCloudLeavesItBehind) {
     driver->touch(eng::TouchPhase::Began, {{0, grip}});
     driver->touch(eng::TouchPhase::Moved, {{0, grip + eng::Vec2(40, 0)}});
     driver->step();
-    EXPECT_FLOAT_EQ(level->getCloud()->getPositionX(), grip.x + 40);
+    EXPECT_FLOAT_EQ(level->pieces().cloud->getPositionX(), grip.x + 40);
     driver->touch(eng::TouchPhase::Moved, {{0, grip + eng::Vec2(40, -80)}});  // below the cloud
     driver->touch(eng::TouchPhase::Moved, {{0, grip + eng::Vec2(300, -80)}});
     driver->step();
-    EXPECT_FLOAT_EQ(level->getCloud()->getPositionX(), grip.x + 40);
+    EXPECT_FLOAT_EQ(level->pieces().cloud->getPositionX(), grip.x + 40);
     driver->touch(eng::TouchPhase::Ended, {{0, grip + eng::Vec2(300, -80)}});
     driver->step();
-    EXPECT_FALSE(level->isDragging());
+    EXPECT_FALSE(level->pieces().dragging);
 }
 
 TEST_F(GardenTest, TheSeedPlantsWhenItsBoxMeetsThePotAndOtherwiseTravelsHome) {
@@ -181,30 +182,30 @@ TEST_F(GardenTest, TheSeedPlantsWhenItsBoxMeetsThePotAndOtherwiseTravelsHome) {
     for (const auto& c : cases) {
         level = play<Level_20>(15);
         driver->drag(kSeedHome, c.drop);
-        EXPECT_EQ(level->isPlanted(), c.plants) << c.drop.x << "," << c.drop.y;
+        EXPECT_EQ(level->pieces().planted, c.plants) << c.drop.x << "," << c.drop.y;
     }
 }
 
 TEST_F(GardenTest, ATravellingSeedCannotBeHeldButCanOnceHomeAndAPlantedOneNever) {
     const eng::Vec2 away{1000, 250};
     driver->drag(kSeedHome, away);
-    EXPECT_FALSE(level->isPlanted());
+    EXPECT_FALSE(level->pieces().planted);
     driver->wait(0.3);
-    const eng::Vec2 onTheWay = level->getSeed()->getPosition();
+    const eng::Vec2 onTheWay = level->pieces().seed->getPosition();
     ASSERT_NE(onTheWay, away);
     ASSERT_NE(onTheWay, kSeedHome);
     driver->touch(eng::TouchPhase::Began, {{0, onTheWay}});
     driver->touch(eng::TouchPhase::Moved, {{0, onTheWay + eng::Vec2(0, 100)}});
     driver->step();
-    EXPECT_NE(level->getSeed()->getPosition(), onTheWay + eng::Vec2(0, 100));
+    EXPECT_NE(level->pieces().seed->getPosition(), onTheWay + eng::Vec2(0, 100));
     driver->touch(eng::TouchPhase::Ended, {{0, onTheWay + eng::Vec2(0, 100)}});
     driver->wait(0.8);
-    EXPECT_EQ(level->getSeed()->getPosition(), kSeedHome);
+    EXPECT_EQ(level->pieces().seed->getPosition(), kSeedHome);
 
     plant();
-    const eng::Vec2 inPot = level->getSeed()->getPosition();
+    const eng::Vec2 inPot = level->pieces().seed->getPosition();
     driver->drag(inPot, away);
-    EXPECT_EQ(level->getSeed()->getPosition(), inPot);
+    EXPECT_EQ(level->pieces().seed->getPosition(), inPot);
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ TEST_F(EnvelopesTest, OpeningTheGoldSealedLetterAndSwipingFourTimesWinsAsTheWalk
     afterCaption();
     driver->tap(placeOf(Level_21::kRightTag));
     EXPECT_EQ(effects("letter_click.mp3"), 1);
-    eng::Sprite* letter = level->getOpenedLetter();
+    eng::Sprite* letter = level->pieces().openedLetter;
     ASSERT_EQ(letter, level->getLetter(Level_21::kRightTag));
     EXPECT_EQ(letter->getPosition(), kMiddle);
     EXPECT_EQ(letter->numberOfRunningActions(), 0u);
@@ -48,7 +48,7 @@ TEST_F(EnvelopesTest, OpeningTheGoldSealedLetterAndSwipingFourTimesWinsAsTheWalk
         EXPECT_TRUE(letter->isFrameDisplayed("spreadout_right_" + std::to_string(stage) + ".png")) << stage;
     }
     EXPECT_EQ(effects("letter_open.mp3"), 4);
-    EXPECT_EQ(level->getUnfoldStage(), 6);
+    EXPECT_EQ(level->pieces().unfoldStage, 6);
     // The countdown has stopped where it was.
     std::string shown = clockText();
     driver->wait(4.6);
@@ -64,7 +64,7 @@ TEST_F(EnvelopesTest, UnfoldingEitherWrongLetterLosesWithAFight) {
         start();
         afterCaption();
         driver->tap(placeOf(tag));
-        eng::Sprite* letter = level->getOpenedLetter();
+        eng::Sprite* letter = level->pieces().openedLetter;
         ASSERT_EQ(letter, level->getLetter(tag)) << tag;
         EXPECT_TRUE(letter->isFrameDisplayed(tag == 0 ? "spreadout_1_wrong.png" : "spreadout_2_wrong.png"));
         for (int i = 0; i < 4; ++i) swipe({-60, 0});
@@ -96,16 +96,16 @@ TEST_F(EnvelopesTest, TheCountdownLosesAndASwipeFinishedAfterwardsCannotWin) {
     EXPECT_EQ(won(level), 0);
     EXPECT_EQ(lost(level), 1);
     EXPECT_EQ(effects("common_cheer.mp3"), 0);
-    EXPECT_TRUE(level->getOpenedLetter()->isFrameDisplayed("spreadout_right_4.png"));
+    EXPECT_TRUE(level->pieces().openedLetter->isFrameDisplayed("spreadout_right_4.png"));
 }
 
 TEST_F(EnvelopesTest, TouchesDuringTheCaptionAreRefused) {
     driver->wait(1.0);
     driver->tap(placeOf(Level_21::kRightTag));
-    EXPECT_FALSE(level->isChosen());
+    EXPECT_FALSE(level->pieces().chosen);
     driver->wait(0.9);
     driver->tap(placeOf(Level_21::kRightTag));
-    EXPECT_TRUE(level->isChosen());
+    EXPECT_TRUE(level->pieces().chosen);
 }
 
 TEST_F(EnvelopesTest, OnceOneIsChosenTheOthersStayWhereTheyAre) {
@@ -114,8 +114,8 @@ TEST_F(EnvelopesTest, OnceOneIsChosenTheOthersStayWhereTheyAre) {
     driver->tap(placeOf(1));
     effects("");
     driver->tap(first);
-    EXPECT_EQ(level->getOpenedLetter(), level->getLetter(1));
-    EXPECT_EQ(level->getChosenTag(), 1);
+    EXPECT_EQ(level->pieces().openedLetter, level->getLetter(1));
+    EXPECT_EQ(level->pieces().chosenTag, 1);
     EXPECT_EQ(placeOf(0), first);
     EXPECT_EQ(effects("letter_click.mp3"), 0);
 }
@@ -132,16 +132,16 @@ TEST_F(EnvelopesTest, ASwipeCountsFrom45PointsInEitherDirection) {
         driver->tap(placeOf(Level_21::kRightTag));
         effects("");
         swipe(c.by);
-        EXPECT_EQ(level->getUnfoldStage(), c.counts ? 3 : 2) << c.by.x << "," << c.by.y;
+        EXPECT_EQ(level->pieces().unfoldStage, c.counts ? 3 : 2) << c.by.x << "," << c.by.y;
         EXPECT_EQ(effects("letter_open.mp3"), c.counts ? 1 : 0);
-        EXPECT_FALSE(level->isDragging());
+        EXPECT_FALSE(level->pieces().dragging);
     }
 }
 
 TEST_F(EnvelopesTest, OnlyTheMiddleOfTheOpenedLetterStartsASwipe) {
     afterCaption();
     driver->tap(placeOf(Level_21::kRightTag));
-    const float half = level->getOpenedLetter()->getContentSize().width / 2;
+    const float half = level->pieces().openedLetter->getContentSize().width / 2;
     const float reach = half - 2 * half * Level_21::kSwipeMargin;  // from the middle
     struct Case {
         float dx;
@@ -151,7 +151,7 @@ TEST_F(EnvelopesTest, OnlyTheMiddleOfTheOpenedLetterStartsASwipe) {
     for (const auto& c : cases) {
         swipe({0, 80}, kMiddle + eng::Vec2(c.dx, 0));
         if (c.starts) ++stage;
-        EXPECT_EQ(level->getUnfoldStage(), stage) << c.dx;
+        EXPECT_EQ(level->pieces().unfoldStage, stage) << c.dx;
     }
 }
 

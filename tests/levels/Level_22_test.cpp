@@ -24,14 +24,14 @@ protected:
     void dropAt(float x) {
         driver->touch(TouchPhase::Began, {{0, kButton}});
         driver->step();
-        level->getClaw()->setPositionX(x);
+        level->pieces().claw->setPositionX(x);
         driver->touch(TouchPhase::Ended, {{0, kButton}});
         driver->step();
     }
     // Waits for the claw to pass over x on its way right, then presses.
     void pressWhenOver(float x) {
         driver->touch(TouchPhase::Began, {{0, kButton}});
-        for (int n = 0; n < 600 && level->getClaw()->getPositionX() < x; ++n) driver->step();
+        for (int n = 0; n < 600 && level->pieces().claw->getPositionX() < x; ++n) driver->step();
         driver->touch(TouchPhase::Ended, {{0, kButton}});
         driver->step();
     }
@@ -41,20 +41,20 @@ protected:
 
 TEST_F(ClawTest, DroppingBetweenTheFourthAndFifthDollLiftsBothAndWinsAsTheWalkthroughSays) {
     pressWhenOver(kMid + 126);
-    float x = level->getClaw()->getPositionX();
+    float x = level->pieces().claw->getPositionX();
     ASSERT_GE(x, kMid + 125);
     ASSERT_LE(x, kMid + 140);
     EXPECT_EQ(effects("waw_click.mp3"), 1);
     driver->wait(0.75);  // two opening frames, then the catch
-    EXPECT_TRUE(level->isEndGame());
-    EXPECT_EQ(level->getFirstCaught(), level->getDoll(4));
-    EXPECT_EQ(level->getSecondCaught(), level->getDoll(5));
+    EXPECT_TRUE(level->pieces().endGame);
+    EXPECT_EQ(level->pieces().firstCaught, level->getDoll(4));
+    EXPECT_EQ(level->pieces().secondCaught, level->getDoll(5));
     driver->wait(1.1);  // three closing frames; the heart starts as the claw returns
     EXPECT_EQ(effects("common_cheer.mp3"), 1);
-    EXPECT_FALSE(level->isReleased());
+    EXPECT_FALSE(level->pieces().released);
     EXPECT_GT(level->getDoll(4)->getPositionY(), 320 - 109);  // hanging from the claw
     driver->wait(4.5);
-    EXPECT_TRUE(level->isReleased());
+    EXPECT_TRUE(level->pieces().released);
     EXPECT_EQ(won(level), 1);
     EXPECT_EQ(lost(level), 0);
 }
@@ -68,9 +68,9 @@ TEST_F(ClawTest, EveryOtherDropLoses) {
         start();
         dropAt(c.x);
         driver->wait(0.75);  // judged as the claw has opened
-        EXPECT_FALSE(level->isEndGame()) << c.x;
-        EXPECT_EQ(level->getFirstCaught(), c.caught ? level->getDoll(c.caught) : nullptr) << c.x;
-        EXPECT_EQ(level->getSecondCaught(), nullptr) << c.x;
+        EXPECT_FALSE(level->pieces().endGame) << c.x;
+        EXPECT_EQ(level->pieces().firstCaught, c.caught ? level->getDoll(c.caught) : nullptr) << c.x;
+        EXPECT_EQ(level->pieces().secondCaught, nullptr) << c.x;
         if (c.caught) {
             EXPECT_FLOAT_EQ(level->getDoll(c.caught)->getRotation(), 63) << c.x;
         }

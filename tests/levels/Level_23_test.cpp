@@ -25,7 +25,7 @@ protected:
     }
     void up(int id, eng::Vec2 p) { driver->touch(TouchPhase::Ended, {{id, p}}); }
     eng::Sprite* photo(int k) const {
-        return sprite(static_cast<eng::Node*>(level->getPhotos()->objectAtIndex(k - 1)));
+        return sprite(static_cast<eng::Node*>(level->pieces().photos->objectAtIndex(k - 1)));
     }
     // A point well inside photo k, wherever its anchor is.
     eng::Vec2 onPhoto(int k) const {
@@ -33,7 +33,7 @@ protected:
         return {box.getMidX(), box.getMidY()};
     }
     bool ropeShows(int k) const {
-        return level->getRope()->isFrameDisplayed("rope23_" + std::to_string(k) + ".png");
+        return level->pieces().rope->isFrameDisplayed("rope23_" + std::to_string(k) + ".png");
     }
 
     Level_23* level = nullptr;
@@ -41,20 +41,20 @@ protected:
 
 TEST_F(RopeTest, FourSidewaysPullsStretchTheRopeAndWinAsTheWalkthroughSays) {
     EXPECT_TRUE(ropeShows(1));
-    EXPECT_EQ(level->getPhotos()->count(), 5u);
+    EXPECT_EQ(level->pieces().photos->count(), 5u);
     down(0, kLeft);
     down(1, kRight);
-    EXPECT_TRUE(level->isStretching());
+    EXPECT_TRUE(level->pieces().stretching);
 
     eng::Vec2 right = kRight;
     const int frames[] = {1, 2, 3, 4};
     for (int stage = 1; stage <= 4; ++stage) {
-        EXPECT_EQ(level->getRopeStage(), stage);
+        EXPECT_EQ(level->pieces().ropeStage, stage);
         right = right + eng::Vec2(60, 0);
         move(1, right);
         EXPECT_TRUE(ropeShows(frames[stage - 1]));
     }
-    EXPECT_EQ(level->getRopeStage(), Level_23::kStretched);
+    EXPECT_EQ(level->pieces().ropeStage, Level_23::kStretched);
     EXPECT_TRUE(isWon(level));
     EXPECT_EQ(effects("rope_move.mp3"), 1);
     EXPECT_EQ(effects("common_cheer.mp3"), 0);  // drained with the rope's sound
@@ -82,9 +82,9 @@ TEST_F(RopeTest, APullCountsFromFiftyPointsRightWhileTheOtherFingerMovesAtMostFi
         down(0, kLeft);
         down(1, kRight);
         move(0, kLeft + eng::Vec2(c.leftDx, 0));
-        EXPECT_EQ(level->getRopeStage(), 1);  // the right finger has not moved yet
+        EXPECT_EQ(level->pieces().ropeStage, 1);  // the right finger has not moved yet
         move(1, kRight + eng::Vec2(c.rightDx, 0));
-        EXPECT_EQ(level->getRopeStage(), c.counts ? 2 : 1);
+        EXPECT_EQ(level->pieces().ropeStage, c.counts ? 2 : 1);
     }
 }
 
@@ -92,9 +92,9 @@ TEST_F(RopeTest, TheLeftHandFingerIsWhicheverIsLeftWhenThePairForms) {
     down(0, kRight);  // the first finger on the right this time
     down(1, kLeft);
     move(0, kRight + eng::Vec2(60, 0));
-    EXPECT_EQ(level->getRopeStage(), 2);
+    EXPECT_EQ(level->pieces().ropeStage, 2);
     move(1, kLeft + eng::Vec2(60, 0));  // the left-hand finger cannot pull
-    EXPECT_EQ(level->getRopeStage(), 2);
+    EXPECT_EQ(level->pieces().ropeStage, 2);
 }
 
 TEST_F(RopeTest, BothFingersMovingApartInOneEventCountTwice) {
@@ -102,29 +102,29 @@ TEST_F(RopeTest, BothFingersMovingApartInOneEventCountTwice) {
     down(1, kRight);
     driver->touch(TouchPhase::Moved, {{0, kLeft - eng::Vec2(60, 0)}, {1, kRight + eng::Vec2(60, 0)}});
     driver->step();
-    EXPECT_EQ(level->getRopeStage(), 3);
+    EXPECT_EQ(level->pieces().ropeStage, 3);
 }
 
 TEST_F(RopeTest, LiftingAFingerEndsThePairButKeepsTheStage) {
     down(0, kLeft);
     move(0, kLeft + eng::Vec2(100, 0));  // one finger alone pulls nothing
-    EXPECT_EQ(level->getRopeStage(), 1);
+    EXPECT_EQ(level->pieces().ropeStage, 1);
     move(0, kLeft);
     down(1, kRight);
     move(1, kRight + eng::Vec2(60, 0));
-    ASSERT_EQ(level->getRopeStage(), 2);
+    ASSERT_EQ(level->pieces().ropeStage, 2);
 
     up(0, kLeft);
-    EXPECT_FALSE(level->isStretching());
+    EXPECT_FALSE(level->pieces().stretching);
     move(1, kRight + eng::Vec2(200, 0));
-    EXPECT_EQ(level->getRopeStage(), 2);
+    EXPECT_EQ(level->pieces().ropeStage, 2);
 
     // A new finger pairs with the one still down, which keeps the point of its
     // last counted pull: its next move counts from there.
     down(2, kLeft);
-    EXPECT_TRUE(level->isStretching());
+    EXPECT_TRUE(level->pieces().stretching);
     move(1, kRight + eng::Vec2(210, 0));
-    EXPECT_EQ(level->getRopeStage(), 3);
+    EXPECT_EQ(level->pieces().ropeStage, 3);
 }
 
 TEST_F(RopeTest, ATouchOnAPhotoDropsItAndLosesWithTheWarningAtTheRopesHeight) {
@@ -140,7 +140,7 @@ TEST_F(RopeTest, ATouchOnAPhotoDropsItAndLosesWithTheWarningAtTheRopesHeight) {
         down(0, kLeft);
         down(1, kRight);
         for (int i = 1; i <= c.pullsFirst; ++i) move(1, kRight + eng::Vec2(60.0f * i, 0));
-        ASSERT_EQ(level->getRopeStage(), c.pullsFirst + 1);
+        ASSERT_EQ(level->pieces().ropeStage, c.pullsFirst + 1);
 
         eng::Sprite* p = photo(c.photo);
         const eng::Vec2 before = p->getPosition();

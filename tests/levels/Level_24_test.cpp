@@ -26,7 +26,7 @@ protected:
     }
     // Past the opening lines: touches are accepted from 1.6 s on.
     void afterOpening() { driver->wait(1.7); }
-    std::string line() const { return level->getDialogueLabel()->getString(); }
+    std::string line() const { return level->pieces().dialogue->getString(); }
 
     Level_24* level = nullptr;
 };
@@ -37,19 +37,19 @@ TEST_F(ProposalTest, SwipingDownThenTappingTheBoyWinsAsTheWalkthroughSays) {
     EXPECT_EQ(line(), Level_24::kLines[0]);
 
     driver->drag(kSwipeFrom, kSwipeTo);
-    ASSERT_TRUE(level->isKnelt());
+    ASSERT_TRUE(level->pieces().knelt);
     EXPECT_EQ(effects("waw_click.mp3"), 1);
-    EXPECT_TRUE(level->getBoy()->isFrameDisplayed("boy24_2.png"));
-    EXPECT_TRUE(level->getGirl()->isFrameDisplayed("girl24_2.png"));
-    EXPECT_EQ(level->getBoy()->getPosition(), kBoyKneeling);
+    EXPECT_TRUE(level->pieces().boy->isFrameDisplayed("boy24_2.png"));
+    EXPECT_TRUE(level->pieces().girl->isFrameDisplayed("girl24_2.png"));
+    EXPECT_EQ(level->pieces().boy->getPosition(), kBoyKneeling);
 
     driver->tap(kBoyKneeling);
     ASSERT_TRUE(isDecided(level));
     EXPECT_FALSE(level->getIsTouchAvailable());
-    EXPECT_EQ(level->getBoy()->getPosition(), kCentre + eng::Vec2(11, -120));
+    EXPECT_EQ(level->pieces().boy->getPosition(), kCentre + eng::Vec2(11, -120));
     // The girl says yes (two poses of 0.64 s after 0.1 s), then the rocket goes up.
     driver->wait(1.45);
-    EXPECT_TRUE(level->getGirl()->isFrameDisplayed("girl24_4.png"));
+    EXPECT_TRUE(level->pieces().girl->isFrameDisplayed("girl24_4.png"));
     EXPECT_EQ(driver->findNodesShowingFrame("firework24_up.png").size(), 1u);
     EXPECT_EQ(effects("fireworks.mp3"), 1);
     // 1.2 s later the burst shows and plays its six frames three times (2.88 s).
@@ -77,7 +77,7 @@ TEST_F(ProposalTest, TappingTheGirlMakesHerRunAwayStandingOrKneeling) {
         afterOpening();
         if (c.kneel) {
             driver->drag(kSwipeFrom, kSwipeTo);
-            ASSERT_TRUE(level->isKnelt());
+            ASSERT_TRUE(level->pieces().knelt);
         }
         effects("waw_click.mp3");
 
@@ -87,12 +87,12 @@ TEST_F(ProposalTest, TappingTheGirlMakesHerRunAwayStandingOrKneeling) {
         EXPECT_EQ(line(), Level_24::kLines[3]);
         auto marks = driver->findNodesShowingFrame("sad24.png");
         ASSERT_EQ(marks.size(), 1u);
-        EXPECT_EQ(marks[0]->getParent(), level->getBoy());
+        EXPECT_EQ(marks[0]->getParent(), level->pieces().boy);
         EXPECT_EQ(marks[0]->getPosition(), c.sadMark);
 
         // She runs half the window to the left at 400 points a second.
         driver->wait(1.0);
-        EXPECT_TRUE(level->getGirl()->getPosition().x < kGirl.x - 300);
+        EXPECT_TRUE(level->pieces().girl->getPosition().x < kGirl.x - 300);
         driver->wait(0.7);
         EXPECT_EQ(lost(level), 0);
         driver->wait(0.2);
@@ -124,12 +124,12 @@ TEST_F(ProposalTest, OnlyADownwardSwipeOfTwoHundredPointsWithinTheBandKneels) {
         start();
         afterOpening();
         driver->drag(c.from, c.to);
-        EXPECT_EQ(level->isKnelt(), c.kneels);
-        EXPECT_EQ(level->getBoy()->getPosition(), c.kneels ? kBoyKneeling : kBoyStanding);
+        EXPECT_EQ(level->pieces().knelt, c.kneels);
+        EXPECT_EQ(level->pieces().boy->getPosition(), c.kneels ? kBoyKneeling : kBoyStanding);
         if (!c.kneels) {
             // The next touch can start a new swipe.
             driver->drag(kSwipeFrom, kSwipeTo);
-            EXPECT_TRUE(level->isKnelt());
+            EXPECT_TRUE(level->pieces().knelt);
         }
         EXPECT_FALSE(isDecided(level));
     }
@@ -140,7 +140,7 @@ TEST_F(ProposalTest, TouchesBeforeTheGirlAsksAndBoyTapsBeforeKneelingDoNothing) 
     driver->tap(kGirl);
     driver->drag(kSwipeFrom, kSwipeTo);
     EXPECT_FALSE(isDecided(level));
-    EXPECT_FALSE(level->isKnelt());
+    EXPECT_FALSE(level->pieces().knelt);
 
     driver->wait(0.2);
     driver->tap(kBoyStanding);
