@@ -142,9 +142,9 @@ void Level_21::countSwipe(eng::Touch* touch, const char* kind, void (Level_21::*
 
 // ---- endings ----------------------------------------------------------------------
 
-void Level_21::showWoring() {
-    if (!lose()) return;
-    const eng::Vec2 at = center() + eng::Vec2(0, -33);
+// Both endings show the couple, one of them blinking, with the ending's own
+// picture in front.
+void Level_21::showCouple(const eng::Vec2& at, const char* front) {
     auto add = [this, &at](const char* frame, int z) {
         eng::Sprite* s = eng::Sprite::createWithSpriteFrameName(frame);
         s->setPosition(at);
@@ -153,7 +153,12 @@ void Level_21::showWoring() {
     };
     add("couple21_1.png", kCoupleZ);
     add("couple21_2.png", kCoupleZ)->runAction(eng::Blink::create(2.0f, 4));
-    add("couple21_3.png", kCoupleFrontZ);
+    add(front, kCoupleFrontZ);
+}
+
+void Level_21::showWoring() {
+    if (!lose()) return;
+    showCouple(center() + eng::Vec2(0, -33), "couple21_3.png");
     VoiceUtil::playEffect("beaten.mp3");
     scheduleOnce(
         "gameOverAnimation", [this](float) { gameOverAnimation(); }, 2.0f);
@@ -163,15 +168,7 @@ void Level_21::showHeart() {
     if (!win()) return;
     VoiceUtil::playEffect("common_cheer.mp3");
     const eng::Vec2 c = center();
-    auto add = [this, &c](const char* frame, int z) {
-        eng::Sprite* s = eng::Sprite::createWithSpriteFrameName(frame);
-        s->setPosition(c);
-        addChild(s, z);
-        return s;
-    };
-    add("couple21_1.png", kCoupleZ);
-    add("couple21_2.png", kCoupleZ)->runAction(eng::Blink::create(2.0f, 4));
-    add("couple21_4.png", kCoupleFrontZ);
+    showCouple(c, "couple21_4.png");
     GameScene::showHeart({.frame = "heart21.png",
                           .position = c,
                           .z = kHeartZ,

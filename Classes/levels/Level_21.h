@@ -40,6 +40,7 @@ private:
     void countSwipe(eng::Touch* touch, const char* kind, void (Level_21::*ending)());
     void showHeart();
     void showWoring();
+    void showCouple(const eng::Vec2& at, const char* front);
 
     Pieces pieces_;
     eng::Vec2 dragStart_;
