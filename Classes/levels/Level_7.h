@@ -30,7 +30,7 @@ public:
 private:
     // The touch strictly inside the box of half sizes dx, dy around point.
     bool isInside(eng::Touch* touch, const eng::Vec2& point, float dx, float dy) const;
-    // Rules 4 and 5: taps on a figure alternate poses 0 and 1.
+    // A tap on the boy or the girl (off the hand spots) turns them between poses 0 and 1.
     void cyclePose(eng::Sprite* figure, int& pose, const std::array<const char*, 3>& frames);
     void dropCoconut();
     void jump(eng::Sprite* prop);
