@@ -352,6 +352,10 @@ eng::Sprite* GameScene::addActor(const std::string& frameName, const eng::Vec2& 
     return sprite;
 }
 
+std::string GameScene::levelText(const std::string& key) const {
+    return description_ ? Utils::getString(description_->section, key) : std::string();
+}
+
 void GameScene::setupLevel(const std::string& section, int prompts) {
     for (int i = 1; i <= prompts; ++i)
         getMessages()->addObject(

@@ -128,6 +128,9 @@ protected:
     // Messages from "prompt_1".."prompt_<prompts>" of the section and the
     // walkthrough text from "<section>,strategy_1".
     void setupLevel(const std::string& section, int prompts = 2);
+    // The text of key in the level's own section of the text table, in the
+    // current language (empty outside the table).
+    std::string levelText(const std::string& key) const;
     // The radial heart fill: a progress bar over the frame at position in parent
     // (this layer when null), waiting delay, filling to 100 % in fillSeconds,
     // then the given steps, then done. The caller may still set rotation, tag or

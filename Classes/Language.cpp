@@ -3,9 +3,7 @@
 #include <cctype>
 #include <cstdlib>
 
-#include "Utils.h"
 #include "engine/platform/FileUtils.h"
-#include "engine/render/LabelTTF.h"
 
 namespace {
 
@@ -24,12 +22,8 @@ bool saysNothing(const std::string& tag) {
 bool Language::set(const std::string& code) {
     if (code != kChinese && code != kEnglish) return false;
     currentCode() = code;
-    const bool chinese = code == kChinese;
     // Pictures with words have their own copies per language; the others are shared.
-    eng::FileUtils::shared().setVariantFolder(chinese ? "" : code);
-    // Labels the levels make from Chinese words in their code show the words
-    // of the same key of this language's table.
-    eng::LabelTTF::setTextMapper(chinese ? eng::LabelTTF::TextMapper() : Utils::translateChinese);
+    eng::FileUtils::shared().setVariantFolder(code == kChinese ? "" : code);
     return true;
 }
 

@@ -1,9 +1,6 @@
 #include "Utils.h"
 
-#include <algorithm>
 #include <cstdio>
-#include <map>
-#include <mutex>
 
 #include "Language.h"
 #include "engine/actions/Action.h"
@@ -44,31 +41,6 @@ std::string lookUpText(const std::string& tableFile, const std::string& section,
     return text->getString();
 }
 
-// Chinese text -> the text of the same key in another table, built once per
-// pair of table files.
-struct Translations {
-    std::string from, to;
-    std::map<std::string, std::string> texts;
-};
-
-void fillTranslations(Translations& t) {
-    t.texts.clear();
-    eng::Dictionary* source = eng::readPlistDictionary(t.from);
-    eng::Dictionary* target = eng::readPlistDictionary(t.to);
-    if (!source || !target) return;
-    for (auto& [section, value] : *source) {
-        auto* chinese = dynamic_cast<eng::Dictionary*>(value.get());
-        eng::Dictionary* translated = target->dictionaryForKey(section);
-        if (!chinese || !translated) continue;
-        for (auto& [key, text] : *chinese) {
-            auto* original = dynamic_cast<const eng::String*>(text.get());
-            const eng::String* other = translated->stringForKey(key);
-            if (original && other && !other->getString().empty())
-                t.texts.emplace(original->getString(), other->getString());
-        }
-    }
-}
-
 }  // namespace
 
 std::string Utils::getString(const std::string& section, const std::string& key) {
@@ -81,27 +53,6 @@ std::string Utils::getString(const std::string& section, const std::string& key)
     }
     if (textListener()) textListener()(section, key, found);
     return text;
-}
-
-std::string Utils::translateChinese(const std::string& chinese) {
-    // Numbers and other ASCII need no look-up.
-    bool ascii = std::none_of(chinese.begin(), chinese.end(),
-                              [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
-    if (Language::isChinese() || ascii) return chinese;
-    static std::mutex mutex;
-    static Translations cache;
-    auto& files = eng::FileUtils::shared();
-    std::string from = files.fullPathForFilename(Language::textTableOf(Language::kChinese));
-    std::string to = files.fullPathForFilename(Language::textTable());
-    std::lock_guard<std::mutex> lock(mutex);
-    if (cache.from != from || cache.to != to) {
-        cache.from = from;
-        cache.to = to;
-        cache.texts.clear();
-        if (!from.empty() && !to.empty()) fillTranslations(cache);
-    }
-    auto it = cache.texts.find(chinese);
-    return it == cache.texts.end() ? chinese : it->second;
 }
 
 void Utils::setTextRequestListener(TextRequestListener fn) {

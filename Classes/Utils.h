@@ -19,9 +19,6 @@ public:
     // Chinese table, with a log line; missing from both, an empty text (and a
     // log line naming section and key).
     static std::string getString(const std::string& section, const std::string& key);
-    // The current language's text of the key whose Chinese text is the given
-    // one (for Chinese written in code); the text itself when no key has it.
-    static std::string translateChinese(const std::string& chinese);
     // Hears every text asked for (found or not), for asset audits; null to stop.
     using TextRequestListener =
         std::function<void(const std::string& section, const std::string& key, bool found)>;

@@ -51,7 +51,7 @@ void Level_1::initScene() {
     pieces_.pointer->setPosition(244, 400);
     pieces_.dial->addChild(pieces_.pointer, kPointerZ);
 
-    addChild(blackLabel("还有  次机会", 40, c + eng::Vec2(-320, 200)));
+    addChild(blackLabel(levelText("chances"), 40, c + eng::Vec2(-320, 200)));
     pieces_.chancesLabel = blackLabel(std::to_string(kChances), 40, c + eng::Vec2(-340, 200));
     addChild(pieces_.chancesLabel);
 

@@ -22,13 +22,6 @@ eng::Vec2 fridgeAt(const eng::Vec2& c) {
 }
 }  // namespace
 
-const char* const Level_17::kFirstLine = "男：脑婆!!!";
-const char* const Level_17::kLines[8] = {
-    "女：嗯哼，肿么了？", "男：你听，什么在叫？",         "(咕噜咕噜~~~)",
-    "女：听不到...→__→",  "男：不要酱紫嘛～QAQ",          "男：为了给马桶提供夜宵，我得补充能量!",
-    "男: ( ╥ω╥` )",       "男: 哇!爱心便当耶!\\(*∩_∩*)/",
-};
-
 // ---- set-up -------------------------------------------------------------------
 
 void Level_17::initScene() {
@@ -60,7 +53,7 @@ void Level_17::initScene() {
     pieces_.bento = place("bento17.png", bentoHome(c));
     pieces_.bento->setVisible(false);
 
-    pieces_.dialogue = eng::LabelTTF::create(kFirstLine, kFont, 35);
+    pieces_.dialogue = eng::LabelTTF::create(levelText("talk_0"), kFont, 35);
     pieces_.dialogue->setColor(eng::Color3B(111, 21, 8));
     pieces_.dialogue->setPosition(c + eng::Vec2(-35, -265));
     addChild(pieces_.dialogue);
@@ -77,7 +70,7 @@ void Level_17::initScene() {
 }
 
 void Level_17::textChange(int index) {
-    pieces_.dialogue->setString(kLines[index]);
+    pieces_.dialogue->setString(levelText("talk_" + std::to_string(index + 1)));
     VoiceUtil::stopEffect(talkSound_);
     const char* voice = index == 5                   ? "tv_talk_1.mp3"
                         : index == 6                 ? "toy_cry.mp3"

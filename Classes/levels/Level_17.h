@@ -25,8 +25,6 @@ public:
     static constexpr float kPlacedScale = 0.35971224f;
     static constexpr int kDialogueTag = 20;  // the opening dialogue and the man's talking
     static constexpr int kLidTag = 10;
-    static const char* const kFirstLine;
-    static const char* const kLines[8];
 
     // The room with what stands in it, and how far the lunch has come.
     struct Pieces {
@@ -39,7 +37,8 @@ public:
     const Pieces& pieces() const { return pieces_; }
 
 private:
-    // Shows line index (0..7) and plays its voice instead of the last one.
+    // Shows line index (0..7), "talk_<index + 1>" of the text table (talk_0 opens), and
+    // plays its voice instead of the last one.
     void textChange(int index);
     void startDrag(eng::Touch* touch);
     void dropBento();

@@ -8,7 +8,6 @@
 
 namespace {
 constexpr const char* kFont = "fzktjt.ttf";
-constexpr const char* kCaption = "猜猜哪封信封是给你的!";
 constexpr int kLetterZ = 1, kDimZ = 2, kOpenedZ = 3, kCoupleZ = 3, kCoupleFrontZ = 4, kHeartZ = 5;
 const eng::Color4B kDim(0, 0, 0, 100);
 const char* const kEnvelopes[] = {"letter_1_wrong.png", "letter_2_wrong.png", "letter_3_right.png"};
@@ -24,7 +23,7 @@ bool Level_21::init() {
     eng::LayerColor* caption = eng::LayerColor::create(kDim);
     caption->setPosition(0, 0);
     addChild(caption, kDimZ);
-    eng::LabelTTF* label = eng::LabelTTF::create(kCaption, kFont, 50);
+    eng::LabelTTF* label = eng::LabelTTF::create(levelText("caption"), kFont, 50);
     label->setColor(eng::Color3B(0, 0, 0));
     label->setPosition(center() + eng::Vec2(0, 150));
     caption->addChild(label);

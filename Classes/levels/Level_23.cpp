@@ -127,7 +127,7 @@ void Level_23::dropPhoto(eng::Sprite* photo) {
 
     // The line stays clear of the rope, whose height follows its stage.
     const float y = pieces_.ropeStage == 3 ? -150 : pieces_.ropeStage == 4 ? -240 : -200;
-    eng::LabelTTF* warning = eng::LabelTTF::create("不可损坏这张相片哦~", "fzktjt.ttf", 36);
+    eng::LabelTTF* warning = eng::LabelTTF::create(levelText("warning"), "fzktjt.ttf", 36);
     warning->setColor(eng::Color3B(65, 44, 82));
     warning->setPosition(center() + eng::Vec2(0, y));
     addChild(warning, 0, kWarningTag);

@@ -12,14 +12,6 @@ constexpr float kBurstFrameSeconds = 0.16f;
 constexpr float kRunSpeed = 400;  // points a second
 }  // namespace
 
-const char* const Level_24::kInitialLine = "男：亲爱的,今天我有个很特别的礼物要给你～～^_^";
-const char* const Level_24::kLines[4] = {
-    "女：什么礼物呢？O(∩_∩)O~",
-    "男：承我此生美景，许你一世欢颜. (*^__^*)",
-    "男：请嫁给我吧！*( ^ v ^ )/* ",
-    "男: T____T",
-};
-
 // ---- set-up -------------------------------------------------------------------
 
 void Level_24::initScene() {
@@ -28,7 +20,7 @@ void Level_24::initScene() {
     pieces_.girl = addActor("girl24_1.png", c + eng::Vec2(-75, -104), kFigureZ);
     pieces_.boy = addActor("boy24_1.png", c + eng::Vec2(68, -90), kFigureZ);
 
-    pieces_.dialogue = eng::LabelTTF::create(kInitialLine, kFont, 35);
+    pieces_.dialogue = eng::LabelTTF::create(levelText("talk_0"), kFont, 35);
     pieces_.dialogue->setColor(eng::Color3B(168, 171, 239));
     pieces_.dialogue->setPosition(c + eng::Vec2(0, -222));
     addChild(pieces_.dialogue);
@@ -47,7 +39,7 @@ void Level_24::initScene() {
 }
 
 void Level_24::textChange(int index) {
-    pieces_.dialogue->setString(kLines[index]);
+    pieces_.dialogue->setString(levelText("talk_" + std::to_string(index + 1)));
     VoiceUtil::stopEffect(talkSound_);
     const char* voice = index == 1 ? "tv_talk_2.mp3" : index == 3 ? "toy_cry.mp3" : "tv_talk_3.mp3";
     talkSound_ = static_cast<int>(VoiceUtil::playEffect(voice));

@@ -15,8 +15,6 @@ public:
     static constexpr float kSwipeDistance = 200;
     // The middle band, relative to the window's centre line.
     static constexpr float kBandLeft = -175, kBandRight = 168;
-    static const char* const kInitialLine;
-    static const char* const kLines[4];
 
     // The couple and their lines, and whether he has knelt.
     struct Pieces {
@@ -28,7 +26,8 @@ public:
 
 private:
     bool inBand(float x) const;
-    // Shows line index (0..3) and plays its voice instead of the last one.
+    // Shows line index (0..3), "talk_<index + 1>" of the text table (talk_0 opens), and
+    // plays its voice instead of the last one.
     void textChange(int index);
     void showHeartBefore();
     void showHeart();

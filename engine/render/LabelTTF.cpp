@@ -7,23 +7,6 @@
 
 namespace eng {
 
-namespace {
-
-LabelTTF::TextMapper& textMapper() {
-    static LabelTTF::TextMapper mapper;
-    return mapper;
-}
-
-std::string mapped(const std::string& text) {
-    return textMapper() ? textMapper()(text) : text;
-}
-
-}  // namespace
-
-void LabelTTF::setTextMapper(TextMapper mapper) {
-    textMapper() = std::move(mapper);
-}
-
 LabelTTF* LabelTTF::create(const std::string& text, const std::string& fontName, float fontSize) {
     return create(text, fontName, fontSize, Size(), TextHAlign::Center, TextVAlign::Top);
 }
@@ -39,7 +22,7 @@ LabelTTF* LabelTTF::create(const std::string& text, const std::string& fontName,
 bool LabelTTF::initWithText(const std::string& text, const std::string& fontName, float fontSize,
                             const Size& box, TextHAlign hAlign, TextVAlign vAlign) {
     Sprite::init();
-    text_ = mapped(text);
+    text_ = text;
     fontName_ = fontName;
     fontSize_ = fontSize;
     box_ = box;
@@ -50,9 +33,8 @@ bool LabelTTF::initWithText(const std::string& text, const std::string& fontName
 }
 
 void LabelTTF::setString(const std::string& text) {
-    std::string shown = mapped(text);
-    if (shown == text_) return;
-    text_ = std::move(shown);
+    if (text == text_) return;
+    text_ = text;
     rebuild();
 }
 

@@ -2,7 +2,6 @@
 // A text label drawn with a TrueType font: optional box with horizontal and
 // vertical alignment, line breaks and wrapping. The node's colour tints the
 // white glyphs. Anchor at its centre.
-#include <functional>
 #include <string>
 
 #include "engine/render/LabelAtlas.h"
@@ -24,14 +23,8 @@ public:
 
     // Each setter renders the text again when the value changes.
     void setString(const std::string& text);
-    // The text shown (after the text mapper).
     const std::string& getString() const { return text_; }
 
-    // Every label shows mapper(text) instead of the text it is given while a
-    // mapper is set (an app's translation of texts written in its code); null
-    // for none. Labels made before keep their text.
-    using TextMapper = std::function<std::string(const std::string&)>;
-    static void setTextMapper(TextMapper mapper);
     void setFontName(const std::string& fontName);
     const std::string& getFontName() const { return fontName_; }
     void setFontSize(float size);

@@ -186,17 +186,8 @@ TEST_F(LanguageTest, AKeyMissingInEnglishShowsTheChineseTextAndLogsIt) {
     EXPECT_NE(logs.back().find("Level_14,prompt_1"), std::string::npos) << logs.back();
     eng::setLogSink(nullptr);
 
-    // Chinese written in code shows the English of the key that has it.
-    EXPECT_EQ(eng::LabelTTF::create("先点沙漏", "fzktjt.ttf", 20)->getString(), "Tap the hourglass first");
-    EXPECT_EQ(eng::LabelTTF::create("看看沙漏", "fzktjt.ttf", 20)->getString(), "看看沙漏");
-    eng::LabelTTF* label = eng::LabelTTF::create("10", "fzktjt.ttf", 20);
-    label->setString("先点沙漏");
-    EXPECT_EQ(label->getString(), "Tap the hourglass first");
-
     Language::set(Language::kChinese);
     EXPECT_EQ(Utils::getString("Level_14", "strategy_1"), "先点沙漏");
-    EXPECT_EQ(eng::LabelTTF::create("先点沙漏", "fzktjt.ttf", 20)->getString(), "先点沙漏");
-    eng::AutoreleasePool::shared().drain();
 }
 
 // Menus and dialogs in English: through the real input path, with the tree

@@ -32,6 +32,7 @@ protected:
     eng::Vec2 onScreen(const eng::Vec2& inRoom) const { return room->convertToWorldSpace(inRoom); }
     float roomX() const { return room->getPositionX(); }
     std::string line() const { return level->pieces().dialogue->getString(); }
+    static std::string talk(int k) { return tableText("Level_17", "talk_" + std::to_string(k)); }
 
     // One finger from (x, kFloorY), moved by dx per event `moves` times.
     void stroke(float x, float dx, int moves) {
@@ -83,7 +84,7 @@ protected:
 
 TEST_F(BentoTest, TheRoomFillsTheScreenAtBothPanLimits) {
     EXPECT_FALSE(bento->isVisible());
-    EXPECT_EQ(line(), Level_17::kFirstLine);
+    EXPECT_EQ(line(), talk(0));
     // Phones up to 20:9 and a little beyond.
     for (int width : {1340, 1440}) {
         SCOPED_TRACE(width);
@@ -140,7 +141,7 @@ TEST_F(BentoTest, PanningOpeningTheFridgeAndServingTheBentoWinsAsTheWalkthroughS
     driver->tap(onScreen(kSpot));
     EXPECT_EQ(effects("fan_dan.mp3"), 1);
     EXPECT_FALSE(level->getIsTouchAvailable());
-    EXPECT_EQ(line(), Level_17::kLines[7]);
+    EXPECT_EQ(line(), talk(8));
     EXPECT_EQ(lid->getPosition(), kSpot + eng::Vec2(60, -30));
     EXPECT_EQ(lid->getZOrder(), 9);
     EXPECT_EQ(bento->getZOrder(), 10);
@@ -178,7 +179,7 @@ TEST_F(BentoTest, TheOpeningDialogueRunsItsLinesWithTheirVoices) {
     for (const auto& c : cases) {
         driver->wait(startedAt + c.at - driver->time());
         SCOPED_TRACE(c.at);
-        EXPECT_EQ(line(), c.index < 0 ? Level_17::kFirstLine : Level_17::kLines[c.index]);
+        EXPECT_EQ(line(), talk(c.index + 1));
         if (c.voice) {
             EXPECT_EQ(effects(c.voice), 1);
         }
@@ -212,7 +213,7 @@ TEST_F(BentoTest, TappingTheWineTheFruitOrTheManMakesHimCry) {
         const auto events = driver->takeEvents();
         EXPECT_EQ(effectsIn(events, c.effect), 1);
         EXPECT_EQ(effectsIn(events, "toy_cry.mp3"), 1);
-        EXPECT_EQ(line(), Level_17::kLines[6]);
+        EXPECT_EQ(line(), talk(7));
         EXPECT_FLOAT_EQ(level->pieces().dialogue->getPositionY(), labelY + c.lift);
         const eng::Vec2 r = Level_17::reference();
         if (what == "wine") {
@@ -232,7 +233,7 @@ TEST_F(BentoTest, TappingTheWineTheFruitOrTheManMakesHimCry) {
         EXPECT_EQ(won(level), 0);
         // The opening dialogue was stopped: no later line replaces the tears.
         driver->wait(5.0);
-        EXPECT_EQ(line(), Level_17::kLines[6]);
+        EXPECT_EQ(line(), talk(7));
         EXPECT_EQ(lost(level), 1);
     }
 }

@@ -27,14 +27,15 @@ protected:
     // Past the opening lines: touches are accepted from 1.6 s on.
     void afterOpening() { driver->wait(1.7); }
     std::string line() const { return level->pieces().dialogue->getString(); }
+    static std::string talk(int k) { return tableText("Level_24", "talk_" + std::to_string(k)); }
 
     Level_24* level = nullptr;
 };
 
 TEST_F(ProposalTest, SwipingDownThenTappingTheBoyWinsAsTheWalkthroughSays) {
-    EXPECT_EQ(line(), Level_24::kInitialLine);
+    EXPECT_EQ(line(), talk(0));
     afterOpening();
-    EXPECT_EQ(line(), Level_24::kLines[0]);
+    EXPECT_EQ(line(), talk(1));
 
     driver->drag(kSwipeFrom, kSwipeTo);
     ASSERT_TRUE(level->pieces().knelt);
@@ -63,7 +64,7 @@ TEST_F(ProposalTest, SwipingDownThenTappingTheBoyWinsAsTheWalkthroughSays) {
     EXPECT_EQ(won(level), 1);
     EXPECT_EQ(lost(level), 0);
     // The win leaves the dialogue running to its end.
-    EXPECT_EQ(line(), Level_24::kLines[2]);
+    EXPECT_EQ(line(), talk(3));
 }
 
 TEST_F(ProposalTest, TappingTheGirlMakesHerRunAwayStandingOrKneeling) {
@@ -84,7 +85,7 @@ TEST_F(ProposalTest, TappingTheGirlMakesHerRunAwayStandingOrKneeling) {
         driver->tap(kGirl);
         ASSERT_TRUE(isDecided(level));
         EXPECT_FALSE(level->getIsTouchAvailable());
-        EXPECT_EQ(line(), Level_24::kLines[3]);
+        EXPECT_EQ(line(), talk(4));
         auto marks = driver->findNodesShowingFrame("sad24.png");
         ASSERT_EQ(marks.size(), 1u);
         EXPECT_EQ(marks[0]->getParent(), level->pieces().boy);
@@ -100,7 +101,7 @@ TEST_F(ProposalTest, TappingTheGirlMakesHerRunAwayStandingOrKneeling) {
         EXPECT_EQ(won(level), 0);
         // The dialogue was stopped: line 2 never replaces the tears.
         driver->wait(2.0);
-        EXPECT_EQ(line(), Level_24::kLines[3]);
+        EXPECT_EQ(line(), talk(4));
     }
 }
 

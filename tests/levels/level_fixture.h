@@ -7,6 +7,7 @@
 #include <string>
 
 #include "GameScene.h"
+#include "Utils.h"
 #include "engine/Engine.h"
 #include "hosts/driver/GameDriver.h"
 
@@ -46,6 +47,11 @@ protected:
             n += e.json.find("\"type\":\"effect\"") != std::string::npos &&
                  e.json.find("\"name\":\"" + name + "\"") != std::string::npos;
         return n;
+    }
+
+    // A text of the game's text table in the language the game runs in.
+    static std::string tableText(const std::string& section, const std::string& key) {
+        return Utils::getString(section, key);
     }
 
     static eng::Sprite* sprite(eng::Node* n) { return dynamic_cast<eng::Sprite*>(n); }
