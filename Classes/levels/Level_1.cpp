@@ -20,6 +20,20 @@ eng::LabelTTF* blackLabel(const std::string& text, float size, const eng::Vec2& 
     label->setPosition(position);
     return label;
 }
+
+float textWidth(const std::string& text, float size) {
+    return eng::LabelTTF::create(text, kFont, size)->getContentSize().width;
+}
+
+// The count stands in the run of spaces the caption leaves for it, wherever
+// the language's words put that run ("还有  次机会": 20 points left of the
+// caption's centre); from the centre of a caption without one.
+float gapFromCentre(const std::string& caption, float size) {
+    const std::size_t gap = caption.find("  ");
+    const std::size_t after = caption.find_first_not_of(' ', gap);
+    if (gap == std::string::npos || after == std::string::npos) return 0;
+    return (textWidth(caption.substr(0, gap), size) - textWidth(caption.substr(after), size)) / 2;
+}
 }  // namespace
 
 bool Level_1::isHitAngle(float rotation) {
@@ -51,8 +65,11 @@ void Level_1::initScene() {
     pieces_.pointer->setPosition(244, 400);
     pieces_.dial->addChild(pieces_.pointer, kPointerZ);
 
-    addChild(blackLabel(levelText("chances"), 40, c + eng::Vec2(-320, 200)));
-    pieces_.chancesLabel = blackLabel(std::to_string(kChances), 40, c + eng::Vec2(-340, 200));
+    const std::string caption = levelText("chances");
+    const eng::Vec2 captionAt = c + eng::Vec2(-320, 200);
+    addChild(blackLabel(caption, 40, captionAt));
+    pieces_.chancesLabel =
+        blackLabel(std::to_string(kChances), 40, captionAt + eng::Vec2(gapFromCentre(caption, 40), 0));
     addChild(pieces_.chancesLabel);
 
     starCircleAnimation();

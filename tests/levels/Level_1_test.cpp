@@ -3,6 +3,8 @@
 #include "levels/Level_1.h"
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "level_fixture.h"
 
@@ -168,5 +170,55 @@ TEST_F(DialTest, AHitOnTheLastChanceKeepsTheLabelPulsingWithinItsSize) {
     driver->wait(2.0);
     EXPECT_EQ(won(level), 1);
 }
+
+// The count is a label of its own drawn in the gap its caption leaves; in a
+// language whose words are wider on one side the gap moves, and a count left
+// at the Chinese place sat on the English "Only".
+class ChancesCaptionTest : public ::testing::TestWithParam<const char*> {};
+
+// The middle of the widest run of empty pixel columns inside the label's text.
+float gapCentreOnScreen(eng::LabelTTF* label) {
+    const eng::Image& image = label->getTexture()->getImage();
+    std::vector<bool> inked(static_cast<std::size_t>(image.width), false);
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x)
+            if ((image.pixels[static_cast<std::size_t>(y) * image.width + x] >> 24) > 0) inked[x] = true;
+    int bestFrom = 0, bestLength = 0;
+    for (int x = 0; x < image.width;) {
+        if (inked[x]) {
+            ++x;
+            continue;
+        }
+        int end = x;
+        while (end < image.width && !inked[end]) ++end;
+        if (x > 0 && end < image.width && end - x > bestLength) bestFrom = x, bestLength = end - x;
+        x = end;
+    }
+    const float left = label->getPositionX() - image.width / 2.0f;
+    return left + bestFrom + bestLength / 2.0f;
+}
+
+TEST_P(ChancesCaptionTest, TheCountStandsInTheMiddleOfItsGap) {
+    hp::DriverOptions options;
+    options.render = false;
+    options.language = GetParam();
+    hp::GameDriver driver(options);
+    driver.gotoTag(2);
+    auto* level = dynamic_cast<Level_1*>(driver.content());
+    ASSERT_NE(level, nullptr);
+    eng::LabelTTF* count = level->pieces().chancesLabel;
+    eng::LabelTTF* caption = nullptr;
+    for (auto& child : level->getChildren()) {
+        auto* label = dynamic_cast<eng::LabelTTF*>(child.get());
+        if (label && label != count && label->getString().find("  ") != std::string::npos) caption = label;
+    }
+    ASSERT_NE(caption, nullptr);
+    EXPECT_NEAR(count->getPositionX(), gapCentreOnScreen(caption), 3.0f) << caption->getString();
+    if (std::string(GetParam()) == "zh") {
+        EXPECT_EQ(count->getPosition(), kCentre + eng::Vec2(-340, 200));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, ChancesCaptionTest, ::testing::Values("zh", "en"));
 
 }  // namespace
