@@ -53,6 +53,20 @@ void flushStored() {
     eng::UserDefault::shared().flush();
 }
 
+// One step for a count and its pending gain: a reward from the host thread and
+// a purchase on the engine thread never lose each other. Returns the new count.
+int addCounted(int& count, int& pendingChange, const char* key, int n) {
+    int now;
+    {
+        ConfigLock lock(configMutex());
+        now = count = saturatingAdd(count, n);
+        storeInt(key, now);
+        pendingChange = saturatingAdd(pendingChange, n);
+    }
+    flushStored();
+    return now;
+}
+
 }  // namespace
 
 GameConfig* GameConfig::shareConfig() {
@@ -159,29 +173,11 @@ void GameConfig::setMoreVersion(eng::Array* list) {
 }
 
 int GameConfig::addScore(int n) {
-    int score;
-    {
-        // One step for the coins and the pending gain: a reward from the host
-        // thread and a purchase on the engine thread never lose each other.
-        ConfigLock lock(configMutex());
-        score = Score_ = saturatingAdd(Score_, n);
-        storeInt(kKeyScore, score);
-        ScoreChange_ = saturatingAdd(ScoreChange_, n);
-    }
-    flushStored();
-    return score;
+    return addCounted(Score_, ScoreChange_, kKeyScore, n);
 }
 
 int GameConfig::addStrategy(int n) {
-    int left;
-    {
-        ConfigLock lock(configMutex());
-        left = StrategyLeft_ = saturatingAdd(StrategyLeft_, n);
-        storeInt(kKeyStrategyLeft, left);
-        StrategyLeftChange_ = saturatingAdd(StrategyLeftChange_, n);
-    }
-    flushStored();
-    return left;
+    return addCounted(StrategyLeft_, StrategyLeftChange_, kKeyStrategyLeft, n);
 }
 
 int GameConfig::takeScoreChange() {
