@@ -108,6 +108,16 @@ void Level_2::onTouchEnded(eng::Touch* touch) {
         }
         typeWord("you.png");
     }
+    liftKeys();
+}
+
+// A finger the system takes away (the window losing focus) types nothing, but
+// must not leave its key drawn pressed.
+void Level_2::onTouchCancelled(eng::Touch* touch) {
+    if (GameScene::onTouchBegan(touch)) liftKeys();
+}
+
+void Level_2::liftKeys() {
     show(pieces_.keyI, "I_1.png");
     show(pieces_.keyLove, "love_1.png");
     show(pieces_.keyYou, "you_1.png");

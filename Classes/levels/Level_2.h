@@ -11,6 +11,7 @@ public:
     void initScene() override;
     bool onTouchBegan(eng::Touch* touch) override;
     void onTouchEnded(eng::Touch* touch) override;
+    void onTouchCancelled(eng::Touch* touch) override;
 
     static constexpr int kWords = 27;
     // Sprite marks.
@@ -30,6 +31,7 @@ public:
     const Pieces& pieces() const { return pieces_; }
 
 private:
+    void liftKeys();
     void switchOff();  // what both ways of losing share, before their animations
     void typeWord(const char* frame);
     void startWin();

@@ -69,6 +69,16 @@ void Level_4::onTouchEnded(eng::Touch* touch) {
         pieces_.drive->runAction(
             Utils::createFramesAnimate({"DVD_2.png", "DVD_3.png", "DVD_4.png", "DVD_5.png"}, 0.16f));
     }
+    letGo();
+}
+
+// A finger the system takes away (the window losing focus) opens nothing, but
+// must not leave the toy hanging where it was dragged.
+void Level_4::onTouchCancelled(eng::Touch* touch) {
+    if (GameScene::onTouchBegan(touch)) letGo();
+}
+
+void Level_4::letGo() {
     // A press that was not let go on the drive is forgotten.
     if (pieces_.drive->getUserData() != kDriveOpen) pieces_.drive->setUserData(kDriveClosed);
     if (pieces_.toy->getUserData() == kToyHeld) {

@@ -14,6 +14,7 @@ public:
     bool onTouchBegan(eng::Touch* touch) override;
     void onTouchMoved(eng::Touch* touch) override;
     void onTouchEnded(eng::Touch* touch) override;
+    void onTouchCancelled(eng::Touch* touch) override;
 
     // Marks in the drive's and the toy's user-data words.
     enum DriveState : intptr_t { kDriveClosed = 1, kDrivePressed = 2, kDriveOpen = 3 };
@@ -28,6 +29,7 @@ public:
     const Pieces& pieces() const { return pieces_; }
 
 private:
+    void letGo();
     void pressSwitch();
     void turnPage();
     void runOutOfBattery();

@@ -129,6 +129,17 @@ TEST_F(TypingTest, APressedKeyShowsItsDownFrameUntilReleased) {
     EXPECT_TRUE(keysUp());
 }
 
+// The window cancels a press when it loses focus: nothing is typed, and the
+// key must not stay drawn down until some later release.
+TEST_F(TypingTest, ACancelledPressTypesNothingAndLiftsItsKey) {
+    driver->touch(eng::TouchPhase::Began, {{0, kKeyI}});
+    ASSERT_TRUE(level->pieces().keyI->isFrameDisplayed("I_2.png"));
+    driver->touch(eng::TouchPhase::Cancelled, {{0, kKeyI}});
+    EXPECT_TRUE(keysUp());
+    EXPECT_EQ(allTyped(), 0);
+    EXPECT_EQ(level->pieces().typed, 0);
+}
+
 TEST_F(TypingTest, PullingThePlugOrSpillingTheCoffeeSwitchesTheComputerOff) {
     struct Case {
         eng::Vec2 at;

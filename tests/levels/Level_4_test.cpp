@@ -179,4 +179,21 @@ TEST_F(DriveTest, TheToyFollowsTheFingerInsideItsBoxAndSpringsHome) {
     EXPECT_EQ(won(level) + lost(level), 0);
 }
 
+// The window cancels a drag when it loses focus: the toy goes home as if let
+// go, and a press on the eject corner opens nothing.
+TEST_F(DriveTest, ACancelledTouchLetsGoOfTheToyAndForgetsThePress) {
+    press(kToyHome);
+    moveTo(kToyHome + eng::Vec2(40, -30));
+    driver->touch(eng::TouchPhase::Cancelled, {{1, kToyHome + eng::Vec2(40, -30)}});
+    EXPECT_EQ(level->pieces().toy->getUserData(), Level_4::kToyResting);
+    driver->wait(0.6);
+    EXPECT_EQ(level->pieces().toy->getPosition(), kToyHome);
+
+    press(kEject);
+    ASSERT_EQ(drive(), Level_4::kDrivePressed);
+    driver->touch(eng::TouchPhase::Cancelled, {{1, kDrive}});
+    EXPECT_EQ(drive(), Level_4::kDriveClosed);
+    EXPECT_EQ(effects("dvd_dvd.mp3"), 0);
+}
+
 }  // namespace
