@@ -62,7 +62,7 @@ bool Level_16::onTouchBegan(eng::Touch* touch) {
 }
 
 void Level_16::onTouchMoved(eng::Touch* touch) {
-    if (!pieces_.held || touch != heldTouch_) return;
+    if (!pieces_.held || touch != heldTouch_.get()) return;
     const eng::Vec2 p = convertTouchToNodeSpace(touch);
     const eng::Vec2 c = center();
     const bool inside = c.x - kAreaLeft < p.x && p.x < c.x + kAreaRight && c.y - kAreaHalfHeight < p.y &&
@@ -75,11 +75,11 @@ void Level_16::onTouchMoved(eng::Touch* touch) {
 
 void Level_16::onTouchEnded(eng::Touch* touch) {
     if (!GameScene::onTouchBegan(touch)) return;
-    if (pieces_.held && touch == heldTouch_) touchEndResult();
+    if (pieces_.held && touch == heldTouch_.get()) touchEndResult();
 }
 
 void Level_16::onTouchCancelled(eng::Touch* touch) {
-    if (pieces_.held && touch == heldTouch_) touchEndResult();
+    if (pieces_.held && touch == heldTouch_.get()) touchEndResult();
 }
 
 void Level_16::touchEndResult() {

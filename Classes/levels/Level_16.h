@@ -33,6 +33,6 @@ private:
     void showHeart();
 
     Pieces pieces_;
-    eng::Touch* heldTouch_ = nullptr;
+    eng::RefPtr<eng::Touch> heldTouch_;  // retained: a new finger at a freed one's address is not it
     int homeRow_ = 0, homeColumn_ = 0;
 };
