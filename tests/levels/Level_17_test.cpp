@@ -32,7 +32,7 @@ protected:
     eng::Vec2 onScreen(const eng::Vec2& inRoom) const { return room->convertToWorldSpace(inRoom); }
     float roomX() const { return room->getPositionX(); }
     std::string line() const { return level->pieces().dialogue->getString(); }
-    static std::string talk(int k) { return tableText("Level_17", "talk_" + std::to_string(k)); }
+    static std::string talk(int k) { return Utils::getString("Level_17", "talk_" + std::to_string(k)); }
 
     // One finger from (x, kFloorY), moved by dx per event `moves` times.
     void stroke(float x, float dx, int moves) {

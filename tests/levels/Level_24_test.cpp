@@ -27,7 +27,7 @@ protected:
     // Past the opening lines: touches are accepted from 1.6 s on.
     void afterOpening() { driver->wait(1.7); }
     std::string line() const { return level->pieces().dialogue->getString(); }
-    static std::string talk(int k) { return tableText("Level_24", "talk_" + std::to_string(k)); }
+    static std::string talk(int k) { return Utils::getString("Level_24", "talk_" + std::to_string(k)); }
 
     Level_24* level = nullptr;
 };

@@ -49,11 +49,6 @@ protected:
         return n;
     }
 
-    // A text of the game's text table in the language the game runs in.
-    static std::string tableText(const std::string& section, const std::string& key) {
-        return Utils::getString(section, key);
-    }
-
     static eng::Sprite* sprite(eng::Node* n) { return dynamic_cast<eng::Sprite*>(n); }
 
     // The countdown number of a level that runs one, else null.
