@@ -18,11 +18,13 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "Game.h"
 #include "GameApplication.h"
 #include "HostCallbacks.h"
 #include "JniUtil.h"
@@ -32,6 +34,7 @@
 #include "jni/InputQueue.h"
 #include "jni/JavaVm.h"
 #include "jni/JniHostBridge.h"
+#include "jni/Launch.h"
 #if HP_WITH_GL
 #include <EGL/egl.h>
 #include <GLES2/gl2.h>
@@ -50,7 +53,12 @@ constexpr jint kKeyMenu = 82;
 std::recursive_mutex g_engineMutex;
 using EngineLock = std::lock_guard<std::recursive_mutex>;
 
+// The game, from nativeInit (or else the first surface) on; launched on the
+// first surface. It lives as long as the process (endGame aside).
+hp::Game* g_game = nullptr;
 bool g_launched = false;
+eng::AudioEngine* g_audio = nullptr;
+std::shared_ptr<HostBridge> g_bridge;  // the host's, once the library is loaded
 hp::jni::InputQueue g_input;
 // Never destroyed: the director may still point at them while the library unloads.
 eng::PixmanRenderer* g_cpu = nullptr;
@@ -62,7 +70,7 @@ unsigned g_blitTarget = 0;
 #endif
 
 eng::Director* director() {
-    return eng::Director::getInstance();
+    return &g_game->director();
 }
 
 // The box of the frame that changed since the host last copied it.
@@ -173,6 +181,20 @@ void presentCpuFrameInGlView() {
 #endif
 }
 
+// The game in these folders, not launched yet: from here on the host's
+// callbacks land in its settings. Under the engine lock.
+void startGameIn(std::string assetDir, std::optional<std::string> dataDir) {
+    hp::HostConfig config;
+    config.assetDir = std::move(assetDir);
+    config.dataDir = std::move(dataDir);
+    config.language = Language::current();
+    config.audio = g_audio;
+    config.bridge = g_bridge;
+    config.launch = false;  // on the first surface
+    g_game = hp::startGame(std::move(config)).release();
+    hp::releaseHostCallbacks();
+}
+
 void throwIllegalArgument(JNIEnv* env, const char* message) {
     if (jclass c = env->FindClass("java/lang/IllegalArgumentException")) env->ThrowNew(c, message);
 }
@@ -192,9 +214,9 @@ JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
             env->DeleteLocalRef(renderer);
         }
     }
-    JniUtil::setBridge(std::make_shared<hp::jni::JniHostBridge>());
-    // Until nativeInit names the data folder, a callback would read and write
-    // the default folder's settings.
+    g_bridge = std::make_shared<hp::jni::JniHostBridge>();
+    // Until the first surface starts the game in the folder nativeInit names,
+    // a callback has no settings of the game's to land in.
     hp::holdHostCallbacks();
     return JNI_VERSION_1_4;
 }
@@ -203,20 +225,7 @@ JNIEXPORT void JNICALL Java_com_tandrel_heartpuzzle_GameRenderer_nativeInit(JNIE
                                                                             jstring assetDir,
                                                                             jstring dataDir) {
     hp::jni::rememberClassLoaderOf(env, cls);
-    std::string assets = hp::jni::utf8FromString(env, assetDir);
-    std::string data = hp::jni::utf8FromString(env, dataDir);
-    if (!assets.empty()) eng::FileUtils::shared().setSearchPaths({assets});
-    // No usable data directory (none given, or one that cannot be made): the
-    // game plays and saves nothing, rather than use a folder that is not its own.
-    if (!data.empty() && eng::FileUtils::shared().setWritablePath(data)) {
-        eng::UserDefault::shared().setFilePath(eng::FileUtils::shared().getWritablePath() +
-                                               "UserDefault.xml");
-    } else {
-        if (data.empty()) eng::FileUtils::shared().setWritablePath("");
-        ENG_LOGE("jni: no usable data directory ('%s'); this run saves nothing", data.c_str());
-        eng::UserDefault::shared().setFilePath("");
-    }
-    hp::releaseHostCallbacks();
+    hp::jni::startGame(hp::jni::utf8FromString(env, assetDir), hp::jni::utf8FromString(env, dataDir));
 }
 
 // A BCP 47 tag ("en-US", "zh-Hans-CN"): Chinese for zh, English otherwise.
@@ -235,7 +244,6 @@ JNIEXPORT void JNICALL Java_com_tandrel_heartpuzzle_GameRenderer_nativeSurfaceCr
                                                                                       jint height) {
     EngineLock lock(g_engineMutex);
     hp::jni::rememberClassLoaderOf(env, cls);
-    hp::releaseHostCallbacks();  // a host that never called nativeInit keeps the default folder
     if (g_launched) {
         // The surface was lost and made again: only the graphics come back,
         // in whatever context is current now.
@@ -251,12 +259,14 @@ JNIEXPORT void JNICALL Java_com_tandrel_heartpuzzle_GameRenderer_nativeSurfaceCr
         ENG_LOGE("jni: surface %dx%d refused", static_cast<int>(width), static_cast<int>(height));
         return;
     }
+    if (!g_game)
+        startGameIn("", std::nullopt);  // a host that never called nativeInit keeps the default folder
     g_launched = true;
+    // This thread draws the frames: the engine's own from now on.
+    g_game->engine().moveToThisThread();
     director()->setFrameSize(static_cast<float>(width), static_cast<float>(height));
     director()->setRenderer(rendererForNewSurface());
-    // A real clock: scenes enter when their pictures are decoded, never waiting for them.
-    eng::TextureCache::shared().setWaitsForDecodes(false);
-    GameApplication::shared()->applicationDidFinishLaunching();
+    g_game->launch();
 }
 
 JNIEXPORT void JNICALL Java_com_tandrel_heartpuzzle_GameRenderer_nativeDrawFrame(JNIEnv*, jclass, jfloat dt) {
@@ -364,13 +374,44 @@ JNIEXPORT void JNICALL Java_com_tandrel_heartpuzzle_GameRenderer_nativePause(JNI
     g_input.clear();
     if (!g_launched) return;
     director()->getTouchDispatcher()->cancelAll();
-    GameApplication::shared()->applicationDidEnterBackground();
+    g_game->application().applicationDidEnterBackground();
     eng::UserDefault::shared().flush();
 }
 
 JNIEXPORT void JNICALL Java_com_tandrel_heartpuzzle_GameRenderer_nativeResume(JNIEnv*, jclass) {
     EngineLock lock(g_engineMutex);
-    if (g_launched) GameApplication::shared()->applicationWillEnterForeground();
+    if (g_launched) g_game->application().applicationWillEnterForeground();
 }
 
 }  // extern "C"
+
+namespace hp::jni {
+
+void startGame(std::string assetDir, std::string dataDir) {
+    EngineLock lock(g_engineMutex);
+    if (g_game) {
+        ENG_LOGW("jni: the game has started already; nativeInit ignored");
+        return;
+    }
+    startGameIn(std::move(assetDir), std::move(dataDir));
+}
+
+void setAudioEngine(eng::AudioEngine* audio) {
+    EngineLock lock(g_engineMutex);
+    if (g_game) {
+        ENG_LOGW("jni: the audio engine is chosen before nativeInit; ignored");
+        return;
+    }
+    g_audio = audio;
+}
+
+void endGame() {
+    EngineLock lock(g_engineMutex);
+    g_input.clear();
+    delete std::exchange(g_game, nullptr);
+    g_launched = false;
+    g_audio = nullptr;
+    hp::holdHostCallbacks();
+}
+
+}  // namespace hp::jni

@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "engine/base/Log.h"
+#include "engine/core/Engine.h"
 
 namespace eng {
 namespace {
@@ -71,8 +72,7 @@ bool writeAll(int fd, const uint8_t* data, std::size_t size) {
 }  // namespace
 
 FileUtils& FileUtils::shared() {
-    static FileUtils instance;
-    return instance;
+    return Engine::get(true).files();
 }
 
 FileUtils::FileUtils() : writablePath_(defaultWritablePath()) {}

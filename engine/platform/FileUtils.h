@@ -11,6 +11,8 @@
 
 namespace eng {
 
+class Engine;
+
 class FileUtils {
 public:
     static FileUtils& shared();
@@ -53,6 +55,7 @@ public:
     void setRequestListener(std::function<void(const std::string& name, bool found)> fn);
 
 private:
+    friend class Engine;
     FileUtils();
     std::string defaultWritablePath() const;
 

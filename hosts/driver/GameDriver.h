@@ -23,6 +23,8 @@ class Scene;
 
 namespace hp {
 
+struct HostConfig;
+
 struct DriverOptions {
     std::string assetDir;  // default: the build's assets (HP_ASSET_DIR)
     std::string dataDir;   // writable directory; empty: a fresh temporary one removed at exit
@@ -36,7 +38,7 @@ struct DriverOptions {
     // renderer draws, with a log line.
     enum class Renderer { Cpu, Gl };
     Renderer renderer = Renderer::Cpu;
-    bool launch = true;           // run the launch (main menu) at construction
+    bool launch = true;           // run the launch (main menu) at construction; else launch() does
     std::string language = "zh";  // "zh" or "en" (Language::set); the locale is the hosts' business
     // A scene waiting for pictures decoded off the engine thread enters at the
     // next frame, as if decoding took no time, so frames do not depend on the
@@ -51,6 +53,7 @@ struct DriverOptions {
     std::function<void(const std::string& text)> onHostRequest;
     std::function<void(const std::string& title, const std::string& message, bool flag)> onExitDialog;
     std::function<void(const std::string& message, const std::string& title)> onMessageBox;
+    std::function<void()> onSettingsFlushed;  // HostConfig::onSettingsFlushed
 };
 
 struct DriverEvent {
@@ -64,6 +67,9 @@ public:
     ~GameDriver();
     GameDriver(const GameDriver&) = delete;
     GameDriver& operator=(const GameDriver&) = delete;
+
+    // The launch (main menu), once, for a driver made with options.launch off.
+    void launch();
 
     // ---- time ---------------------------------------------------------------
     void step(int frames = 1);
@@ -118,7 +124,7 @@ public:
 private:
     // Records a scene event when the running content changes class.
     void noteContentClass();
-    void startGl();
+    void makeGlRenderer(HostConfig& config);
 
     struct Impl;
     DriverOptions options_;
