@@ -5,6 +5,9 @@
 #   CASE=sizes:    windows of 16:9 and 20:9 are filled to every edge.
 #   CASE=resize:   a window opened at 1340x640 and then made 2400x1080 is
 #                  filled to every edge once the resize rests.
+#   CASE=notice:   the "no walkthroughs" notice over the walkthrough dialog
+#                  closes with a click on its OK, and the dialog beneath with
+#                  its back button: the level shows undarkened again.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 set(ENV{SDL_AUDIODRIVER} dummy)
@@ -93,6 +96,25 @@ timeout 30 '${XDOTOOL}' search --sync --name 'Heart Puzzle' > '${WORK}/window' |
   png_facts(${WORK}/resized.png edges --edges)
   if(NOT facts MATCHES "^2400;1080;" OR NOT edges STREQUAL "2400;2400;1080;1080")
     message(FATAL_ERROR "resized window: size and colours ${facts}, non-black edge pixels ${edges}")
+  endif()
+elseif(CASE STREQUAL "notice")
+  run_window("sh '${CMAKE_CURRENT_LIST_DIR}/desktop_notice.sh' '${PROGRAM}' '${XDOTOOL}' '${WORK}'")
+  # The level's lower left: as it was once both dialogs are closed, darkened
+  # while they show.
+  foreach(shot level notice closed)
+    png_facts(${WORK}/${shot}.png ${shot} 60 600)
+    list(GET ${shot} 0 r)
+    list(GET ${shot} 1 g)
+    list(GET ${shot} 2 b)
+    math(EXPR ${shot}_sum "${r} + ${g} + ${b}")
+  endforeach()
+  math(EXPR dark "${level_sum} / 2")
+  math(EXPR near "${level_sum} * 8 / 10")
+  if(level_sum LESS 150 OR notice_sum GREATER dark)
+    message(FATAL_ERROR "no darkened level behind the notice: level ${level}, with the notice ${notice}")
+  endif()
+  if(closed_sum LESS near)
+    message(FATAL_ERROR "the notice or the dialog did not close: level ${level}, after OK and back ${closed}")
   endif()
 else()
   message(FATAL_ERROR "unknown CASE ${CASE}")
