@@ -27,12 +27,17 @@ Game::Game(HostConfig config)
         ENG_LOGW("game: unknown language '%s'; Chinese", config_.language.c_str());
         config_.language = Language::kChinese;
     }
-    // Without its own folder the game saves nothing rather than use another one.
-    saves_ = config_.dataDir ? files.setWritablePath(*config_.dataDir) : !files.getWritablePath().empty();
-    if (!saves_)
-        ENG_LOGE("game: no usable data folder ('%s'); this run saves nothing",
+    // Without a folder of its own the game saves nothing rather than use another one.
+    using Claim = eng::FileUtils::Claim;
+    if (config_.dataDir)
+        claim_ = files.claimWritablePath(*config_.dataDir);
+    else
+        claim_ = files.getWritablePath().empty() ? Claim::Unusable : Claim::Ready;
+    if (claim_ != Claim::Ready)
+        ENG_LOGE("game: %s data folder ('%s'); this run saves nothing",
+                 claim_ == Claim::InUse ? "another running game holds the" : "no usable",
                  config_.dataDir.value_or("").c_str());
-    engine_->settings().setFilePath(saves_ ? files.getWritablePath() + "UserDefault.xml" : std::string());
+    engine_->settings().setFilePath(saves() ? files.getWritablePath() + "UserDefault.xml" : std::string());
     engine_->settings().setFlushListener(config_.onSettingsFlushed);
     engine_->textures().setWaitsForDecodes(config_.waitForDecodes.value_or(virtualClock));
 

@@ -15,6 +15,7 @@
 #include "JniUtil.h"
 #include "engine/core/Engine.h"
 #include "engine/core/ViewFit.h"
+#include "engine/platform/FileUtils.h"
 
 class GameConfig;
 class LevelControler;
@@ -30,8 +31,9 @@ namespace hp {
 
 struct HostConfig {
     std::string assetDir;  // where every file is searched
-    // The saves' folder, made when missing. "" or a folder that cannot be
-    // made: the game plays and saves nothing (never into another folder).
+    // The saves' folder, made when missing and held for this game alone. "",
+    // a folder that cannot be made, or one another running game holds: the
+    // game plays and saves nothing (never into another folder).
     // Unset: the engine's default folder (eng::FileUtils::getWritablePath).
     std::optional<std::string> dataDir;
     // Called after every flush that wrote the settings (a host whose files
@@ -82,8 +84,9 @@ public:
     eng::Director& director();
     GameApplication& application() { return *application_; }
     const HostConfig& config() const { return config_; }
-    // Whether the saves have a folder of their own.
-    bool saves() const { return saves_; }
+    // Whether the saves have a folder of their own, and if not, why.
+    bool saves() const { return claim_ == eng::FileUtils::Claim::Ready; }
+    eng::FileUtils::Claim folderClaim() const { return claim_; }
 
     // The launch hook, once (startGame calls it unless told not to).
     void launch();
@@ -102,7 +105,7 @@ private:
     std::unique_ptr<GameApplication> application_;
     GameConfig* beneathConfig_ = nullptr;  // held for the game beneath (or whoever made them before)
     LevelControler* beneathControler_ = nullptr;
-    bool saves_ = false;
+    eng::FileUtils::Claim claim_ = eng::FileUtils::Claim::Unusable;
     bool launched_ = false;
 };
 

@@ -20,6 +20,7 @@
 #include "JniUtil.h"
 #include "Language.h"
 #include "NoticeDialog.h"
+#include "Utils.h"
 #include "engine/Engine.h"
 #include "engine/render/ImageIO.h"
 #include "engine/render/TextRasterizer.h"
@@ -304,9 +305,19 @@ int main(int argc, char** argv) {
     config.bridge = std::make_shared<DesktopBridge>(options.showRequests);
     config.launch = false;  // once the view fits the window
     std::unique_ptr<hp::Game> game = hp::startGame(std::move(config));
-    if (!game->saves())
+    // Without its data folder the game still plays, saving nothing: never into
+    // another folder. A folder another window plays on is not ours to write
+    // either: this window plays without saving and says so in the game.
+    const std::string& dataDir = *game->config().dataDir;
+    if (game->folderClaim() == eng::FileUtils::Claim::InUse)
+        std::fprintf(stderr,
+                     "heartpuzzle: the data directory %s is in use by another running game; this run saves "
+                     "nothing\n",
+                     dataDir.c_str());
+    else if (!game->saves())
         std::fprintf(stderr, "heartpuzzle: cannot create the data directory %s; this run saves nothing\n",
-                     game->config().dataDir.value_or("").c_str());
+                     dataDir.c_str());
+    bool tellFolderInUse = game->folderClaim() == eng::FileUtils::Claim::InUse;
     eng::Director* director = &game->director();
     presenter->fit();
     game->launch();
@@ -416,6 +427,13 @@ int main(int argc, char** argv) {
         played += dt;
         input.tick(heldKeys(), dt, played);
         director->step(dt);
+        // Over the main menu once it is in (not over the placeholder shown while it decodes).
+        if (tellFolderInUse && !director->isWaitingForPictures() && !director->getNextScene() &&
+            director->getRunningScene()) {
+            NoticeDialog::show(Utils::getString("Common", "data_in_use_title"),
+                               Utils::getString("Common", "data_in_use_msg"));
+            tellFolderInUse = false;
+        }
 
         const int viewWidth = presenter->renderer()->pixelWidth(),
                   viewHeight = presenter->renderer()->pixelHeight();

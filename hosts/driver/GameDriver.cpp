@@ -246,6 +246,10 @@ void GameDriver::makeGlRenderer(HostConfig& config) {
 #endif
 }
 
+eng::FileUtils::Claim GameDriver::folderClaim() const {
+    return impl_->game->folderClaim();
+}
+
 eng::Renderer* GameDriver::renderer() const {
     return impl_->renderer;
 }

@@ -13,6 +13,7 @@
 #include "engine/base/Types.h"
 #include "engine/core/ViewFit.h"
 #include "engine/input/TouchDispatcher.h"
+#include "engine/platform/FileUtils.h"
 
 namespace eng {
 class Node;
@@ -120,6 +121,8 @@ public:
     std::string stateJson() const;
 
     const DriverOptions& options() const { return options_; }
+    // Whether the game has its data folder to itself (and if not, why).
+    eng::FileUtils::Claim folderClaim() const;
 
 private:
     // Records a scene event when the running content changes class.
