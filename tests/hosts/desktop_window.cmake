@@ -3,6 +3,8 @@
 #   CASE=question: Esc on the main menu shows the game's question, the board
 #                  over a darkened menu.
 #   CASE=sizes:    windows of 16:9 and 20:9 are filled to every edge.
+#   CASE=second:   a second window on a data folder in use says so in the
+#                  game's dialog and saves nothing there.
 #   CASE=resize:   a window opened at 1340x640 and then made 2400x1080 is
 #                  filled to every edge once the resize rests.
 #   CASE=notice:   the "no walkthroughs" notice over the walkthrough dialog
@@ -20,6 +22,26 @@ function(png_facts file out)
   string(STRIP "${info}" info)
   string(REPLACE " " ";" info "${info}")
   set(${out} "${info}" PARENT_SCOPE)
+endfunction()
+
+# The game's dialog board (rose) at the centre over the darkened menu.
+function(expect_board_over_menu file)
+  png_facts(${file} grass 60 600)
+  png_facts(${file} board 440 250)
+  list(GET grass 0 gr)
+  list(GET grass 1 gg)
+  list(GET grass 2 gb)
+  list(GET board 0 br)
+  list(GET board 1 bg)
+  list(GET board 2 bb)
+  if(gr GREATER 90 OR gg GREATER 90 OR gb GREATER 90)
+    message(FATAL_ERROR "${file}: the menu is not darkened behind the dialog: ${grass}")
+  endif()
+  math(EXPR rose_g "${bg} + 50")
+  math(EXPR rose_b "${bb} + 20")
+  if(br LESS 130 OR br LESS rose_g OR br LESS rose_b)
+    message(FATAL_ERROR "${file}: no rose dialog board at the centre: ${board}")
+  endif()
 endfunction()
 
 # xvfb-run -a can pick a display another run on the machine takes first; such
@@ -54,22 +76,21 @@ kill $pid; wait $pid")
   if(NOT EXISTS ${WORK}/question.png)
     message(FATAL_ERROR "no screenshot of the question")
   endif()
-  png_facts(${WORK}/question.png grass 60 600)
-  png_facts(${WORK}/question.png board 440 250)
-  list(GET grass 0 gr)
-  list(GET grass 1 gg)
-  list(GET grass 2 gb)
-  list(GET board 0 br)
-  list(GET board 1 bg)
-  list(GET board 2 bb)
-  if(gr GREATER 90 OR gg GREATER 90 OR gb GREATER 90)
-    message(FATAL_ERROR "the menu is not darkened behind the question: ${grass}")
+  expect_board_over_menu(${WORK}/question.png)
+elseif(CASE STREQUAL "second")
+  # A second window on the folder the first one plays on: the game's own
+  # dialog says so, and it plays without saving; the first one's save stays.
+  set(D ${WORK}/data)
+  run_window("'${PROGRAM}' --data '${D}' --mute & pid=$!; \
+timeout 30 '${XDOTOOL}' search --sync --name 'Heart Puzzle' > /dev/null || exit 3; sleep 1; \
+cp '${D}/UserDefault.xml' '${WORK}/before.xml' || exit 4; \
+'${PROGRAM}' --data '${D}' --mute --screenshot-after 3 '${WORK}/second.png' --quit > '${WORK}/second.log' 2>&1 || exit 5; \
+kill $pid; wait $pid; cmp '${D}/UserDefault.xml' '${WORK}/before.xml' || exit 6")
+  file(READ ${WORK}/second.log log)
+  if(NOT log MATCHES "in use by another running game; this run saves nothing")
+    message(FATAL_ERROR "the second window does not say the folder is in use:\n${log}")
   endif()
-  math(EXPR rose_g "${bg} + 50")
-  math(EXPR rose_b "${bb} + 20")
-  if(br LESS 130 OR br LESS rose_g OR br LESS rose_b)
-    message(FATAL_ERROR "no rose dialog board at the centre: ${board}")
-  endif()
+  expect_board_over_menu(${WORK}/second.png)
 elseif(CASE STREQUAL "sizes")
   foreach(size 1600x900 2400x1080)
     run_window("'${PROGRAM}' --data '${WORK}/data' --mute --size ${size} --screenshot-after 2 '${WORK}/${size}.png' --quit")
