@@ -1,10 +1,37 @@
 #include "ModalLayer.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "GameScene.h"
 
 namespace {
 constexpr int kMenuDepth = 900;
+
+// Dialogs between entering and leaving the stage, in the order they entered.
+std::vector<ModalLayer*>& openDialogs() {
+    static std::vector<ModalLayer*> open;
+    return open;
 }
+
+const eng::Node* rootOf(const eng::Node* node) {
+    while (node->getParent()) node = node->getParent();
+    return node;
+}
+
+// The node's place in drawing order: its index among its siblings at each
+// level from the root down. A later path is drawn later (on top).
+std::vector<size_t> drawPath(const eng::Node* node) {
+    std::vector<size_t> path;
+    for (; node->getParent(); node = node->getParent()) {
+        const auto& siblings = node->getParent()->getChildren();
+        auto it = std::find_if(siblings.begin(), siblings.end(), [&](auto& c) { return c.get() == node; });
+        path.push_back(static_cast<size_t>(it - siblings.begin()));
+    }
+    std::reverse(path.begin(), path.end());
+    return path;
+}
+}  // namespace
 
 bool ModalLayer::init() {
     if (!ElseScene::init()) return false;
@@ -20,11 +47,13 @@ bool ModalLayer::init() {
 void ModalLayer::onEnter() {
     ElseScene::onEnter();
     addTargetedTouchHandler(kTouchPriority, true);
+    openDialogs().push_back(this);
     onCreateMenu();
     createBackground();
 }
 
 void ModalLayer::onExit() {
+    std::erase(openDialogs(), this);
     removeTouchHandler();
     ElseScene::onExit();
 }
@@ -34,7 +63,29 @@ void ModalLayer::createBackground() {
     addChild(eng::LayerColor::create(eng::Color4B(0, 0, 0, 200), win.width, win.height), 0);
 }
 
+ModalLayer* ModalLayer::topmostIn(const eng::Node* scene) {
+    ModalLayer* top = nullptr;
+    std::vector<size_t> topPath;
+    for (ModalLayer* dialog : openDialogs()) {
+        if (rootOf(dialog) != scene) continue;
+        std::vector<size_t> path = drawPath(dialog);
+        if (!top || path > topPath) {
+            top = dialog;
+            topPath = std::move(path);
+        }
+    }
+    return top;
+}
+
+bool ModalLayer::isCovered() const {
+    ModalLayer* top = topmostIn(rootOf(this));
+    return top && top != this;
+}
+
 bool ModalLayer::onTouchBegan(eng::Touch* touch) {
+    // Left to the dialog on top, which claims it; claimed here, it would
+    // reach a menu the player cannot see and leave the one on top dead.
+    if (isCovered()) return false;
     if (!getTouchMenu()) setTouchMenu(getMenu()->onTouchBegan(touch));
     return true;
 }

@@ -1,6 +1,8 @@
 #pragma once
 // The base of the dialogs: darkens the screen and takes every touch first
 // (priority -129, swallowing), handing to its own menu only what begins there.
+// A dialog opened over another (a notice over the walkthrough dialog) takes
+// the touches from the one it covers, whatever order they registered in.
 #include "ElseScene.h"
 #include "engine/ui/Menu.h"
 
@@ -27,6 +29,11 @@ public:
     virtual void onCreateMenu() = 0;
 
     void createBackground();
+
+    // The open dialog drawn above every other open dialog of the scene, or null.
+    static ModalLayer* topmostIn(const eng::Node* scene);
+    // True when another open dialog of the same scene is drawn above this one.
+    bool isCovered() const;
 
 protected:
     // The level scene the dialog covers (its parent), or null.

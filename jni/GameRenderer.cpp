@@ -206,14 +206,17 @@ JNIEXPORT void JNICALL Java_com_tandrel_heartpuzzle_GameRenderer_nativeInit(JNIE
     std::string assets = hp::jni::utf8FromString(env, assetDir);
     std::string data = hp::jni::utf8FromString(env, dataDir);
     if (!assets.empty()) eng::FileUtils::shared().setSearchPaths({assets});
-    // No usable data directory (none given, or one that cannot be made): the
-    // game plays and saves nothing, rather than use a folder that is not its own.
-    if (!data.empty() && eng::FileUtils::shared().setWritablePath(data)) {
+    // No usable data directory (none given, one that cannot be made, or one
+    // another running game holds): the game plays and saves nothing, rather
+    // than use a folder that is not its own.
+    const eng::FileUtils::Claim claim = eng::FileUtils::shared().claimWritablePath(data);
+    if (claim == eng::FileUtils::Claim::Ready) {
         eng::UserDefault::shared().setFilePath(eng::FileUtils::shared().getWritablePath() +
                                                "UserDefault.xml");
     } else {
-        if (data.empty()) eng::FileUtils::shared().setWritablePath("");
-        ENG_LOGE("jni: no usable data directory ('%s'); this run saves nothing", data.c_str());
+        ENG_LOGE("jni: %s data directory ('%s'); this run saves nothing",
+                 claim == eng::FileUtils::Claim::InUse ? "another running game holds the" : "no usable",
+                 data.c_str());
         eng::UserDefault::shared().setFilePath("");
     }
     hp::releaseHostCallbacks();

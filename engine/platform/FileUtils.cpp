@@ -1,9 +1,12 @@
 #include "engine/platform/FileUtils.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -178,6 +181,65 @@ std::optional<std::vector<uint8_t>> FileUtils::readFile(const std::string& nameO
     return bytes;
 }
 
+namespace {
+
+// What a writer killed between creating its temporary and renaming it leaves:
+// "<name>.tmp-<suffix>". Only the folder's lock holder may clear them.
+bool isLeftoverTemporary(const std::string& name) {
+    const std::size_t at = name.rfind(".tmp-");
+    if (at == std::string::npos || at == 0 || at + 5 == name.size()) return false;
+    for (std::size_t i = at + 5; i < name.size(); ++i)
+        if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
+    return true;
+}
+
+void removeLeftoverTemporaries(const std::string& dir) {
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return;
+    while (const dirent* e = ::readdir(d)) {
+        const std::string name = e->d_name;
+        if (!isLeftoverTemporary(name)) continue;
+        const std::string path = withTrailingSlash(dir) + name;
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(path.c_str());
+    }
+    ::closedir(d);
+}
+
+}  // namespace
+
+FileUtils::Claim FileUtils::lockFolderLocked(const std::string& dir) const {
+    const std::string lockPath = withTrailingSlash(dir) + kLockFileName;
+    int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ENG_LOGE("cannot use the lock file '%s': %s", lockPath.c_str(),
+                 fd < 0 ? std::strerror(errno) : "not a regular file");
+        if (fd >= 0) ::close(fd);
+        return Claim::Unusable;
+    }
+    struct stat held {};
+    if (lockFd_ >= 0 && ::fstat(lockFd_, &held) == 0 && held.st_dev == st.st_dev &&
+        held.st_ino == st.st_ino) {
+        ::close(fd);  // ours already: a second lock of our own would wait for ourselves
+        return Claim::Ready;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int err = errno;
+        if (err == EWOULDBLOCK || err == EINTR) {
+            ::close(fd);
+            return Claim::InUse;
+        }
+        // Some network and virtual file systems have no locks; refusing to
+        // save there would cost more than two programs racing.
+        ENG_LOGW("cannot lock the data folder '%s' (%s); using it unlocked", dir.c_str(), std::strerror(err));
+    }
+    if (lockFd_ >= 0) ::close(lockFd_);
+    lockFd_ = fd;
+    removeLeftoverTemporaries(dir);
+    return Claim::Ready;
+}
+
 std::string FileUtils::getWritablePath() const {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!writableReady_) {
@@ -189,13 +251,19 @@ std::string FileUtils::getWritablePath() const {
             ENG_LOGE("cannot create the writable folder '%s': %s; nothing will be written",
                      writablePath_.c_str(), ec ? ec.message().c_str() : "not a folder");
             writablePath_.clear();
+        } else if (Claim claim = lockFolderLocked(writablePath_); claim != Claim::Ready) {
+            if (claim == Claim::InUse)
+                ENG_LOGE(
+                    "the writable folder '%s' is in use by another running game; nothing will be written",
+                    writablePath_.c_str());
+            writablePath_.clear();
         }
         writableReady_ = true;
     }
     return writablePath_;
 }
 
-bool FileUtils::setWritablePath(std::string dir) {
+FileUtils::Claim FileUtils::claimWritablePath(std::string dir) {
     // A folder that cannot be had leaves none: falling back to another one
     // (the user's own) would read and write a save that is not this run's.
     bool usable = !dir.empty();
@@ -206,16 +274,37 @@ bool FileUtils::setWritablePath(std::string dir) {
     }
     std::lock_guard<std::mutex> lock(mutex_);
     writableReady_ = true;
+    Claim claim = Claim::Unusable;
     if (!usable) {
         ENG_LOGE("cannot create the writable folder '%s': %s; nothing will be written", dir.c_str(),
                  dir.empty() ? "no folder given"
                  : ec        ? ec.message().c_str()
                              : "not a folder");
+    } else {
+        claim = lockFolderLocked(dir);
+    }
+    if (claim != Claim::Ready) {
         writablePath_.clear();
-        return false;
+        if (lockFd_ >= 0) ::close(lockFd_);
+        lockFd_ = -1;
+        return claim;
     }
     writablePath_ = withTrailingSlash(std::move(dir));
-    return true;
+    return Claim::Ready;
+}
+
+bool FileUtils::setWritablePath(std::string dir) {
+    return claimWritablePath(std::move(dir)) == Claim::Ready;
+}
+
+std::string fileBehindLinks(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (!real) return "";
+    std::string target = real;
+    std::free(real);
+    return target;
 }
 
 bool replaceFileAtomically(const std::string& path, const void* data, std::size_t size, std::string* error) {
@@ -227,36 +316,42 @@ bool replaceFileAtomically(const std::string& path, const void* data, std::size_
     // Only regular files are replaced: the rename would turn a device, a folder
     // or a socket at path into a plain file.
     if (!isRegularOrAbsent(path)) return notRegular(path, error);
-    const std::string tmp = path + ".tmp";
-    if (!isRegularOrAbsent(tmp)) return notRegular(tmp, error);
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (fd < 0) return fail(tmp, "create", errno);
+    // A link (the player keeps the save elsewhere) stays a link: its file is
+    // replaced, in its own folder so that the rename stays on one file system.
+    const std::string target = fileBehindLinks(path);
+    if (target.empty()) return notRegular(path, error);
+    // A name of its own per write: two writers never share a temporary, and
+    // O_EXCL never opens one that someone planted.
+    std::string tmp = target + ".tmp-XXXXXX";
+    int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
+    if (fd < 0) return fail(target + ".tmp-*", "create", errno);
+    struct stat old {};
+    ::fchmod(fd, ::stat(target.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644);
     bool ok = writeAll(fd, static_cast<const uint8_t*>(data), size) && ::fsync(fd) == 0;
     int savedErrno = errno;
     if (::close(fd) != 0 && ok) {
         ok = false;
         savedErrno = errno;
     }
-    if (ok && ::rename(tmp.c_str(), path.c_str()) != 0) {
+    if (ok && ::rename(tmp.c_str(), target.c_str()) != 0) {
         ok = false;
         savedErrno = errno;
     }
     if (!ok) {
         ::unlink(tmp.c_str());
-        return fail(path, "write", savedErrno);
+        return fail(target, "write", savedErrno);
     }
     // The rename lives in the directory; without this a power loss may bring the old file back.
-    int dirFd = ::open(directoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int dirFd = ::open(directoryOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd >= 0) {
         if (::fsync(dirFd) != 0)
-            ENG_LOGW("cannot sync the folder of '%s': %s", path.c_str(), std::strerror(errno));
+            ENG_LOGW("cannot sync the folder of '%s': %s", target.c_str(), std::strerror(errno));
         ::close(dirFd);
     }
     return true;
 }
 
 bool FileUtils::writeFileAtomically(const std::string& path, const void* data, std::size_t size) {
-    std::lock_guard<std::mutex> lock(writeMutex_);
     std::string error;
     if (replaceFileAtomically(path, data, size, &error)) return true;
     ENG_LOGE("%s", error.c_str());

@@ -37,15 +37,28 @@ public:
     // directory (XDG), else the current directory. "" (and an error line)
     // when there is no usable folder: nothing may be written then.
     std::string getWritablePath() const;
-    // Creates the directory (and its parents) if needed. False when that fails
-    // or dir is "", and then there is no writable folder at all (not the old one).
+
+    // One program writes a data folder at a time: the one that claims it holds
+    // an advisory lock on kLockFileName inside it until it claims another
+    // folder or ends (the system drops the lock of a killed process). A second
+    // program claiming the same folder gets InUse, and like Unusable that
+    // leaves no writable folder at all (not the old one). Claiming the folder
+    // this process already holds keeps it. On a file system without locks the
+    // folder is used unlocked, with a warning.
+    enum class Claim { Ready, Unusable, InUse };
+    static constexpr const char* kLockFileName = "heartpuzzle.lock";
+    // Creates the directory (and its parents) if needed, then locks it.
+    Claim claimWritablePath(std::string dir);
+    // claimWritablePath() == Ready; "" is Unusable.
     bool setWritablePath(std::string dir);
 
     // Replaces the file at path so that readers (and the next start after a
     // crash or power loss) see either the old or the new contents, never a mix:
-    // write path.tmp, fsync it, rename over path, fsync the directory. Refuses a
-    // path (or path.tmp) that exists and is not a regular file.
-    // Serialised against other writers through this object; failures are logged.
+    // write a temporary of a unique name beside it, fsync it, rename over path,
+    // fsync the directory. A symbolic link is written through: the file it
+    // names is replaced in its own folder and the link stays. Refuses a path
+    // that exists and is not a regular file or a link to one.
+    // Failures are logged.
     bool writeFileAtomically(const std::string& path, const void* data, std::size_t size);
 
     // Every resource name looked up (relative names only; found or not), for
@@ -55,6 +68,8 @@ public:
 private:
     FileUtils();
     std::string defaultWritablePath() const;
+    // Locks dir for this process (mutex_ held); Unusable logs why.
+    Claim lockFolderLocked(const std::string& dir) const;
 
     mutable std::mutex mutex_;
     std::vector<std::string> searchPaths_;
@@ -62,12 +77,15 @@ private:
     mutable std::string writablePath_;  // "" when there is no usable folder
     std::function<void(const std::string&, bool)> listener_;
     mutable bool writableReady_ = false;
-    std::mutex writeMutex_;  // two writers of one path must not share its .tmp
+    mutable int lockFd_ = -1;  // the open lock file of writablePath_, or -1
 };
 
-// The atomic replacement itself (path.tmp, fsync, rename, fsync of the
-// directory), for callers that report failures their own way: false with a
-// message naming the file in *error.
+// The atomic replacement itself (a unique temporary, fsync, rename, fsync of
+// the directory), for callers that report failures their own way: false with
+// a message naming the file in *error.
 bool replaceFileAtomically(const std::string& path, const void* data, std::size_t size, std::string* error);
+// The file a path stands for: a symbolic link's final target (absolute), the
+// path itself otherwise; "" for a link that leads nowhere.
+std::string fileBehindLinks(const std::string& path);
 
 }  // namespace eng

@@ -1,5 +1,6 @@
 #include "engine/platform/UserDefault.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <array>
@@ -277,7 +278,7 @@ void UserDefault::loadLocked() const {
         return;
     }
     values_.clear();
-    setDamagedFileAsideLocked(why);
+    setDamagedFileAsideLocked(why, text);
     if (loadPreviousLocked()) {
         ENG_LOGW("settings: using the previous copy '%s'", previousPathLocked().c_str());
     } else {
@@ -285,9 +286,22 @@ void UserDefault::loadLocked() const {
     }
 }
 
-void UserDefault::setDamagedFileAsideLocked(const std::string& problem) const {
+void UserDefault::setDamagedFileAsideLocked(const std::string& problem, const std::string& text) const {
     // Kept for diagnosis; the next flush writes a good file in its place.
     const std::string aside = path_ + ".corrupt";
+    if (fileBehindLinks(path_) != path_) {
+        // A link stays where the player put it, naming its file: a copy is set aside.
+        std::string error;
+        if (replaceFileAtomically(aside, text.data(), text.size(), &error)) {
+            ENG_LOGE("settings '%s' are damaged (%s); a copy is kept as '%s'", path_.c_str(), problem.c_str(),
+                     aside.c_str());
+            return;
+        }
+        savingRefused_ = true;
+        ENG_LOGE("settings '%s' are damaged (%s) and cannot be copied aside (%s); this run saves nothing",
+                 path_.c_str(), problem.c_str(), error.c_str());
+        return;
+    }
     if (std::rename(path_.c_str(), aside.c_str()) == 0) {
         ENG_LOGE("settings '%s' are damaged (%s); the file is kept as '%s'", path_.c_str(), problem.c_str(),
                  aside.c_str());
@@ -304,9 +318,10 @@ bool UserDefault::keepMainAsPreviousLocked() const {
     // A hard link makes the previous copy without rewriting it; where links are
     // not possible the known contents are written instead.
     const std::string prev = previousPathLocked();
-    const std::string staged = prev + ".tmp";
+    const std::string staged = prev + ".tmp-" + std::to_string(::getpid());
     ::unlink(staged.c_str());
-    if (::link(path_.c_str(), staged.c_str()) == 0) {
+    // Through a link to the file it names: a copy of the link would read as the new save.
+    if (::linkat(AT_FDCWD, path_.c_str(), AT_FDCWD, staged.c_str(), AT_SYMLINK_FOLLOW) == 0) {
         if (std::rename(staged.c_str(), prev.c_str()) == 0) return true;
         ::unlink(staged.c_str());
     }
@@ -364,6 +379,9 @@ bool UserDefault::flush() {
         std::lock_guard<std::mutex> lock(mutex_);
         ensureLoadedLocked();
         if (savingRefused_) return false;  // said once, when the file was read
+        // The file is not read again before it is replaced: the data folder's
+        // lock (FileUtils::claimWritablePath) keeps every other program from
+        // writing it while this one runs, so memory already holds all it says.
         std::string text = serialize(values_);
         // The file being replaced becomes the previous copy, unless it already
         // holds these very values: then the older copy stays the fallback.

@@ -6,8 +6,8 @@
 // "b|i <key> <value>" line per entry, and an "end <entries> <crc32>" trailer over
 // everything before it, so a truncated or damaged file is recognised and read
 // as empty (the callers' defaults apply) instead of yielding half-right values.
-// A flush replaces the file atomically, so a crash or power loss during it
-// leaves the previous file in place, and keeps the file it replaces as
+// A flush replaces the file atomically (through a symbolic link, which stays),
+// so a crash or power loss during it leaves the previous file in place, and keeps the file it replaces as
 // "<file>.prev": a file damaged later falls back to that copy and loses at
 // most its last change. A damaged file is renamed to "<file>.corrupt"; one
 // that exists but cannot be read, or cannot be set aside, is never written
@@ -74,7 +74,7 @@ private:
     void loadLocked() const;
     std::string previousPathLocked() const;
     bool loadPreviousLocked() const;
-    void setDamagedFileAsideLocked(const std::string& problem) const;
+    void setDamagedFileAsideLocked(const std::string& problem, const std::string& text) const;
     bool keepMainAsPreviousLocked() const;
 
     mutable std::mutex mutex_;

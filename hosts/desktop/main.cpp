@@ -19,6 +19,7 @@
 #include "JniUtil.h"
 #include "Language.h"
 #include "NoticeDialog.h"
+#include "Utils.h"
 #include "engine/Engine.h"
 #include "engine/audio/RecordingAudioEngine.h"
 #include "engine/render/ImageIO.h"
@@ -271,15 +272,25 @@ int main(int argc, char** argv) {
     eng::FileUtils::shared().setSearchPaths({options.assetDir});
     Language::set(Language::chooseFromEnvironment(options.language));
     if (options.dataDir.empty()) options.dataDir = defaultDataDir();
-    // Without its data folder the game still plays, saving nothing: never into another folder.
-    if (eng::FileUtils::shared().setWritablePath(options.dataDir)) {
+    // Without its data folder the game still plays, saving nothing: never into
+    // another folder. A folder another window plays on is not ours to write
+    // either: this window plays without saving and says so in the game.
+    const eng::FileUtils::Claim claim = eng::FileUtils::shared().claimWritablePath(options.dataDir);
+    if (claim == eng::FileUtils::Claim::Ready) {
         eng::UserDefault::shared().setFilePath(eng::FileUtils::shared().getWritablePath() +
                                                "UserDefault.xml");
     } else {
-        std::fprintf(stderr, "heartpuzzle: cannot create the data directory %s; this run saves nothing\n",
-                     options.dataDir.c_str());
+        if (claim == eng::FileUtils::Claim::InUse)
+            std::fprintf(stderr,
+                         "heartpuzzle: the data directory %s is in use by another running game; this run "
+                         "saves nothing\n",
+                         options.dataDir.c_str());
+        else
+            std::fprintf(stderr, "heartpuzzle: cannot create the data directory %s; this run saves nothing\n",
+                         options.dataDir.c_str());
         eng::UserDefault::shared().setFilePath("");
     }
+    bool tellFolderInUse = claim == eng::FileUtils::Claim::InUse;
 
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
                    (options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
@@ -427,6 +438,13 @@ int main(int argc, char** argv) {
         played += dt;
         input.tick(heldKeys(), dt, played);
         director->step(dt);
+        // Over the main menu once it is in (not over the placeholder shown while it decodes).
+        if (tellFolderInUse && !director->isWaitingForPictures() && !director->getNextScene() &&
+            director->getRunningScene()) {
+            NoticeDialog::show(Utils::getString("Common", "data_in_use_title"),
+                               Utils::getString("Common", "data_in_use_msg"));
+            tellFolderInUse = false;
+        }
 
         const int viewWidth = presenter->renderer()->pixelWidth(),
                   viewHeight = presenter->renderer()->pixelHeight();

@@ -133,10 +133,25 @@ int main(int argc, char** argv) {
     eng::setMinimumLogLevel(eng::LogLevel::Warning);
     // A data folder that cannot be had is an error: the run must not fall back
     // to another folder and play on (or over) a save that is not its own.
-    if (!options.dataDir.empty() && !eng::FileUtils::shared().setWritablePath(options.dataDir)) {
-        std::fprintf(stderr, "heartpuzzle-headless: --data %s cannot be used as the writable folder\n",
-                     options.dataDir.c_str());
-        return 2;
+    // One running game per folder: a second one would write its own snapshot
+    // over the first one's progress.
+    if (!options.dataDir.empty()) {
+        switch (eng::FileUtils::shared().claimWritablePath(options.dataDir)) {
+            case eng::FileUtils::Claim::Ready:
+                break;
+            case eng::FileUtils::Claim::InUse:
+                std::fprintf(
+                    stderr,
+                    "heartpuzzle-headless: --data %s is in use by another running game; only one may "
+                    "play on a data folder at a time\n",
+                    options.dataDir.c_str());
+                return 2;
+            case eng::FileUtils::Claim::Unusable:
+                std::fprintf(stderr,
+                             "heartpuzzle-headless: --data %s cannot be used as the writable folder\n",
+                             options.dataDir.c_str());
+                return 2;
+        }
     }
     hp::GameDriver driver(options);
 

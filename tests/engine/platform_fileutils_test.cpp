@@ -1,5 +1,8 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -84,10 +87,13 @@ TEST_F(FileUtilsTest, ReadFileReturnsBytesOrLogsTheNameAndRoots) {
 TEST_F(FileUtilsTest, AtomicWriteReplacesTheFileAndLeavesNoTemporary) {
     const std::string target = dir.file("UserDefault.xml");
     writeText(target, "old");
-    writeText(target + ".tmp", "leftover from a crash");
+    // A planted temporary of the old fixed name is neither followed nor written.
+    std::filesystem::create_symlink(dir.file("secret.txt"), target + ".tmp");
     ASSERT_TRUE(files().writeFileAtomically(target, "new contents", 12));
     EXPECT_EQ(readText(target), "new contents");
-    EXPECT_FALSE(std::filesystem::exists(target + ".tmp"));
+    EXPECT_EQ(readText(dir.file("secret.txt")), "outside");
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+        EXPECT_EQ(e.path().string().find(".tmp-"), std::string::npos) << e.path();
 
     ASSERT_TRUE(files().writeFileAtomically(target, "", 0));
     EXPECT_EQ(readText(target), "");
@@ -124,9 +130,7 @@ TEST_F(FileUtilsTest, AtomicWritesReplaceOnlyRegularFiles) {
     ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0644), 0);
     fs::create_symlink(dir.file("folder"), dir.file("link-to-folder"));
     fs::create_symlink(dir.file("nowhere"), dir.file("dangling"));
-    writeText(dir.file("blocked"), "old");
-    fs::create_directory(dir.file("blocked.tmp"));
-    for (const char* name : {"folder", "fifo", "link-to-folder", "dangling", "blocked"}) {
+    for (const char* name : {"folder", "fifo", "link-to-folder", "dangling"}) {
         SCOPED_TRACE(name);
         std::string error;
         EXPECT_FALSE(eng::replaceFileAtomically(dir.file(name), "x", 1, &error));
@@ -136,12 +140,68 @@ TEST_F(FileUtilsTest, AtomicWritesReplaceOnlyRegularFiles) {
     EXPECT_TRUE(fs::is_fifo(dir.file("fifo")));
     EXPECT_TRUE(fs::is_symlink(dir.file("dangling")));
     EXPECT_FALSE(fs::exists(dir.file("nowhere")));
-    EXPECT_EQ(readText(dir.file("blocked")), "old");
 
-    // A regular file, or a link to one, is replaced as before.
+    // A regular file is replaced as before.
     writeText(dir.file("plain"), "old");
     EXPECT_TRUE(eng::replaceFileAtomically(dir.file("plain"), "new", 3, nullptr));
     EXPECT_EQ(readText(dir.file("plain")), "new");
+}
+
+// A link, or a chain of them, is written through: the file at its end gets the
+// new contents in its own folder, with its mode, and every link stays.
+TEST_F(FileUtilsTest, AtomicWritesGoThroughLinksAndKeepThem) {
+    namespace fs = std::filesystem;
+    fs::create_directories(dir.file("kept/deeper"));
+    writeText(dir.file("kept/deeper/save"), "old");
+    fs::permissions(dir.file("kept/deeper/save"), fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_symlink("deeper/save", dir.file("kept/hop"));
+    fs::create_symlink(dir.file("kept/hop"), dir.file("link"));
+    ASSERT_TRUE(files().writeFileAtomically(dir.file("link"), "new", 3));
+    EXPECT_TRUE(fs::is_symlink(dir.file("link")));
+    EXPECT_TRUE(fs::is_symlink(dir.file("kept/hop")));
+    EXPECT_EQ(readText(dir.file("kept/deeper/save")), "new");
+    EXPECT_EQ(fs::status(dir.file("kept/deeper/save")).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write);
+    for (const auto& e : fs::directory_iterator(dir.file("kept/deeper")))
+        EXPECT_EQ(e.path().filename(), "save");
+}
+
+// One program per data folder: the lock another holds refuses the folder and
+// leaves none; the folder held already is kept; switching lets the old one go;
+// what writers killed mid-write left behind is cleared by the one that gets it.
+TEST_F(FileUtilsTest, AClaimedFolderIsLockedAgainstOtherPrograms) {
+    using Claim = FileUtils::Claim;
+    const std::string before = files().getWritablePath();
+    const std::string mine = dir.file("mine"), theirs = dir.file("theirs");
+    std::filesystem::create_directories(theirs);
+    writeText(theirs + "/UserDefault.xml.tmp-Ab12c3", "killed mid-write");
+    writeText(theirs + "/notes.tmp-", "not ours");
+    // Another program: a lock of its own on the folder's lock file.
+    int other = ::open((theirs + "/" + FileUtils::kLockFileName).c_str(), O_RDWR | O_CREAT, 0644);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+
+    auto lockedByUs = [](const std::string& folder) {
+        int fd = ::open((folder + "/" + FileUtils::kLockFileName).c_str(), O_RDWR);
+        bool busy = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+        if (fd >= 0) ::close(fd);
+        return busy;
+    };
+    EXPECT_EQ(files().claimWritablePath(mine), Claim::Ready);
+    EXPECT_TRUE(lockedByUs(mine));
+    EXPECT_EQ(files().claimWritablePath(mine), Claim::Ready) << "the folder this run holds stays its own";
+
+    EXPECT_EQ(files().claimWritablePath(theirs), Claim::InUse);
+    EXPECT_EQ(files().getWritablePath(), "");
+    EXPECT_FALSE(lockedByUs(mine)) << "a refused claim lets the old folder go too";
+    EXPECT_TRUE(std::filesystem::exists(theirs + "/UserDefault.xml.tmp-Ab12c3")) << "not ours to clear";
+
+    ::close(other);  // the other program ends
+    EXPECT_EQ(files().claimWritablePath(theirs), Claim::Ready);
+    EXPECT_EQ(files().getWritablePath(), theirs + "/");
+    EXPECT_FALSE(std::filesystem::exists(theirs + "/UserDefault.xml.tmp-Ab12c3"));
+    EXPECT_TRUE(std::filesystem::exists(theirs + "/notes.tmp-"));
+    files().setWritablePath(before);
 }
 
 }  // namespace

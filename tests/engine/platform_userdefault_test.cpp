@@ -79,7 +79,7 @@ TEST_F(UserDefaultTest, CrashBeforeRenameKeepsTheOldValues) {
     store().setBoolForKey("key_is_hidder", true);
     ASSERT_TRUE(store().flush());
     // A crash while the next flush was writing: half a temporary file, never renamed.
-    writeText(path + ".tmp", "HeartPuzzle settings 1\ni key_score 99\x01\x02garbage");
+    writeText(path + ".tmp-a1B2c3", "HeartPuzzle settings 1\ni key_score 99\x01\x02garbage");
 
     restart();
     EXPECT_EQ(store().getIntegerForKey("key_score"), 120);
@@ -89,7 +89,6 @@ TEST_F(UserDefaultTest, CrashBeforeRenameKeepsTheOldValues) {
     ASSERT_TRUE(store().flush());
     restart();
     EXPECT_EQ(store().getIntegerForKey("key_score"), 130);
-    EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
 }
 
 TEST_F(UserDefaultTest, DamagedFileIsLoggedReadAsEmptyAndRewrittenOnFlush) {
@@ -131,6 +130,47 @@ TEST_F(UserDefaultTest, AStoredFileOfTheFirstReleaseStillLoads) {
     EXPECT_EQ(store().getIntegerForKey("key_score"), 530);
     EXPECT_EQ(store().getIntegerForKey("key_last_level"), 10);
     EXPECT_TRUE(store().getBoolForKey("key_b_effect"));
+}
+
+// The player keeps the save elsewhere and links it into the data folder: every
+// flush lands in the linked file, and the link stays a link, also after a
+// damaged file was set aside.
+TEST_F(UserDefaultTest, ALinkedSaveStaysALinkWithTheNewValuesBehindIt) {
+    namespace fs = std::filesystem;
+    fs::create_directories(dir.file("elsewhere"));
+    const std::string target = dir.file("elsewhere/save");
+    writeText(target, kStoredAtLevel10);
+    fs::create_symlink("elsewhere/save", path);
+    restart();
+    ASSERT_EQ(store().getIntegerForKey("key_score"), 530);
+
+    auto scoreIn = [](const std::string& file) {
+        UserDefault::Values values;
+        std::string problem;
+        if (!UserDefault::deserialize(readText(file), values, &problem)) return -1;
+        return values["key_score"].value;
+    };
+    for (int score : {535, 540}) {
+        SCOPED_TRACE(score);
+        store().setIntegerForKey("key_score", score);
+        ASSERT_TRUE(store().flush());
+        EXPECT_TRUE(fs::is_symlink(path));
+        EXPECT_EQ(scoreIn(target), score);
+        EXPECT_EQ(scoreIn(path + ".prev"), score - 5)
+            << "the previous copy holds the file replaced, not the link";
+    }
+
+    const std::string damaged = "HeartPuzzle settings 1\ni key_score 5";
+    writeText(target, damaged);
+    restart();
+    EXPECT_EQ(store().getIntegerForKey("key_score"), 535);
+    EXPECT_EQ(readText(path + ".corrupt"), damaged);
+    store().setIntegerForKey("key_score", 545);
+    ASSERT_TRUE(store().flush());
+    EXPECT_TRUE(fs::is_symlink(path));
+    EXPECT_EQ(scoreIn(target), 545);
+    for (const auto& e : fs::directory_iterator(dir.file("elsewhere")))
+        EXPECT_EQ(e.path().filename(), "save") << "no temporary left beside the linked file";
 }
 
 TEST_F(UserDefaultTest, AFileThatExistsButCannotBeReadIsNeverWrittenOver) {

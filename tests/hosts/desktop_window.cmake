@@ -3,8 +3,13 @@
 #   CASE=question: Esc on the main menu shows the game's question, the board
 #                  over a darkened menu.
 #   CASE=sizes:    windows of 16:9 and 20:9 are filled to every edge.
+#   CASE=second:   a second window on a data folder in use says so in the
+#                  game's dialog and saves nothing there.
 #   CASE=resize:   a window opened at 1340x640 and then made 2400x1080 is
 #                  filled to every edge once the resize rests.
+#   CASE=notice:   the "no walkthroughs" notice over the walkthrough dialog
+#                  closes with a click on its OK, and the dialog beneath with
+#                  its back button: the level shows undarkened again.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 set(ENV{SDL_AUDIODRIVER} dummy)
@@ -17,6 +22,26 @@ function(png_facts file out)
   string(STRIP "${info}" info)
   string(REPLACE " " ";" info "${info}")
   set(${out} "${info}" PARENT_SCOPE)
+endfunction()
+
+# The game's dialog board (rose) at the centre over the darkened menu.
+function(expect_board_over_menu file)
+  png_facts(${file} grass 60 600)
+  png_facts(${file} board 440 250)
+  list(GET grass 0 gr)
+  list(GET grass 1 gg)
+  list(GET grass 2 gb)
+  list(GET board 0 br)
+  list(GET board 1 bg)
+  list(GET board 2 bb)
+  if(gr GREATER 90 OR gg GREATER 90 OR gb GREATER 90)
+    message(FATAL_ERROR "${file}: the menu is not darkened behind the dialog: ${grass}")
+  endif()
+  math(EXPR rose_g "${bg} + 50")
+  math(EXPR rose_b "${bb} + 20")
+  if(br LESS 130 OR br LESS rose_g OR br LESS rose_b)
+    message(FATAL_ERROR "${file}: no rose dialog board at the centre: ${board}")
+  endif()
 endfunction()
 
 # xvfb-run -a can pick a display another run on the machine takes first; such
@@ -51,22 +76,21 @@ kill $pid; wait $pid")
   if(NOT EXISTS ${WORK}/question.png)
     message(FATAL_ERROR "no screenshot of the question")
   endif()
-  png_facts(${WORK}/question.png grass 60 600)
-  png_facts(${WORK}/question.png board 440 250)
-  list(GET grass 0 gr)
-  list(GET grass 1 gg)
-  list(GET grass 2 gb)
-  list(GET board 0 br)
-  list(GET board 1 bg)
-  list(GET board 2 bb)
-  if(gr GREATER 90 OR gg GREATER 90 OR gb GREATER 90)
-    message(FATAL_ERROR "the menu is not darkened behind the question: ${grass}")
+  expect_board_over_menu(${WORK}/question.png)
+elseif(CASE STREQUAL "second")
+  # A second window on the folder the first one plays on: the game's own
+  # dialog says so, and it plays without saving; the first one's save stays.
+  set(D ${WORK}/data)
+  run_window("'${PROGRAM}' --data '${D}' --mute & pid=$!; \
+timeout 30 '${XDOTOOL}' search --sync --name 'Heart Puzzle' > /dev/null || exit 3; sleep 1; \
+cp '${D}/UserDefault.xml' '${WORK}/before.xml' || exit 4; \
+'${PROGRAM}' --data '${D}' --mute --screenshot-after 3 '${WORK}/second.png' --quit > '${WORK}/second.log' 2>&1 || exit 5; \
+kill $pid; wait $pid; cmp '${D}/UserDefault.xml' '${WORK}/before.xml' || exit 6")
+  file(READ ${WORK}/second.log log)
+  if(NOT log MATCHES "in use by another running game; this run saves nothing")
+    message(FATAL_ERROR "the second window does not say the folder is in use:\n${log}")
   endif()
-  math(EXPR rose_g "${bg} + 50")
-  math(EXPR rose_b "${bb} + 20")
-  if(br LESS 130 OR br LESS rose_g OR br LESS rose_b)
-    message(FATAL_ERROR "no rose dialog board at the centre: ${board}")
-  endif()
+  expect_board_over_menu(${WORK}/second.png)
 elseif(CASE STREQUAL "sizes")
   foreach(size 1600x900 2400x1080)
     run_window("'${PROGRAM}' --data '${WORK}/data' --mute --size ${size} --screenshot-after 2 '${WORK}/${size}.png' --quit")
@@ -93,6 +117,25 @@ timeout 30 '${XDOTOOL}' search --sync --name 'Heart Puzzle' > '${WORK}/window' |
   png_facts(${WORK}/resized.png edges --edges)
   if(NOT facts MATCHES "^2400;1080;" OR NOT edges STREQUAL "2400;2400;1080;1080")
     message(FATAL_ERROR "resized window: size and colours ${facts}, non-black edge pixels ${edges}")
+  endif()
+elseif(CASE STREQUAL "notice")
+  run_window("sh '${CMAKE_CURRENT_LIST_DIR}/desktop_notice.sh' '${PROGRAM}' '${XDOTOOL}' '${WORK}'")
+  # The level's lower left: as it was once both dialogs are closed, darkened
+  # while they show.
+  foreach(shot level notice closed)
+    png_facts(${WORK}/${shot}.png ${shot} 60 600)
+    list(GET ${shot} 0 r)
+    list(GET ${shot} 1 g)
+    list(GET ${shot} 2 b)
+    math(EXPR ${shot}_sum "${r} + ${g} + ${b}")
+  endforeach()
+  math(EXPR dark "${level_sum} / 2")
+  math(EXPR near "${level_sum} * 8 / 10")
+  if(level_sum LESS 150 OR notice_sum GREATER dark)
+    message(FATAL_ERROR "no darkened level behind the notice: level ${level}, with the notice ${notice}")
+  endif()
+  if(closed_sum LESS near)
+    message(FATAL_ERROR "the notice or the dialog did not close: level ${level}, after OK and back ${closed}")
   endif()
 else()
   message(FATAL_ERROR "unknown CASE ${CASE}")

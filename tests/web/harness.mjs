@@ -73,11 +73,17 @@ export async function command(page, line) {
   return JSON.parse(text);
 }
 
-// One command that must succeed; its answer parsed.
+// A protocol command that must succeed; its answer.
 export async function send(page, line) {
   const answer = await command(page, line);
-  assert.equal(answer.ok, true, `${line}: ${JSON.stringify(answer)}`);
+  if (answer.ok !== true) throw new Error(`${line}: ${JSON.stringify(answer)}`);
   return answer;
+}
+
+// The commands of a tools/screens script.
+export function script(dir, name) {
+  return fs.readFileSync(path.join(dir, name), 'utf8').split('\n')
+    .map((l) => l.replace(/#.*/, '').trim()).filter((l) => l);
 }
 
 // The dialogs over the running level, by class.
@@ -101,12 +107,6 @@ export function nativeAnswers(headless, lines) {
   } finally {
     fs.rmSync(data, {recursive: true, force: true});
   }
-}
-
-// The commands of a tools/screens script.
-export function scriptLines(dir, name) {
-  return fs.readFileSync(path.join(dir, name), 'utf8').split('\n')
-    .map((l) => l.replace(/#.*/, '').trim()).filter((l) => l);
 }
 
 // Runs one case of a table in a fresh browser on a fresh server, reports it and

@@ -6,7 +6,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 
-import {assertWon, nativeAnswers, open, runCase, scriptLines, send} from './harness.mjs';
+import {assertWon, nativeAnswers, open, runCase, script as scriptIn, send} from './harness.mjs';
 
 const [caseName, buildDir, headless, scriptsDir] = process.argv.slice(2);
 if (!caseName || !buildDir || !headless || !scriptsDir) {
@@ -21,7 +21,7 @@ if (!fs.existsSync(path.join(buildDir, 'index.html'))) {
 const HEIGHT = 640;  // the page is opened at 1340 x 640 CSS pixels, one pixel a point
 
 const native = (lines) => nativeAnswers(headless, lines);
-const script = (name) => scriptLines(scriptsDir, name);
+const script = (name) => scriptIn(scriptsDir, name);
 
 // Two PNG data URLs compared in the page with the GL renderer's tolerance
 // against the CPU one (tests/hosts/gl/gl_compare.h): a pixel matches when each
@@ -92,10 +92,13 @@ const cases = {
     await page.evaluate(() => window.heartpuzzle.addShareScore(20));
     await send(page, 'step 1');
     assert.equal((await send(page, 'state')).state.score, coins + 20);
+    // One page at a time: a second one waits while the first plays.
+    await page.close();
     // The English page loads its own pictures with words.
     const english = await open(browser, url + '?clock=virtual&lang=en', errors);
     assert.equal((await send(english, 'step 1')).frame, 1);
     assert.ok(await english.evaluate(() => FS.analyzePath('/assets/en/UIResoure.png').exists), 'English pictures');
+    await english.close();
     // On the real clock the frames run by themselves.
     const live = await open(browser, url, errors);
     await new Promise((r) => setTimeout(r, 500));
