@@ -211,6 +211,7 @@ const cases = {
     const selector = (await send(page, 'tree')).scene.children[0];
     assert.equal(selector.class, 'LevelSelectorScene', 'the screen shown is laid out again');
     assert.equal(Math.round(selector.box[2]), Math.round(DESIGN_HEIGHT * 2532 / 1170), 'for the new width');
+    await page.close();  // one tab plays at a time
 
     for (const [what, setup] of [['844x390 at 3x', landscape],
                                  ['1000x390', (p) => p.setViewport({width: 1000, height: 390, hasTouch: true})]]) {
@@ -274,16 +275,19 @@ const cases = {
                    JSON.stringify(lines[i]));
     assert.ok(Date.now() - started < 30000, `long runs answered in ${Date.now() - started} ms`);
 
+    // On the virtual clock and on the real one (one tab plays at a time).
     const long = 'tap ' + '1'.repeat(1.3 * 1024 * 1024);
-    for (const p of [page, await open(browser, url, errors)]) {
+    for (const clock of ['?clock=virtual', '']) {
+      const p = clock ? page : await open(browser, url, errors);
       const answer = await command(p, long);
       assert.deepEqual(answer, {ok: false, error: 'line longer than 65536 bytes'});
       const before = (await send(p, 'step 1')).time;
       await new Promise((r) => setTimeout(r, 400));
       const after = (await send(p, 'step 1')).time;
       assert.ok(after > before, 'the game still runs');
+      await assertCentred(p, 'after the long line');  // and draws
+      await p.close();
     }
-    // And draws: the live page's canvas shows the menu.
     assert.deepEqual(errors, [], 'console errors');
   },
 
