@@ -40,8 +40,8 @@ TEST(GlViewOrigin, TheViewIsDrawnWhereTheDirectorPutsItWithBlackBars) {
         eng::ViewRect view;  // 16:9 to 21:9 fill, the rest is bars
     };
     const Case cases[] = {
-        {1000, 390, {45, 0, 910, 390}},   // wider than 21:9: bars left and right
-        {600, 800, {0, 231, 600, 337}},   // portrait: bars above and below
+        {1000, 390, {45, 0, 910, 390}},  // wider than 21:9: bars left and right
+        {600, 800, {0, 231, 600, 337}},  // portrait: bars above and below
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
@@ -76,15 +76,17 @@ TEST(GlViewOrigin, TheViewIsDrawnWhereTheDirectorPutsItWithBlackBars) {
         int misplaced = 0, bars = 0;
         for (int y = 0; y < c.height; y += 3)
             for (int x = 0; x < c.width; x += 3) {
-                const bool inside =
-                    x >= c.view.x && x < c.view.x + c.view.width && y >= c.view.y && y < c.view.y + c.view.height;
+                const bool inside = x >= c.view.x && x < c.view.x + c.view.width && y >= c.view.y &&
+                                    y < c.view.y + c.view.height;
                 if (!inside) {
                     bars += all.black(x, y) ? 0 : 1;
                     continue;
                 }
-                const uint32_t p = pair.gl.pixels[static_cast<size_t>(y - c.view.y) * c.view.width + (x - c.view.x)];
+                const uint32_t p =
+                    pair.gl.pixels[static_cast<size_t>(y - c.view.y) * c.view.width + (x - c.view.x)];
                 const uint8_t* q = all.at(x, y);
-                const uint32_t here = (uint32_t(q[3]) << 24) | (uint32_t(q[0]) << 16) | (uint32_t(q[1]) << 8) | q[2];
+                const uint32_t here =
+                    (uint32_t(q[3]) << 24) | (uint32_t(q[0]) << 16) | (uint32_t(q[1]) << 8) | q[2];
                 misplaced += channelDistance(p, here) > kLevels ? 1 : 0;
             }
         EXPECT_EQ(bars, 0) << "pixels in the bars that are not black";
