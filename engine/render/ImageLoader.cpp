@@ -22,8 +22,7 @@ void ImageLoader::submit(std::string name, std::string path) {
     ImageResult result = decoder_(path);
     std::lock_guard<std::mutex> lock(mutex_);
     done_.push_back({std::move(name), std::move(path), std::move(result)});
-    return;
-#endif
+#else
     {
         std::lock_guard<std::mutex> lock(mutex_);
         // Started on first use, so a process that never prefetches has no extra thread.
@@ -31,6 +30,7 @@ void ImageLoader::submit(std::string name, std::string path) {
         queue_.push_back({std::move(name), std::move(path), {}});
     }
     wake_.notify_one();
+#endif
 }
 
 std::vector<ImageLoader::Decoded> ImageLoader::takeFinished() {

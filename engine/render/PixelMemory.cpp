@@ -18,7 +18,7 @@ void* allocatePixelMemory(std::size_t bytes) {
     return ::operator new(bytes);
 }
 
-void freePixelMemory(void* p, std::size_t bytes) {
+void freePixelMemory(void* p, [[maybe_unused]] std::size_t bytes) {
     if (!p) return;
 #ifdef HP_MAP_PIXELS
     if (bytes >= kMappedPixelBytes) {

@@ -17,6 +17,7 @@
 
 #include "ExitDialog.h"
 #include "GameApplication.h"
+#include "HostToast.h"
 #include "Language.h"
 #include "engine/Engine.h"
 #include "engine/base/JsonText.h"
@@ -395,6 +396,11 @@ EMSCRIPTEN_KEEPALIVE void hp_web_exit_answer(int leave) {
     g_host->quit = true;
     GameApplication::shared()->applicationDidEnterBackground();
     hp_page_ended();
+}
+
+// A short note from the page (stored progress could not be saved), drawn over the running scene.
+EMSCRIPTEN_KEEPALIVE void hp_web_notice(const char* text) {
+    if (g_host && g_host->driver && text) HostToast::show(text);
 }
 
 }  // extern "C"

@@ -1,5 +1,5 @@
 // The page's side of the game (put before the compiled code): the canvas size,
-// stored progress in IndexedDB, WebAudio, dialogs, host requests and the
+// stored progress (storage.js), WebAudio, dialogs, host requests and the
 // window.heartpuzzle API. The C++ side reaches it through the HP object.
 var HP = (function () {
   var params = new URLSearchParams(location.search);
@@ -29,19 +29,14 @@ var HP = (function () {
     console.error(message);
   };
 
-  // ---- stored progress: /data lives in IndexedDB ----------------------------
-  // Loaded before main runs; every flush of the settings copies it back. Syncs
-  // never overlap: one asked for during another runs after it.
-  var syncing = false, syncAgain = false, idle = [];
-  Module.preRun = Module.preRun || [];
-  Module.preRun.push(function () {
-    FS.mkdir('/data');
-    FS.mount(IDBFS, {}, '/data');
-    addRunDependency('heartpuzzle-storage');
-    FS.syncfs(true, function (err) {
-      if (err) console.warn('heartpuzzle: stored progress could not be read (' + err + '); starting afresh');
-      removeRunDependency('heartpuzzle-storage');
-    });
+  // ---- stored progress: /data in IndexedDB, one tab playing (storage.js) ------
+  HPStorage.mount({
+    language: lang,
+    // Another tab takes over: the game ends here as if the player had left it.
+    stopGame: function () { if (Module._hp_web_exit_answer) Module._hp_web_exit_answer(1); },
+    notice: function (text) {
+      if (Module._hp_web_notice) ccall('hp_web_notice', null, ['string'], [text]);
+    },
   });
   // The pictures with words of the page's language (hosts/web/pack_languages.py):
   // fetched from the start, beside the code and the shared assets, and put in
@@ -70,20 +65,8 @@ var HP = (function () {
       console.error('heartpuzzle: the pictures of language ' + hp.language + ' could not be loaded: ' + e);
     }).then(function () { removeRunDependency('heartpuzzle-language'); });
   });
-  hp.syncStorage = function () {
-    if (syncing) { syncAgain = true; return; }
-    syncing = true;
-    FS.syncfs(false, function (err) {
-      if (err) console.warn('heartpuzzle: progress could not be stored: ' + err);
-      syncing = false;
-      if (syncAgain) { syncAgain = false; hp.syncStorage(); return; }
-      var waiting = idle; idle = [];
-      waiting.forEach(function (resolve) { resolve(); });
-    });
-  };
-  hp.storageSynced = function () {
-    return new Promise(function (resolve) { if (syncing) idle.push(resolve); else resolve(); });
-  };
+  hp.syncStorage = HPStorage.save;
+  hp.storageSynced = HPStorage.synced;
 
   // ---- sound -----------------------------------------------------------------
   // Each file is decoded once; a play asked for before its decoding finished
@@ -293,7 +276,8 @@ var HP = (function () {
     },
     // Resolves when the first frame of the game is drawn.
     ready: ready,
-    // Resolves when the stored progress has reached IndexedDB.
+    // Resolves when the stored progress has reached IndexedDB; rejects when the
+    // latest save failed.
     storageSynced: hp.storageSynced,
     audio: audio,
   });

@@ -68,3 +68,16 @@ export async function command(page, line) {
   const text = await page.evaluate((l) => window.heartpuzzle.command(l), line);
   return JSON.parse(text);
 }
+
+// A protocol command that must succeed; its answer.
+export async function send(page, line) {
+  const answer = await command(page, line);
+  if (answer.ok !== true) throw new Error(`${line}: ${JSON.stringify(answer)}`);
+  return answer;
+}
+
+// The commands of a tools/screens script.
+export function script(dir, name) {
+  return fs.readFileSync(path.join(dir, name), 'utf8').split('\n')
+    .map((l) => l.replace(/#.*/, '').trim()).filter((l) => l);
+}

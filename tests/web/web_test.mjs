@@ -125,10 +125,13 @@ const cases = {
     await page.evaluate(() => window.heartpuzzle.addShareScore(20));
     await send(page, 'step 1');
     assert.equal((await send(page, 'state')).state.score, coins + 20);
+    // One page at a time: a second one waits while the first plays.
+    await page.close();
     // The English page loads its own pictures with words.
     const english = await open(browser, url + '?clock=virtual&lang=en', errors);
     assert.equal((await send(english, 'step 1')).frame, 1);
     assert.ok(await english.evaluate(() => FS.analyzePath('/assets/en/UIResoure.png').exists), 'English pictures');
+    await english.close();
     // On the real clock the frames run by themselves.
     const live = await open(browser, url, errors);
     await new Promise((r) => setTimeout(r, 500));
