@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "engine/Engine.h"
-#include "hosts/driver/GameDriver.h"
 #include "engine/platform_test_support.h"
+#include "hosts/driver/GameDriver.h"
 
 namespace {
 
@@ -56,7 +56,8 @@ protected:
             for (const std::string& file : loaded()) {
                 if (before.count(file)) continue;
                 atlases[tag].files.insert(file);
-                for (const std::string& name : frames().frameNamesOfFile(file)) atlases[tag].frameNames.insert(name);
+                for (const std::string& name : frames().frameNamesOfFile(file))
+                    atlases[tag].frameNames.insert(name);
             }
         }
         return atlases;
@@ -71,7 +72,8 @@ protected:
                 bool fromOwn = false;
                 for (const std::string& ownFile : own)
                     fromOwn = fromOwn || (served && frames().findFrameOfFile(ownFile, name) == served);
-                if (!fromOwn) wrong.push_back(file + ": " + name + (served ? " (another atlas's)" : " (missing)"));
+                if (!fromOwn)
+                    wrong.push_back(file + ": " + name + (served ? " (another atlas's)" : " (missing)"));
             }
         return wrong;
     }
@@ -94,7 +96,8 @@ TEST_F(SharedFramesTest, EveryLevelShowsItsOwnFramesWhateverWasPlayedBefore) {
 
     testsupport::LogCapture log;
     for (const auto& [a, b] : pairs) {
-        SCOPED_TRACE("tag " + std::to_string(a) + ", then " + std::to_string(b) + ", then " + std::to_string(a));
+        SCOPED_TRACE("tag " + std::to_string(a) + ", then " + std::to_string(b) + ", then " +
+                     std::to_string(a));
         enter(a);
         enter(b);
         enter(a);
@@ -129,7 +132,8 @@ TEST(SpriteFrameCacheProviders, RemovingAFilesFramesLeavesTheNamesOthersProvide)
     frames().removeSpriteFramesFromFile("Level_19.plist");
     EXPECT_EQ(frames().findFrame("ship_1.png"), second) << "leaving a level keeps the other atlas's frame";
 
-    eng::RefPtr<eng::SpriteFrame> byHand(eng::SpriteFrame::create(second->getTexture(), eng::Rect(0, 0, 1, 1)));
+    eng::RefPtr<eng::SpriteFrame> byHand(
+        eng::SpriteFrame::create(second->getTexture(), eng::Rect(0, 0, 1, 1)));
     frames().addSpriteFrame(byHand.get(), "ship_1.png");
     const std::vector<std::string> names = frames().frameNamesOfFile("Beach.plist");
     frames().removeSpriteFramesFromFile("Beach.plist");
