@@ -89,7 +89,8 @@ std::vector<Manifest> readManifests() {
             for (pugi::xml_node n : root.children()) {
                 if (std::string(n.name()) != "frame" && std::string(n.name()) != "image") continue;
                 const std::string name = n.attribute("name").as_string();
-                m.cutSides[name] = parseSides(n.attribute("cut").as_string(), entry.path().string() + " " + name);
+                m.cutSides[name] =
+                    parseSides(n.attribute("cut").as_string(), entry.path().string() + " " + name);
                 if (n.attribute("like")) like[name] = n.attribute("like").as_string();
             }
             // A pressed or dim copy is the same drawing, cut where it is.
@@ -167,8 +168,8 @@ TEST(CutArt, NoFrameIsCutByItsBoxWhereItsManifestDoesNotSaySo) {
     EXPECT_GT(frames, 100);
     std::string list;
     for (const std::string& f : faults) list += "\n  " + f;
-    EXPECT_TRUE(faults.empty()) << "drawn up to the edge of their box, which their manifest does not list in cut=\"...\":"
-                                << list;
+    EXPECT_TRUE(faults.empty())
+        << "drawn up to the edge of their box, which their manifest does not list in cut=\"...\":" << list;
     std::string done;
     for (const std::string& f : mended) done += " " + f;
     EXPECT_TRUE(mended.empty()) << "no longer cut: drop from CutArtKnown.inc:" << done;
