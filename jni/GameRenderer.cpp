@@ -27,8 +27,10 @@
 
 #include "GameApplication.h"
 #include "HostCallbacks.h"
+#include "Inspection.h"
 #include "JniUtil.h"
 #include "Language.h"
+#include "LevelControler.h"
 #include "engine/Engine.h"
 #include "engine/audio/MixingAudioEngine.h"
 #include "engine/render/PixmanRenderer.h"
@@ -59,7 +61,42 @@ hp::jni::InputQueue g_input;
 // Never destroyed: the director may still point at them while the library unloads.
 eng::PixmanRenderer* g_cpu = nullptr;
 eng::MixingAudioEngine* g_mixer = nullptr;
-hp::jni::JniMessageHost* g_messages = nullptr;
+
+// What the game did, for nativeInspect("events"), timed by the frames' dt.
+hp::inspect::Journal g_journal;
+double g_time = 0;
+std::string g_contentClass;
+// nativeUseFixedClock: replays that come out the same on every run.
+bool g_fixedClock = false;
+
+void noteContentClass() {
+    std::string cls = hp::inspect::contentClass();
+    if (cls == g_contentClass) return;
+    g_contentClass = cls;
+    g_journal.record(g_time, hp::inspect::sceneJson(cls));
+}
+
+// The host's classes, with each request and exit question kept in the journal.
+class JournalingBridge : public hp::jni::JniHostBridge {
+public:
+    void callJni(const std::string& text) override {
+        g_journal.record(g_time, hp::inspect::hostRequestJson(text));
+        JniHostBridge::callJni(text);
+    }
+    void showTipDialog(const std::string& title, const std::string& message, bool flag) override {
+        g_journal.record(g_time, hp::inspect::exitDialogJson(title, message, flag));
+        JniHostBridge::showTipDialog(title, message, flag);
+    }
+};
+
+class JournalingMessageHost : public hp::jni::JniMessageHost {
+public:
+    void messageBox(const std::string& message, const std::string& title) override {
+        g_journal.record(g_time, hp::inspect::messageBoxJson(title, message));
+        JniMessageHost::messageBox(message, title);
+    }
+};
+JournalingMessageHost* g_messages = nullptr;
 #if HP_WITH_GL
 eng::GlRenderer* g_gl = nullptr;
 // Shows CPU frames in a GL context that the GL renderer could not draw in.
@@ -252,9 +289,13 @@ void surfaceCreated(int width, int height) {
     g_launched = true;
     director()->setFrameSize(static_cast<float>(width), static_cast<float>(height));
     director()->setRenderer(rendererForNewSurface());
-    // A real clock: scenes enter when their pictures are decoded, never waiting for them.
-    eng::TextureCache::shared().setWaitsForDecodes(false);
+    // A real clock: scenes enter when their pictures are decoded, never
+    // waiting for them; a fixed one waits, so frames do not depend on the
+    // machine's speed.
+    eng::TextureCache::shared().setWaitsForDecodes(g_fixedClock);
+    director()->setSceneChangeListener([](eng::Scene*) { noteContentClass(); });
     GameApplication::shared()->applicationDidFinishLaunching();
+    noteContentClass();
 }
 
 void pauseGame() {
@@ -282,11 +323,13 @@ JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
             env->DeleteLocalRef(renderer);
         }
     }
-    JniUtil::setBridge(std::make_shared<hp::jni::JniHostBridge>());
+    JniUtil::setBridge(std::make_shared<JournalingBridge>());
     // Never destroyed, like the renderers: the host's audio thread may still pull.
     if (!g_mixer) g_mixer = new eng::MixingAudioEngine();
+    g_mixer->setListener(
+        [](const eng::AudioEvent& e) { g_journal.record(g_time, hp::inspect::audioEventJson(e)); });
     eng::AudioEngine::setShared(g_mixer);
-    if (!g_messages) g_messages = new hp::jni::JniMessageHost();
+    if (!g_messages) g_messages = new JournalingMessageHost();
     eng::Host::setShared(g_messages);
     // Until nativeInit names the data folder, a callback would read and write
     // the default folder's settings.
@@ -353,8 +396,11 @@ JNIEXPORT void JNICALL Java_com_tandrel_heartpuzzle_GameRenderer_nativeDrawFrame
     if (!g_launched) return;
     if (!std::isfinite(dt) || dt <= 0 || dt > 1) dt = static_cast<float>(director()->getAnimationInterval());
     g_input.deliver(director());
+    noteContentClass();
     const uint64_t before = director()->getTotalFrames();
     director()->step(dt);
+    g_time += dt;
+    noteContentClass();
     if (director()->getTotalFrames() == before) return;  // in the background: nothing drawn
     noteFrameDrawn();
     presentCpuFrameInGlView();
@@ -484,9 +530,68 @@ JNIEXPORT jint JNICALL Java_com_tandrel_heartpuzzle_GameRenderer_nativeRenderAud
 // thread. Null: the game draws its own notice.
 JNIEXPORT void JNICALL Java_com_tandrel_heartpuzzle_GameRenderer_nativeSetMessageHandler(JNIEnv* env, jclass,
                                                                                          jobject handler) {
-    if (!g_messages) g_messages = new hp::jni::JniMessageHost();
+    if (!g_messages) g_messages = new JournalingMessageHost();
     std::string error;
     if (!g_messages->setHandler(env, handler, &error)) throwIllegalArgument(env, error);
+}
+
+// The game seen from outside, as the headless driver's protocol answers it:
+// "tree", "find FRAME", "state" or "events" (what the game did since the last
+// "events": screens, sounds, requests, dialogs). Reads only; for hosts that
+// test or replay the game.
+JNIEXPORT jstring JNICALL Java_com_tandrel_heartpuzzle_GameRenderer_nativeInspect(JNIEnv* env, jclass,
+                                                                                  jstring command) {
+    EngineCall call;
+    if (call.nested()) {
+        refuseNested(env, "nativeInspect");
+        return nullptr;
+    }
+    const std::string c = hp::jni::utf8FromString(env, command);
+    std::string answer;
+    if (c == "tree")
+        answer = hp::inspect::treeJson();
+    else if (c.rfind("find ", 0) == 0)
+        answer = hp::inspect::findJson(c.substr(5));
+    else if (c == "state")
+        answer = hp::inspect::stateJson();
+    else if (c == "events")
+        answer = g_journal.takeJson();
+    if (answer.empty()) {
+        throwIllegalArgument(
+            env, "nativeInspect: expected tree, find FRAME, state or events, got '" + c.substr(0, 64) + "'");
+        return nullptr;
+    }
+    return hp::jni::newStringFromUtf8(env, answer);
+}
+
+// Opens the screen of a level tag at once (1 to 24 the levels, 25 the ending,
+// any other the fallback level), whatever is open: for a host's deep links and
+// its tests. It enters with the next frame.
+JNIEXPORT void JNICALL Java_com_tandrel_heartpuzzle_GameRenderer_nativeOpenLevel(JNIEnv* env, jclass,
+                                                                                 jint tag) {
+    EngineCall call;
+    if (call.nested()) return refuseNested(env, "nativeOpenLevel");
+    if (!g_launched) {
+        throwJava(env, "java/lang/IllegalStateException", "nativeOpenLevel before the game launched");
+        return;
+    }
+    director()->replaceScene(LevelControler::shareControler()->getSceneByTag(tag));
+}
+
+// For replays that must come out the same on every run (a host's tests):
+// the game's wall clock, which seeds its random numbers, fixed at
+// `epochSeconds`, and a scene waiting for its pictures enters at the next
+// frame as if decoding took no time. Before the first nativeSurfaceCreated.
+JNIEXPORT void JNICALL Java_com_tandrel_heartpuzzle_GameRenderer_nativeUseFixedClock(JNIEnv* env, jclass,
+                                                                                     jdouble epochSeconds) {
+    EngineCall call;
+    if (g_launched || !std::isfinite(epochSeconds)) {
+        throwJava(env, "java/lang/IllegalStateException",
+                  "nativeUseFixedClock takes a finite time, before the first nativeSurfaceCreated");
+        return;
+    }
+    g_fixedClock = true;
+    eng::Clock::setFixedSeconds(epochSeconds);
 }
 
 }  // extern "C"
