@@ -16,15 +16,18 @@
 #include <jni.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "Game.h"
 #include "GameApplication.h"
 #include "HostCallbacks.h"
 #include "Inspection.h"
@@ -39,6 +42,7 @@
 #include "jni/JavaVm.h"
 #include "jni/JniHostBridge.h"
 #include "jni/JniMessageHost.h"
+#include "jni/Launch.h"
 #if HP_WITH_GL
 #include <EGL/egl.h>
 #include <GLES2/gl2.h>
@@ -56,7 +60,13 @@ constexpr jint kKeyMenu = 82;
 
 using hp::jni::EngineCall;
 
+// The game, from nativeInit (or else the first surface) on; launched on the
+// first surface. It lives as long as the process (endGame aside).
+hp::Game* g_game = nullptr;
 bool g_launched = false;
+eng::AudioEngine* g_audio = nullptr;    // instead of the mixer (setAudioEngine)
+std::atomic<bool> g_mixerPlays{false};  // the game plays through g_mixer
+std::shared_ptr<HostBridge> g_bridge;   // the host's, once the library is loaded
 hp::jni::InputQueue g_input;
 // Never destroyed: the director may still point at them while the library unloads.
 eng::PixmanRenderer* g_cpu = nullptr;
@@ -67,7 +77,7 @@ hp::inspect::Journal g_journal;
 double g_time = 0;
 std::string g_contentClass;
 // nativeUseFixedClock: replays that come out the same on every run.
-bool g_fixedClock = false;
+std::optional<double> g_fixedClock;
 
 void noteContentClass() {
     std::string cls = hp::inspect::contentClass();
@@ -96,7 +106,7 @@ public:
         JniMessageHost::messageBox(message, title);
     }
 };
-JournalingMessageHost* g_messages = nullptr;
+hp::jni::JniMessageHost* g_messages = nullptr;
 #if HP_WITH_GL
 eng::GlRenderer* g_gl = nullptr;
 // Shows CPU frames in a GL context that the GL renderer could not draw in.
@@ -105,7 +115,7 @@ unsigned g_blitTarget = 0;
 #endif
 
 eng::Director* director() {
-    return eng::Director::getInstance();
+    return &g_game->director();
 }
 
 // The box of the frame that changed since the host last copied it.
@@ -270,6 +280,27 @@ float clampToSurface(float v, float side) {
     return std::clamp(v, -side, 2 * side);
 }
 
+// The game in these folders, not launched yet: from here on the host's
+// callbacks land in its settings. Inside an EngineCall.
+void startGameIn(std::string assetDir, std::optional<std::string> dataDir) {
+    if (!g_messages) g_messages = new JournalingMessageHost();
+    hp::HostConfig config;
+    config.assetDir = std::move(assetDir);
+    config.dataDir = std::move(dataDir);
+    config.language = Language::current();
+    config.audio = g_audio ? g_audio : g_mixer;
+    config.messageHost = g_messages;
+    config.bridge = g_bridge;
+    config.launch = false;  // on the first surface
+    if (g_fixedClock) {
+        config.clock = hp::HostConfig::Clock::Virtual;
+        config.epochSeconds = *g_fixedClock;
+    }
+    g_game = hp::startGame(std::move(config)).release();
+    g_mixerPlays = g_mixer && g_game->engine().audio() == g_mixer;
+    hp::releaseHostCallbacks();
+}
+
 void surfaceCreated(int width, int height) {
     if (g_launched) {
         // The surface was lost and made again: only the graphics come back,
@@ -286,15 +317,15 @@ void surfaceCreated(int width, int height) {
         ENG_LOGE("jni: surface %dx%d refused", width, height);
         return;
     }
+    if (!g_game)
+        startGameIn("", std::nullopt);  // a host that never called nativeInit keeps the default folder
     g_launched = true;
+    // This thread draws the frames: the engine's own from now on.
+    g_game->engine().moveToThisThread();
     director()->setFrameSize(static_cast<float>(width), static_cast<float>(height));
     director()->setRenderer(rendererForNewSurface());
-    // A real clock: scenes enter when their pictures are decoded, never
-    // waiting for them; a fixed one waits, so frames do not depend on the
-    // machine's speed.
-    eng::TextureCache::shared().setWaitsForDecodes(g_fixedClock);
     director()->setSceneChangeListener([](eng::Scene*) { noteContentClass(); });
-    GameApplication::shared()->applicationDidFinishLaunching();
+    g_game->launch();
     noteContentClass();
 }
 
@@ -304,8 +335,8 @@ void pauseGame() {
     g_input.clear();
     if (!g_launched) return;
     director()->getTouchDispatcher()->cancelAll();
-    GameApplication::shared()->applicationDidEnterBackground();
-    eng::UserDefault::shared().flush();
+    g_game->application().applicationDidEnterBackground();
+    g_game->engine().settings().flush();
 }
 
 }  // namespace
@@ -323,16 +354,14 @@ JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
             env->DeleteLocalRef(renderer);
         }
     }
-    JniUtil::setBridge(std::make_shared<JournalingBridge>());
+    g_bridge = std::make_shared<JournalingBridge>();
     // Never destroyed, like the renderers: the host's audio thread may still pull.
     if (!g_mixer) g_mixer = new eng::MixingAudioEngine();
     g_mixer->setListener(
         [](const eng::AudioEvent& e) { g_journal.record(g_time, hp::inspect::audioEventJson(e)); });
-    eng::AudioEngine::setShared(g_mixer);
     if (!g_messages) g_messages = new JournalingMessageHost();
-    eng::Host::setShared(g_messages);
-    // Until nativeInit names the data folder, a callback would read and write
-    // the default folder's settings.
+    // Until nativeInit starts the game in the folder it names, a callback
+    // has no settings of the game's to land in.
     hp::holdHostCallbacks();
     return JNI_VERSION_1_4;
 }
@@ -350,23 +379,10 @@ JNIEXPORT void JNICALL Java_com_tandrel_heartpuzzle_GameRenderer_nativeInit(JNIE
         return;
     }
     hp::jni::rememberClassLoaderOf(env, cls);
-    std::string assets = hp::jni::utf8FromString(env, assetDir);
-    std::string data = hp::jni::utf8FromString(env, dataDir);
-    if (!assets.empty()) eng::FileUtils::shared().setSearchPaths({assets});
     // No usable data directory (none given, one that cannot be made, or one
     // another running game holds): the game plays and saves nothing, rather
-    // than use a folder that is not its own.
-    const eng::FileUtils::Claim claim = eng::FileUtils::shared().claimWritablePath(data);
-    if (claim == eng::FileUtils::Claim::Ready) {
-        eng::UserDefault::shared().setFilePath(eng::FileUtils::shared().getWritablePath() +
-                                               "UserDefault.xml");
-    } else {
-        ENG_LOGE("jni: %s data directory ('%s'); this run saves nothing",
-                 claim == eng::FileUtils::Claim::InUse ? "another running game holds the" : "no usable",
-                 data.c_str());
-        eng::UserDefault::shared().setFilePath("");
-    }
-    hp::releaseHostCallbacks();
+    // than use a folder that is not its own (the game says which in the log).
+    hp::jni::startGame(hp::jni::utf8FromString(env, assetDir), hp::jni::utf8FromString(env, dataDir));
 }
 
 // A BCP 47 tag ("en-US", "zh-Hans-CN"): Chinese for zh, English otherwise.
@@ -385,7 +401,6 @@ JNIEXPORT void JNICALL Java_com_tandrel_heartpuzzle_GameRenderer_nativeSurfaceCr
                                                                                       jint height) {
     EngineCall call;
     hp::jni::rememberClassLoaderOf(env, cls);
-    hp::releaseHostCallbacks();  // a host that never called nativeInit keeps the default folder
     call.runOrDefer([width, height] { surfaceCreated(width, height); });
 }
 
@@ -499,7 +514,7 @@ JNIEXPORT void JNICALL Java_com_tandrel_heartpuzzle_GameRenderer_nativePause(JNI
 JNIEXPORT void JNICALL Java_com_tandrel_heartpuzzle_GameRenderer_nativeResume(JNIEnv*, jclass) {
     EngineCall call;
     call.runOrDefer([] {
-        if (g_launched) GameApplication::shared()->applicationWillEnterForeground();
+        if (g_launched) g_game->application().applicationWillEnterForeground();
     });
 }
 
@@ -518,7 +533,7 @@ JNIEXPORT jint JNICALL Java_com_tandrel_heartpuzzle_GameRenderer_nativeRenderAud
     auto* to =
         static_cast<int16_t*>(writableDirectBuffer(env, out, shorts, "nativeRenderAudio", what.c_str()));
     if (!to) return 0;
-    if (g_mixer && eng::AudioEngine::shared() == g_mixer)
+    if (g_mixerPlays)
         g_mixer->render(to, static_cast<std::size_t>(frames));
     else
         std::fill(to, to + shorts, int16_t{0});
@@ -581,17 +596,58 @@ JNIEXPORT void JNICALL Java_com_tandrel_heartpuzzle_GameRenderer_nativeOpenLevel
 // For replays that must come out the same on every run (a host's tests):
 // the game's wall clock, which seeds its random numbers, fixed at
 // `epochSeconds`, and a scene waiting for its pictures enters at the next
-// frame as if decoding took no time. Before the first nativeSurfaceCreated.
+// frame as if decoding took no time. Before nativeInit, which starts the game.
 JNIEXPORT void JNICALL Java_com_tandrel_heartpuzzle_GameRenderer_nativeUseFixedClock(JNIEnv* env, jclass,
                                                                                      jdouble epochSeconds) {
     EngineCall call;
-    if (g_launched || !std::isfinite(epochSeconds)) {
+    if (g_game) {
         throwJava(env, "java/lang/IllegalStateException",
-                  "nativeUseFixedClock takes a finite time, before the first nativeSurfaceCreated");
+                  "nativeUseFixedClock comes before nativeInit (the game's clock is chosen as it starts)");
         return;
     }
-    g_fixedClock = true;
-    eng::Clock::setFixedSeconds(epochSeconds);
+    if (!std::isfinite(epochSeconds)) {
+        throwIllegalArgument(env, "nativeUseFixedClock needs a finite time");
+        return;
+    }
+    g_fixedClock = epochSeconds;
 }
 
 }  // extern "C"
+
+namespace hp::jni {
+
+void startGame(std::string assetDir, std::string dataDir) {
+    EngineCall call;
+    if (g_launched) {
+        ENG_LOGW("jni: the game has launched already; its folders stay");
+        return;
+    }
+    // Named again before the first surface: the last folders win.
+    delete std::exchange(g_game, nullptr);
+    startGameIn(std::move(assetDir), std::move(dataDir));
+}
+
+void setAudioEngine(eng::AudioEngine* audio) {
+    EngineCall call;
+    if (g_game) {
+        ENG_LOGW("jni: the audio engine is chosen before nativeInit; ignored");
+        return;
+    }
+    g_audio = audio;
+}
+
+void endGame() {
+    EngineCall call;
+    g_input.clear();
+    g_mixerPlays = false;
+    delete std::exchange(g_game, nullptr);
+    g_launched = false;
+    g_audio = nullptr;
+    g_fixedClock.reset();
+    g_journal.clear();
+    g_time = 0;
+    g_contentClass.clear();
+    hp::holdHostCallbacks();
+}
+
+}  // namespace hp::jni
