@@ -79,12 +79,14 @@ Parser::Outcome Parser::parse(int argc, const char* const* argv, std::FILE* erro
         for (const Option& o : options_)
             if (o.name == arg) found = &o;
         if (!found) {
-            std::fprintf(errors, "%s: unknown option %s (--help lists them)\n", program_.c_str(), arg.c_str());
+            std::fprintf(errors, "%s: unknown option %s (--help lists them)\n", program_.c_str(),
+                         arg.c_str());
             return Outcome::Refused;
         }
         if (i + found->values >= argc) {
-            std::fprintf(errors, "%s: %s needs %s\n", program_.c_str(), arg.c_str(),
-                         found->values == 1 ? "a value" : (std::to_string(found->values) + " values").c_str());
+            std::fprintf(
+                errors, "%s: %s needs %s\n", program_.c_str(), arg.c_str(),
+                found->values == 1 ? "a value" : (std::to_string(found->values) + " values").c_str());
             return Outcome::Refused;
         }
         std::vector<std::string> values(argv + i + 1, argv + i + 1 + found->values);
@@ -92,8 +94,8 @@ Parser::Outcome Parser::parse(int argc, const char* const* argv, std::FILE* erro
         if (!found->read(values)) {
             std::string got;
             for (const std::string& v : values) got += (got.empty() ? "\"" : " \"") + v + "\"";
-            std::fprintf(errors, "%s: %s wants %s, got %s\n", program_.c_str(), arg.c_str(), found->wants.c_str(),
-                         got.c_str());
+            std::fprintf(errors, "%s: %s wants %s, got %s\n", program_.c_str(), arg.c_str(),
+                         found->wants.c_str(), got.c_str());
             return Outcome::Refused;
         }
     }
