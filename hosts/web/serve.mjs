@@ -97,7 +97,11 @@ export async function serveBuild(dir, port = 0, options = {}) {
     server.once('error', reject);
     server.listen(port, '127.0.0.1', resolve);
   });
-  return {url: `http://127.0.0.1:${server.address().port}/`, close: () => server.close()};
+  const close = () => {
+    server.close();
+    server.closeAllConnections();  // kept-alive ones too: a test going offline means it
+  };
+  return {url: `http://127.0.0.1:${server.address().port}/`, close};
 }
 
 if (process.argv[1] && path.resolve(process.argv[1]) === fileURLToPath(import.meta.url)) {
