@@ -185,44 +185,24 @@ bool GameScene::checkTouch(eng::Touch* touch, eng::Node* node, float, float) {
            p.y <= c.y + s.height / 2;
 }
 
-bool GameScene::decide(Outcome outcome) {
-    if (!isPlaying()) return false;
-    outcome_ = outcome;
+bool GameScene::win() {
+    if (outcome_ == Outcome::Won || getPGameWin()) return false;
+    outcome_ = Outcome::Won;
+    return true;
+}
+
+void GameScene::lose() {
+    if (outcome_ == Outcome::Playing) outcome_ = Outcome::Lost;
+}
+
+void GameScene::stopTouchAndCountdown() {
+    closeTouch();
     closeLimitTime();
-    isTouchAvailable_ = false;
-    setTouchEnabled(false);  // the multi-touch receiver of the levels that pinch or stretch
-    setAccelerometerEnabled(false);
-    return true;
-}
-
-bool GameScene::win(std::optional<float> dialogDelay) {
-    if (!decide(Outcome::Won)) return false;
-    if (dialogDelay) showOutcomeAfter(*dialogDelay);
-    return true;
-}
-
-bool GameScene::lose(std::optional<float> dialogDelay) {
-    if (!decide(Outcome::Lost)) return false;
-    if (dialogDelay) showOutcomeAfter(*dialogDelay);
-    return true;
-}
-
-void GameScene::showOutcomeAfter(float delay) {
-    auto show = [this] {
-        if (getOutcome() == Outcome::Won)
-            gameWin(this, nullptr);
-        else
-            gameOver(this, nullptr);
-    };
-    if (delay <= 0)
-        show();
-    else
-        runAction(eng::Sequence::create(eng::DelayTime::create(delay), eng::CallFunc::create(show)));
 }
 
 void GameScene::gameWin(eng::Node*, const char*) {
-    decide(Outcome::Won);
-    if (getOutcome() != Outcome::Won || getPGameWin()) return;
+    if (getPGameWin()) return;
+    outcome_ = Outcome::Won;
     VoiceUtil::stopBackgroundMusic(true);
     unscheduleUpdate();
     ModalLayer4GameWin* dialog = ModalLayer4GameWin::create();
@@ -238,9 +218,8 @@ void GameScene::gameWin(eng::Node*, const char*) {
 }
 
 void GameScene::gameOver(eng::Node*, const char*) {
-    decide(Outcome::Lost);
-    if (getOutcome() != Outcome::Lost || lostShown_) return;
-    lostShown_ = true;
+    if (getPGameWin()) return;
+    lose();
     addChild(ModalLayer4GameOver::create(), kDialogDepth);
     VoiceUtil::stopBackgroundMusic(true);
     unscheduleUpdate();
@@ -278,6 +257,7 @@ void GameScene::limitTime(float) {
     limitTimeLabel_->setTag(remaining);
     limitTimeLabel_->setString(std::to_string(remaining));
     if (remaining == 0) {
+        unschedule(kTickKey);
         gameOver(nullptr, kTimeUpText);
     } else if (remaining == 10) {
         limitTimeLabel_->runAction(eng::Repeat::create(
@@ -309,8 +289,7 @@ void GameScene::hideMenu() {
         removeChild(dialog, true);
         setMenuLayer(nullptr);
     }
-    // A decided level takes no more samples, whatever it listened to before.
-    if (isPlaying()) setAccelerometerEnabled(true);
+    setAccelerometerEnabled(true);
     director()->resume();
     config()->setIsPause(false);
     VoiceUtil::resumeBackgroundMusic();
@@ -406,14 +385,14 @@ void GameScene::gameOverAnimation() {
     gameOverAfter(description_->loseDialogDelay, std::string(description_->section) + ",over_Text_1");
 }
 
-void GameScene::gameWinAfter(float delay, const std::string&) {
-    win();
-    if (getOutcome() == Outcome::Won) showOutcomeAfter(delay);
+void GameScene::gameWinAfter(float delay, const std::string& text) {
+    runAction(eng::Sequence::create(eng::DelayTime::create(delay),
+                                    eng::CallFunc::create([this, text] { gameWin(this, text.c_str()); })));
 }
 
-void GameScene::gameOverAfter(float delay, const std::string&) {
-    lose();
-    if (getOutcome() == Outcome::Lost) showOutcomeAfter(delay);
+void GameScene::gameOverAfter(float delay, const std::string& text) {
+    runAction(eng::Sequence::create(eng::DelayTime::create(delay),
+                                    eng::CallFunc::create([this, text] { gameOver(this, text.c_str()); })));
 }
 
 void GameScene::listenForTouches() {

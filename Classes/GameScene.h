@@ -3,7 +3,6 @@
 // the pause dialog on the back and menu keys, the touch gate, hit tests, the
 // optional countdown and the flows that end a level in a win or a loss.
 #include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,8 +50,7 @@ public:
     virtual ModalLayer4GameWin* getPGameWin() const;
     virtual void setPGameWin(ModalLayer4GameWin* v);
     virtual bool getIsTouchAvailable() const { return isTouchAvailable_; }
-    // Touches open again only while the level is being played.
-    virtual void setIsTouchAvailable(bool v) { isTouchAvailable_ = v && isPlaying(); }
+    virtual void setIsTouchAvailable(bool v) { isTouchAvailable_ = v; }
     virtual int getLevelTag() const { return levelTag_; }
     virtual void setLevelTag(int v) { levelTag_ = v; }
     virtual eng::String* getTexturePlistName() const { return texturePlistName_; }
@@ -72,9 +70,11 @@ public:
     // / name + ".png" (any length); with null no atlas is loaded.
     virtual bool initWithTextureName(const char* name);
     virtual void initScene() = 0;
-    // The dialog of the outcome, at once; while playing they decide it first
-    // (lose() / win()). A call against the decided outcome, or a second one, is
-    // ignored. The node and text are the level's own bookkeeping.
+    // The dialog at once. Only a win is final: once the won dialog is up a
+    // second win and any loss are ignored. Every loss adds its own lost dialog,
+    // and a win after a loss still shows its dialog and pays. Neither stops the
+    // countdown, touches or a level's timers: each level stops those itself.
+    // The node and text are the level's own bookkeeping.
     virtual void gameOver(eng::Node* node, const char* text);
     virtual void gameWin(eng::Node* node, const char* text);
     // The text of the table's "section,key" as a new string; null for no key,
@@ -87,18 +87,21 @@ public:
     // centred on its position; scale, rotation and anchor are ignored.
     virtual bool checkTouch(eng::Touch* touch, eng::Node* node, float unusedX, float unusedY);
 
-    // ---- the outcome, decided once ------------------------------------------
+    // ---- the ending a level has started ----------------------------------------
+    // What the level's own endings have started, for its rules and its tests:
+    // Won from the start of its winning ending (or the won dialog), Lost from the
+    // start of a losing one while no win has started. Only win() reads it.
     enum class Outcome { Playing, Won, Lost };
     Outcome getOutcome() const { return outcome_; }
     bool isPlaying() const { return outcome_ == Outcome::Playing; }
-    // Playing becomes Won or Lost: the countdown, touches and the accelerometer
-    // stop. The dialog follows dialogDelay seconds later or, without a delay, when
-    // the level's ending calls gameWin / gameOver. Once the outcome is decided
-    // every later call of either is ignored and returns false, so a late input, a
-    // prop landing after the end or the clock running out during an ending
-    // changes nothing.
-    bool win(std::optional<float> dialogDelay = std::nullopt);
-    bool lose(std::optional<float> dialogDelay = std::nullopt);
+    // The winning ending starts: false, and nothing to do, when one already runs
+    // or the level is won, so the heart is not filled twice. Stops nothing: the
+    // level closes its touch and countdown itself where its rules say.
+    bool win();
+    // A losing ending starts; every one runs and ends in its own gameOver.
+    void lose();
+    // What most endings stop first: the touch gate and the countdown.
+    void stopTouchAndCountdown();
 
     void closeTouch() { setIsTouchAvailable(false); }
     void openTouch() { setIsTouchAvailable(true); }
@@ -156,8 +159,7 @@ protected:
     // delays of the level's row (none outside the table).
     virtual void gameWinAnimation();
     virtual void gameOverAnimation();
-    // Decides the outcome if it is still open, then its dialog after the delay
-    // (an ending's last step); nothing against an outcome already decided otherwise.
+    // gameWin / gameOver with this layer and the text after the delay.
     void gameWinAfter(float delay, const std::string& text);
     void gameOverAfter(float delay, const std::string& text);
     // Single touches at priority 0 without swallowing, removed again on exit.
@@ -169,8 +171,6 @@ protected:
     static void showFrame(eng::Sprite* sprite, const std::string& frameName);
 
 private:
-    bool decide(Outcome outcome);
-    void showOutcomeAfter(float delay);
     void setUpFromDescription();
     void startFromDescription();
 
@@ -188,7 +188,6 @@ private:
     bool isGameOver_ = false;
     bool menuIsShow_ = false;
     Outcome outcome_ = Outcome::Playing;
-    bool lostShown_ = false;
 
     eng::RefPtr<eng::LabelAtlas> limitTimeLabel_;
     int limitTimeElapsed_ = 0;

@@ -191,8 +191,9 @@ void PanelLayer::messageCallback(eng::Ref*) {
 void PanelLayer::skipCallback(eng::Ref*) {
     VoiceUtil::playEffect(kClick);
     GameScene* level = levelScene();
-    // A level already decided cannot be skipped: that would only take the coins.
-    if (!level || !level->isPlaying()) return;
+    // Whatever the level's endings are doing, the coins alone decide; only a
+    // level already won is not skipped, which would take the coins for nothing.
+    if (!level || level->getPGameWin()) return;
     if (config()->getScore() >= kSkipPrice) {
         config()->addScore(-kSkipPrice);
         level->gameWin(nullptr, "Common,skip");

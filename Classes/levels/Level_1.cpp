@@ -101,7 +101,8 @@ void Level_1::judgeResult() {
     closeLimitTime();
     const eng::Vec2 arrowTip = pieces_.dial->convertToWorldSpace(pieces_.pointer->getPosition());
 
-    if (isHitAngle(pieces_.dial->getRotation()) && win()) {
+    if (isHitAngle(pieces_.dial->getRotation())) {
+        win();
         getChildByTag(kHeartTag)->setPosition(arrowTip);
         pieces_.pointer->runAction(eng::Sequence::create(
             Utils::createFramesAnimate({"up_1.png", "up_2.png", "up_3.png"}, kArrowFrameSeconds),
@@ -110,7 +111,8 @@ void Level_1::judgeResult() {
         pieces_.pointer->runAction(
             Utils::createFramesAnimate({"up_1.png", "up_2.png", "up_3.png", "up.png"}, kArrowFrameSeconds));
         ++pieces_.misses;
-        if (pieces_.misses == kChances && lose()) {
+        if (pieces_.misses == kChances) {
+            lose();
             scheduleOnce(
                 kLostKey, [this](float) { gameOverAnimation(); }, kLostDelay);
         } else {

@@ -96,6 +96,7 @@ void Level_10::onTouchEnded(eng::Touch* touch) {
     const bool armed = pieces_.boy->getUserData() == kMarked && pieces_.sunglasses->getUserData() == kMarked;
     if (armed && !checkTouch(touch, pieces_.sunglasses, 0, 0) && win()) {
         VoiceUtil::playEffect("common_cheer.mp3");
+        stopTouchAndCountdown();
         unscheduleAllSelectors();
         pieces_.sunglasses->stopAllActions();
         pieces_.sunglasses->runAction(eng::MoveBy::create(0.5f, eng::Vec2(-200, -130)));
@@ -117,8 +118,10 @@ void Level_10::onTouchEnded(eng::Touch* touch) {
 // ---- endings ----------------------------------------------------------------------
 
 void Level_10::girlCry() {
-    if (!lose()) return;
+    // Each prop that reaches her makes her cry, whatever came before.
+    lose();
     VoiceUtil::playEffect("glass_girlScreem.mp3");
+    stopTouchAndCountdown();
     unscheduleUpdate();
     pieces_.girl->stopAllActions();
     std::vector<std::string> frames;

@@ -140,6 +140,7 @@ void Level_11::update(float) {
     if (!pieces_.leftBubble->boundingBox().intersectsRect(pieces_.rightBubble->boundingBox())) return;
 
     if (!win()) return;
+    stopTouchAndCountdown();
     unscheduleUpdate();
     VoiceUtil::playEffect("pao_peng.mp3");
     pieces_.leftBubble->setVisible(false);

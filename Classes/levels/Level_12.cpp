@@ -71,15 +71,14 @@ bool Level_12::onTouchBegan(eng::Touch* touch) {
             thunder = cloud;
             break;
         }
-    if (thunder && lose()) {
+    if (thunder) {
         thunder->runAction(eng::RepeatForever::create(
             Utils::createFramesAnimate({"cloud_3.png", "cloud_4.png"}, kFrameSeconds)));
         VoiceUtil::playEffect("toy_thrunder.mp3");
         VoiceUtil::playEffect("heart_cry.mp3");
         screem();
     } else if (((checkTouch(touch, pieces_.boy, 0, 0) && pieces_.boy->numberOfRunningActions() == 0) ||
-                (checkTouch(touch, pieces_.girl, 0, 0) && pieces_.girl->numberOfRunningActions() == 0)) &&
-               lose()) {
+                (checkTouch(touch, pieces_.girl, 0, 0) && pieces_.girl->numberOfRunningActions() == 0))) {
         VoiceUtil::playEffect("heart_cry.mp3");
         screem();
     }
@@ -115,6 +114,7 @@ void Level_12::onTouchEnded(eng::Touch*) {
     for (int k = 1; k <= 6; ++k) getBlock(k)->setUserData(kFree);
     if (!isBuilt(getBlock(1)->getPosition(), getBlock(2)->getPosition(), getBlock(3)->getPosition())) return;
     if (!win()) return;
+    stopTouchAndCountdown();
     unscheduleAllSelectors();
     getBlock(1)->runAction(eng::CallFunc::create([this] { showHeart(); }));
 }
@@ -122,6 +122,8 @@ void Level_12::onTouchEnded(eng::Touch*) {
 // ---- endings ----------------------------------------------------------------------
 
 void Level_12::screem() {
+    lose();
+    stopTouchAndCountdown();
     unscheduleAllSelectors();
     pieces_.girl->runAction(
         eng::RepeatForever::create(Utils::createFramesAnimate({"girl_2.png", "girl_3.png"}, kFrameSeconds)));

@@ -61,6 +61,7 @@ void Level_13::onTouchEnded(eng::Touch* touch) {
     if (pieces_.apple->getUserData() != kPressed) return;
     pieces_.apple->setUserData(kIdle);
     if (convertTouchToNodeSpace(touch).x - pieces_.appleHome.x > kHandOver && win()) {
+        closeTouch();
         VoiceUtil::playEffect("apple_change.mp3");
         showFrame(pieces_.apple, "apple_2.png");
         unscheduleAllSelectors();
@@ -83,7 +84,8 @@ void Level_13::showHeart() {
 }
 
 void Level_13::cry(eng::Node*) {
-    if (!lose()) return;
+    lose();
+    stopTouchAndCountdown();
     VoiceUtil::playEffect("heart_cry.mp3");
     unscheduleAllSelectors();
     pieces_.blush->setVisible(false);

@@ -39,6 +39,8 @@ void Level_14::initScene() {
 // ---- turning the hourglass ------------------------------------------------------
 
 void Level_14::didAccelerate(const eng::Acceleration& a) {
+    // Once the win is decided samples are ignored, even after the pause dialog turns them on again.
+    if (getOutcome() == Outcome::Won) return;
     if (pieces_.upright && a.y > kTurnThreshold) {
         VoiceUtil::playEffect("sand_down.mp3");
         pieces_.upright = false;
@@ -93,7 +95,10 @@ void Level_14::update(float dt) {
 
     if (!win()) return;
     unscheduleUpdate();
-    runAction(eng::CallFunc::create([this] { showHeart(); }));
+    setAccelerometerEnabled(false);
+    closeTouch();
+    runAction(eng::Sequence::create(eng::CallFunc::create([this] { closeLimitTime(); }),
+                                    eng::CallFunc::create([this] { showHeart(); })));
 }
 
 // ---- the glass --------------------------------------------------------------------
@@ -113,8 +118,10 @@ bool Level_14::onTouchBegan(eng::Touch* touch) {
 }
 
 void Level_14::breakGlass() {
-    if (!lose()) return;
+    lose();
     VoiceUtil::playEffect("sand_po.mp3");
+    setAccelerometerEnabled(false);
+    stopTouchAndCountdown();
     unscheduleUpdate();
 
     pieces_.heart->setVisible(false);

@@ -145,6 +145,7 @@ bool Level_15::onTouchBegan(eng::Touch* touch) {
 void Level_15::liftCup(eng::Sprite* cup, bool winning) {
     if (winning) {
         if (!win()) return;
+        closeLimitTime();
         VoiceUtil::playEffect("common_cheer.mp3");
         eng::Sprite* heart =
             addActor("heart_15.png", eng::Vec2(cup->getPosition().x, center().y - kHeartBelowCentre));
@@ -154,7 +155,8 @@ void Level_15::liftCup(eng::Sprite* cup, bool winning) {
                                              eng::CallFunc::create([this] { gameWinAnimation(); })));
         return;
     }
-    if (!lose()) return;
+    lose();
+    stopTouchAndCountdown();
     cup->runAction(eng::Sequence::create(liftBy(kLift, kLiftTilt), eng::DelayTime::create(0.5f),
                                          liftBy(-kLift, 0),
                                          eng::CallFunc::create([this] { gameOverAnimation(); })));

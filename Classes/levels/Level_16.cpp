@@ -108,7 +108,10 @@ void Level_16::touchEndResult() {
 
     bool heart = true;
     for (int cell : kHeartCells) heart = heart && pieces_.board[cell / kSize][cell % kSize];
-    if (heart && win()) showHeart();
+    if (heart && win()) {
+        stopTouchAndCountdown();
+        showHeart();
+    }
 
     pieces_.held = false;
     pieces_.heldTile = nullptr;

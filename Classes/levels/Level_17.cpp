@@ -94,7 +94,10 @@ bool Level_17::onTouchBegan(eng::Touch* touch) {
     const bool onWine = pieces_.wine->boundingBox().containsPoint(p);
     const bool onFruit = pieces_.fruit->boundingBox().containsPoint(p);
     const bool onSpeaker = pieces_.speaker->boundingBox().containsPoint(p);
-    if (onWine || onFruit || onSpeaker) lose();
+    if (onWine || onFruit || onSpeaker) {
+        lose();
+        closeTouch();
+    }
     if (onWine) {
         VoiceUtil::playEffect("fan_bottle.mp3");
         pieces_.wine->runAction(eng::Sequence::create(eng::MoveTo::create(0.22f, r + eng::Vec2(-140, -250)),
@@ -187,6 +190,7 @@ void Level_17::dropBento() {
 
 void Level_17::openBento() {
     if (!win()) return;
+    stopTouchAndCountdown();
     VoiceUtil::playEffect("fan_dan.mp3");
     VoiceUtil::playEffect("bigger.mp3");
 

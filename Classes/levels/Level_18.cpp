@@ -108,8 +108,6 @@ void Level_18::addSpot(const eng::Vec2& p) {
 
 void Level_18::onTouchMoved(eng::Touch* touch) {
     if (touch != tracked_.get()) return;
-    // A finger still down when the dialog came wipes no more.
-    if (getIsGameOver()) return;
     const eng::Vec2 d = touch->getDelta();
     if (d.x < kStroke && d.y < kStroke) return;
 
@@ -123,7 +121,11 @@ void Level_18::onTouchMoved(eng::Touch* touch) {
 
     for (const eng::Vec2& t : pieces_.targets)
         if (!isWiped(t)) return;
-    if (win()) showHeart();
+    // win() is this level's won flag; touch stays on, so the bell still rings.
+    if (win()) {
+        closeLimitTime();
+        showHeart();
+    }
 }
 
 void Level_18::onTouchEnded(eng::Touch* touch) {

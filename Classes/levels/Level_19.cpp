@@ -85,7 +85,7 @@ void Level_19::onTouchesBegan(const eng::TouchSet& touches) {
     eng::Vec2 p = pieces_.background->convertToNodeSpace(touches[0]->getLocation());
     // The board is tested first where the two overlap.
     if (pieces_.guideBoard->boundingBox().containsPoint(p)) {
-        if (!lose()) return;
+        lose();
         VoiceUtil::playEffect("heart_chair.mp3");
         setTouchEnabled(false);
         showFrame(pieces_.guideBoard, "guideBoard_2.png");
@@ -93,7 +93,7 @@ void Level_19::onTouchesBegan(const eng::TouchSet& touches) {
         scheduleOnce(
             "gameOverAnimation", [this](float) { gameOverAnimation(); }, kLoseDelay);
     } else if (pieces_.heartSign->boundingBox().containsPoint(p)) {
-        if (!lose()) return;
+        lose();
         VoiceUtil::playEffect("common_biu.mp3");
         setTouchEnabled(false);
         showFrame(pieces_.heartSign, "love27_2.png");
@@ -118,6 +118,7 @@ void Level_19::onTouchesMoved(const eng::TouchSet& touches) {
 void Level_19::onTouchesEnded(const eng::TouchSet&) {
     if (pieces_.background->getScale() > kWinningZoom || !win()) return;
     setTouchEnabled(false);
+    closeLimitTime();
     showHeart();
 }
 

@@ -138,6 +138,7 @@ void Level_2::typeWord(const char* frame) {
 
 void Level_2::startWin() {
     if (!win()) return;
+    stopTouchAndCountdown();
     VoiceUtil::playEffect("common_cheer.mp3");
     unscheduleAllSelectors();
     show(pieces_.keyYou, "you_1.png");
@@ -151,6 +152,7 @@ void Level_2::startWin() {
 
 void Level_2::switchOff() {
     lose();
+    stopTouchAndCountdown();
     unscheduleAllSelectors();
 }
 

@@ -122,8 +122,9 @@ void Level_20::rightCallBack() {
 
 void Level_20::canCallBack() {
     const eng::Vec2 c = center();
-    // The loss is decided: nothing may be planted or dragged while the ghost rises.
-    if (!lose()) return;
+    // Nothing may be planted or dragged while the ghost rises.
+    lose();
+    closeTouch();
     pieces_.dragging = false;
     dragged_ = nullptr;
     tracked_ = nullptr;
@@ -155,6 +156,7 @@ void Level_20::update(float) {
 
 void Level_20::grow() {
     if (!win()) return;
+    stopTouchAndCountdown();
     unscheduleUpdate();
     pieces_.dragging = false;
 

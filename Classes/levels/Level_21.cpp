@@ -107,13 +107,10 @@ void Level_21::showColorLayer(eng::Sprite* letter) {
 
 void Level_21::onTouchEnded(eng::Touch* touch) {
     if (!pieces_.dragging || touch != dragTouch_) return;
-    // A level the clock has already lost stays lost.
-    if (isPlaying()) {
-        if (pieces_.chosenTag == kRightTag)
-            moveRightChangFrame(touch);
-        else
-            moveWoringChangFrame(touch);
-    }
+    if (pieces_.chosenTag == kRightTag)
+        moveRightChangFrame(touch);
+    else
+        moveWoringChangFrame(touch);
     pieces_.dragging = false;
     dragTouch_ = nullptr;
     dragStart_ = center();
@@ -156,7 +153,8 @@ void Level_21::showCouple(const eng::Vec2& at, const char* front) {
 }
 
 void Level_21::showWoring() {
-    if (!lose()) return;
+    lose();
+    stopTouchAndCountdown();
     showCouple(center() + eng::Vec2(0, -33), "couple21_3.png");
     VoiceUtil::playEffect("beaten.mp3");
     scheduleOnce(
@@ -165,6 +163,7 @@ void Level_21::showWoring() {
 
 void Level_21::showHeart() {
     if (!win()) return;
+    stopTouchAndCountdown();
     VoiceUtil::playEffect("common_cheer.mp3");
     const eng::Vec2 c = center();
     showCouple(c, "couple21_4.png");

@@ -181,12 +181,15 @@ void Level_22::clampBackCallBack() {
 }
 
 void Level_22::showLayer() {
-    // The clock may have lost the level while the claw was busy.
-    if (pieces_.endGame ? !win() : !lose()) return;
-    VoiceUtil::playEffect("waw_click.mp3");
+    // Judged when the claw is back, even after the clock has run out: a win
+    // then still runs its whole flow.
     if (pieces_.endGame) {
+        if (!win()) return;
+        VoiceUtil::playEffect("waw_click.mp3");
         showHeart();
     } else {
+        lose();
+        VoiceUtil::playEffect("waw_click.mp3");
         VoiceUtil::stopEffect(static_cast<int>(moveSound_));
         failure();
     }
@@ -195,6 +198,7 @@ void Level_22::showLayer() {
 // ---- endings ----------------------------------------------------------------------
 
 void Level_22::showHeart() {
+    closeLimitTime();
     VoiceUtil::playEffect("common_cheer.mp3");
     showFrame(pieces_.claw, "normal22.png");
     GameScene::showHeart({.frame = "heart_shine22.png",
@@ -205,6 +209,7 @@ void Level_22::showHeart() {
 }
 
 void Level_22::failure() {
+    closeLimitTime();
     VoiceUtil::stopBackgroundMusic(true);
     VoiceUtil::playEffect("waw_lose.mp3");
     showFrame(pieces_.claw, "normal22.png");

@@ -102,6 +102,7 @@ void Level_23::pull(eng::Touch* touch) {
     }
     if (pieces_.ropeStage == kStretched && win()) {
         setTouchEnabled(false);
+        closeLimitTime();
         showHeart();
     }
 }
@@ -117,7 +118,8 @@ void Level_23::onTouchesEnded(const eng::TouchSet& touches) {
 // ---- endings ----------------------------------------------------------------------
 
 void Level_23::dropPhoto(eng::Sprite* photo) {
-    if (!lose()) return;
+    lose();
+    closeLimitTime();
     VoiceUtil::playEffect("waw_click.mp3");
     const bool fourth = photo == pieces_.photos->objectAtIndex(3);  // it hangs highest and falls further
     const float drift = static_cast<float>(eng::lrand48Next() % 20 - 10);

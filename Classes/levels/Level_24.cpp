@@ -63,6 +63,7 @@ bool Level_24::onTouchBegan(eng::Touch* touch) {
     }
 
     if (pieces_.knelt && checkTouch(touch, pieces_.boy, 0, 0) && win()) {
+        stopTouchAndCountdown();
         VoiceUtil::playEffect("waw_click.mp3");
         pieces_.boy->setPosition(c + eng::Vec2(11, -120));
         pieces_.boy->runAction(eng::Sequence::create(
@@ -75,7 +76,9 @@ bool Level_24::onTouchBegan(eng::Touch* touch) {
             eng::CallFunc::create([this] { showHeart(); })));
     }
 
-    if (checkTouch(touch, pieces_.girl, 0, 0) && lose()) {
+    if (checkTouch(touch, pieces_.girl, 0, 0)) {
+        lose();
+        closeTouch();
         VoiceUtil::playEffect("waw_click.mp3");
         VoiceUtil::playEffect("toy_cry.mp3");
         const float w = 2 * c.x;
@@ -95,6 +98,7 @@ bool Level_24::onTouchBegan(eng::Touch* touch) {
 }
 
 void Level_24::onTouchEnded(eng::Touch* touch) {
+    // Only while knelt and finished are both false; an ending started is finished.
     if (touch != tracked_.get() || pieces_.knelt || !isPlaying()) return;
     const eng::Vec2 end = convertTouchToNodeSpace(touch);
     if (swipeStart_.y - end.y >= kSwipeDistance && inBand(end.x)) {

@@ -101,7 +101,9 @@ bool Level_3::onTouchBegan(eng::Touch* touch) {
     const eng::Vec2 p = pieces_.world->convertTouchToNodeSpace(touch);
 
     const eng::Rect lampArea = Utils::shrinkRect(pieces_.lamp->boundingBox(), -0.3f, -0.3f);
-    if (lampArea.containsPoint(p) && pieces_.lamp->numberOfRunningActions() == 0 && lose()) {
+    if (lampArea.containsPoint(p) && pieces_.lamp->numberOfRunningActions() == 0) {
+        lose();
+        stopTouchAndCountdown();
         VoiceUtil::playEffect("box_light.mp3");
         pieces_.world->setPosition(0, 0);
         pieces_.lamp->setUserData(kMarked);
@@ -110,6 +112,7 @@ bool Level_3::onTouchBegan(eng::Touch* touch) {
 
     if (pieces_.heartFallen && pieces_.heart && pieces_.heart->boundingBox().containsPoint(p) &&
         pieces_.box->numberOfRunningActions() == 0 && win()) {
+        stopTouchAndCountdown();
         pieces_.world->setPositionY(0);
         pieces_.box->runAction(eng::CallFunc::create([this] { showHeart(); }));
     }

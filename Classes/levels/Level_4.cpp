@@ -91,7 +91,8 @@ void Level_4::letGo() {
 // ---- the computer -----------------------------------------------------------------
 
 void Level_4::pressSwitch() {
-    if (!lose()) return;
+    lose();
+    stopTouchAndCountdown();
     VoiceUtil::playEffect("common_click1.mp3");
     unscheduleAllSelectors();
     pieces_.powerSwitch->runAction(eng::Sequence::create(eng::TintBy::create(0.5f, 200, 200, 200),
@@ -108,7 +109,8 @@ void Level_4::turnPage() {
 }
 
 void Level_4::runOutOfBattery() {
-    if (!lose()) return;
+    lose();
+    stopTouchAndCountdown();
     unscheduleUpdate();
     pieces_.batteryLow->runAction(
         eng::Sequence::create(eng::DelayTime::create(1.0f), eng::FadeIn::create(0.5f)));
@@ -134,6 +136,7 @@ void Level_4::closeComputer() {
 
 void Level_4::showHeart() {
     if (!win()) return;
+    stopTouchAndCountdown();
     VoiceUtil::playEffect("common_cheer.mp3");
     unscheduleAllSelectors();
     // Every page turned keeps the player waiting a little longer.

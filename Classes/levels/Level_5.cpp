@@ -63,7 +63,8 @@ void Level_5::onTouchEnded(eng::Touch* touch) {
 }
 
 void Level_5::pull(eng::Sprite* pulled, eng::Sprite* other, float push) {
-    if (!lose()) return;
+    lose();
+    stopTouchAndCountdown();
     VoiceUtil::playEffect("grass_move.mp3");
     unscheduleAllSelectors();
     stopInput();
@@ -138,6 +139,7 @@ void Level_5::onTouchesCancelled(const eng::TouchSet& touches) {
 
 void Level_5::partGrass() {
     if (!win()) return;
+    stopTouchAndCountdown();
     stopInput();
     unscheduleAllSelectors();
 

@@ -77,10 +77,9 @@ void Level_6::onTouchMoved(eng::Touch* touch) {
 
 void Level_6::onTouchEnded(eng::Touch* touch) {
     if (!GameScene::onTouchBegan(touch)) return;
-    // Once the house has started to lose, the lake no longer takes the moon:
-    // a win would otherwise land on top of the lost dialog.
-    if (inLake(pieces_.skyMoon->getPosition()) && pieces_.house->getUserData() == 0 && win()) {
+    if (inLake(pieces_.skyMoon->getPosition()) && win()) {
         VoiceUtil::playEffect("common_cheer.mp3");
+        stopTouchAndCountdown();
         unscheduleAllSelectors();
         unscheduleUpdate();
         pieces_.skyMoon->stopAllActions();
@@ -98,7 +97,8 @@ void Level_6::onTouchEnded(eng::Touch* touch) {
 // ---- losses -----------------------------------------------------------------------
 
 void Level_6::houseLoss() {
-    // This level's own rule: the house loss decides only at its end and leaves touch on meanwhile.
+    // Touch stays on during the house loss: the bird, the rabbit and the moon still act.
+    lose();
     VoiceUtil::playEffect("moon_cry.mp3");
     pieces_.house->setUserData(kMarked);
     pieces_.smoke->stopAllActions();
@@ -113,8 +113,9 @@ void Level_6::houseLoss() {
 }
 
 void Level_6::birdLoss() {
-    if (!lose()) return;
+    lose();
     VoiceUtil::playEffect("moon_fall.mp3");
+    stopTouchAndCountdown();
     unscheduleAllSelectors();
     unscheduleUpdate();
     const eng::Vec2 c = center();
@@ -142,7 +143,8 @@ void Level_6::houseShake() {
 }
 
 void Level_6::rabbitLoss() {
-    if (!lose()) return;
+    lose();
+    closeTouch();
     VoiceUtil::playEffect("common_click5.mp3");
     VoiceUtil::playEffect("moon_aou.mp3");
     unscheduleAllSelectors();

@@ -91,7 +91,8 @@ void Level_7::jump(eng::Sprite* prop) {
 // ---- the coconut ------------------------------------------------------------------
 
 void Level_7::dropCoconut() {
-    if (!lose()) return;
+    lose();
+    stopTouchAndCountdown();
     VoiceUtil::playEffect("box_fall.mp3");
     pieces_.coconut->setUserData(kCoconutFallen);
 
@@ -118,6 +119,7 @@ void Level_7::touchGirl() {
 
 void Level_7::update(float) {
     if (pieces_.boyPose != kHeartPose || pieces_.girlPose != kHeartPose || !win()) return;
+    stopTouchAndCountdown();
     unscheduleUpdate();
     showHeart();
 }

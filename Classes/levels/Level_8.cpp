@@ -73,6 +73,7 @@ int Level_8::matching() const {
 void Level_8::onTouchEnded(eng::Touch*) {
     if (matching() != kLoose || !win()) return;
     VoiceUtil::playEffect("common_cheer.mp3");
+    stopTouchAndCountdown();
     runAction(eng::CallFunc::create([this] { showHeart(); }));
 }
 

@@ -75,12 +75,11 @@ bool Level_9::onTouchBegan(eng::Touch* touch) {
     } else if (checkTouch(touch, pieces_.mirror, 0, 0) && pieces_.mirror->getUserData() == kFree) {
         pieces_.mirror->setUserData(kHeld);
         pieces_.mirror->setPosition(pieces_.mirrorHome);
-    } else if (checkTouch(touch, pieces_.doll, 0, 0) && lose()) {
+    } else if (checkTouch(touch, pieces_.doll, 0, 0)) {
         VoiceUtil::playEffect("heart_fall.mp3");
         pieces_.doll->runAction(eng::JumpBy::create(1.0f, eng::Vec2(80, -200), 150, 1));
         loseWithTears();
-    } else if (checkTouch(touch, pieces_.chair, 0, 0) && pieces_.chair->getUserData() != kKnockedOver &&
-               lose()) {
+    } else if (checkTouch(touch, pieces_.chair, 0, 0) && pieces_.chair->getUserData() != kKnockedOver) {
         VoiceUtil::playEffect("heart_chair.mp3");
         pieces_.chair->setUserData(kKnockedOver);
         pieces_.chair->runAction(eng::Spawn::create(eng::RotateBy::create(0.2f, 90),
@@ -120,6 +119,7 @@ void Level_9::onTouchEnded(eng::Touch* touch) {
 // ---- endings ----------------------------------------------------------------------
 
 void Level_9::celebrate() {
+    closeTouch();
     VoiceUtil::playEffect("common_cheer.mp3");
     unscheduleAllSelectors();
     pieces_.heart->runAction(eng::Sequence::create(
@@ -129,6 +129,8 @@ void Level_9::celebrate() {
 }
 
 void Level_9::loseWithTears() {
+    lose();
+    stopTouchAndCountdown();
     std::vector<std::string> tears;
     for (int i = 0; i < 20; ++i) tears.push_back(i % 2 == 0 ? "cry_1.png" : "cry_2.png");
     pieces_.crying->runAction(eng::Sequence::create(

@@ -48,42 +48,37 @@ TEST_F(PlayTest, ReplayingAnEarlierLevelPaysNothing) {
     EXPECT_EQ(requestsWith("pass"), 0);
 }
 
-TEST_F(PlayTest, ALevelIsDecidedOnceALossThenAWinShowsOneLostDialogAndPaysNothing) {
+TEST_F(PlayTest, LossesStackDialogsAndAWinAfterALossStillRuns) {
     levels()->setLastLevelTag(2);
     auto* level = run(TestLevel::create(2));
-    int coins = config()->getScore();
     level->gameOver(nullptr, "first");
     level->gameOver(nullptr, "second");
+    step();
+    EXPECT_EQ(countChildren(level, "ModalLayer4GameOver"), 2);
+    EXPECT_TRUE(level->getIsGameOver());
+    // Deciding leaves the touch gate to the level.
+    EXPECT_TRUE(level->getIsTouchAvailable());
+
+    int coins = config()->getScore();
     level->gameWin(nullptr, "after all");
     step();
-    EXPECT_EQ(countChildren(level, "ModalLayer4GameOver"), 1);
-    EXPECT_EQ(level->getPGameWin(), nullptr);
-    EXPECT_TRUE(level->getIsGameOver());
-    EXPECT_EQ(level->getOutcome(), GameScene::Outcome::Lost);
-    EXPECT_EQ(levels()->getLastLevelTag(), 2);
-    EXPECT_EQ(config()->getScore(), coins);
-    // The win spot no longer plays: touches are off for good.
-    EXPECT_FALSE(level->getIsTouchAvailable());
-    level->openTouch();
-    EXPECT_FALSE(level->getIsTouchAvailable());
+    EXPECT_NE(level->getPGameWin(), nullptr);
+    EXPECT_EQ(levels()->getLastLevelTag(), 3);
+    EXPECT_EQ(config()->getScore(), coins + 10);
 }
 
-TEST_F(PlayTest, DecidingWithADelayStopsTheCountdownAtOnceAndShowsTheDialogLater) {
+TEST_F(PlayTest, TheCountdownRunsOnThroughAWinAndItsLossIsIgnored) {
     auto* level = run(TestLevel::create(2, 0, true));
     eng::LabelAtlas* label = level->countdown();
     ASSERT_NE(label, nullptr);
-    wait(29.0);
-    EXPECT_TRUE(level->win(1.5f));
-    EXPECT_FALSE(level->lose(0.0f));
-    EXPECT_FALSE(level->win(0.0f));
-    EXPECT_FALSE(level->getIsTouchAvailable());
-    wait(1.4);
-    EXPECT_EQ(level->getPGameWin(), nullptr);
-    wait(0.2);
-    EXPECT_NE(level->getPGameWin(), nullptr);
-    wait(30.0);  // the stopped clock never loses the won level
-    EXPECT_EQ(label->getString(), "1");
+    wait(20.0);
+    level->gameWin(nullptr, "skip");
+    wait(5.0);
+    EXPECT_EQ(label->getString(), "5");
+    wait(6.0);
+    EXPECT_EQ(label->getString(), "0");
     EXPECT_EQ(countChildren(level, "ModalLayer4GameOver"), 0);
+    EXPECT_EQ(countChildren(level, "ModalLayer4GameWin"), 1);
 }
 
 TEST_F(PlayTest, TheBombLosesThroughCheckTouch) {

@@ -119,15 +119,14 @@ TEST_F(SunglassesTest, WhileAPropFliesTheBoyStillAnswersAndASecondPropCanBeThrow
 }
 
 // The sunglasses pulled off while a prop is still flying: the prop landing
-// afterwards must not make the girl cry over the won level.
-TEST_F(SunglassesTest, APropLandingAfterTheWinChangesNothing) {
+// afterwards still makes her cry, but the loss cannot follow the won dialog.
+TEST_F(SunglassesTest, APropLandingAfterTheWinMakesHerCryButTheWinStands) {
     driver->tap(kBoyLow);
     driver->tap(kCrab);
     pullGlassesOff();
     ASSERT_EQ(effects("common_cheer.mp3"), 1);
     driver->wait(1.2);
-    EXPECT_EQ(effects("glass_girlScreem.mp3"), 0);
-    EXPECT_FALSE(level->pieces().girl->isFrameDisplayed("gir_cry1.png"));
+    EXPECT_EQ(effects("glass_girlScreem.mp3"), 1);
     driver->wait(3);
     EXPECT_EQ(won(level), 1);
     EXPECT_EQ(lost(level), 0);

@@ -173,7 +173,7 @@ TEST_F(SnowTest, TheBellRingsOnceAtATimeAndDecidesNothing) {
     EXPECT_EQ(won(level) + lost(level), 0);
 }
 
-TEST_F(SnowTest, RunningOutOfTimeLosesAndAFingerStillDownCannotWinAfterwards) {
+TEST_F(SnowTest, RunningOutOfTimeLosesAndAFingerStillDownWinsAfterwards) {
     down(0, kCentre + Vec2(-210, kRows[0]));
     driver->wait(29.5);
     EXPECT_EQ(lost(level), 0);
@@ -182,9 +182,9 @@ TEST_F(SnowTest, RunningOutOfTimeLosesAndAFingerStillDownCannotWinAfterwards) {
 
     for (float row : kRows) wipeRow(0, row);
     up(0, kCentre + Vec2(150, kRows[3]));
-    EXPECT_FALSE(isWon(level));
+    EXPECT_TRUE(isWon(level));
     driver->wait(5.0);
-    EXPECT_EQ(won(level), 0);
+    EXPECT_EQ(won(level), 1);
 }
 
 }  // namespace

@@ -100,13 +100,13 @@ TEST_F(ClawTest, TheButtonWorksOnce) {
     EXPECT_EQ(lost(level), 1);
 }
 
-TEST_F(ClawTest, TheClockRunningOutWhileTheClawIsBusyStaysALoss) {
+TEST_F(ClawTest, AWinningDropJudgedAfterTheClockRanOutStillWins) {
     driver->wait(28.5);
     dropAt(kMid + 130);
     driver->wait(8.0);
     EXPECT_EQ(lost(level), 1);
-    EXPECT_EQ(won(level), 0);
-    EXPECT_EQ(effects("common_cheer.mp3"), 0);
+    EXPECT_EQ(won(level), 1);
+    EXPECT_EQ(effects("common_cheer.mp3"), 1);
 }
 
 }  // namespace

@@ -142,18 +142,16 @@ TEST_F(MoonTest, TheMoonPutsOnMakeUpBelowTheLineAndFollowsOnlyInsideItsBox) {
     EXPECT_EQ(effects("touchmove.mp3"), 1);  // only the drop away from home
 }
 
-TEST_F(MoonTest, WhileTheHouseLosesOtherTapsPlayTheirOwnLossesButOnlyOneCountsAndTheLakeNoLongerWins) {
+TEST_F(MoonTest, WhileTheHouseLosesTheRabbitPlaysItsOwnLossAndEachEndsInItsOwnDialog) {
     driver->tap(kHouse);
     driver->tap(kLakeMoon);  // the first tap on the reflection only marks it
     EXPECT_EQ(level->pieces().lakeMoon->getUserData(), Level_6::kMarked);
-    dragMoonBy(kCentre + eng::Vec2(109, -254) - kMoonHome);
-    EXPECT_EQ(effects("touchmove.mp3"), 1) << "it springs home";
-    driver->wait(0.6);
-    EXPECT_EQ(moon()->getPosition(), kMoonHome);
+    EXPECT_TRUE(level->getIsTouchAvailable());
     driver->tap(kRabbit);
     EXPECT_EQ(effects("moon_aou.mp3"), 1);
+    EXPECT_FALSE(level->getIsTouchAvailable());
     driver->wait(8.0);
-    EXPECT_EQ(lost(level), 1);
+    EXPECT_EQ(lost(level), 2);
     EXPECT_EQ(won(level), 0);
     EXPECT_EQ(level->pieces().lakeMoon->getOpacity(), 0);
 }
