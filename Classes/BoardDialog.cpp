@@ -24,6 +24,7 @@ void BoardDialog::onCreateMenu() {
     eng::LabelTTF* title = eng::LabelTTF::create(title_, kFont, 44);
     title->setColor(kTitleColour);
     title->setPosition(center() + eng::Vec2(0, 130));
+    Utils::fitWidth(title, kBoardTextWidth);
     addChild(title, 2);
 
     eng::LabelTTF* message =

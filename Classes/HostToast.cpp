@@ -8,6 +8,8 @@ namespace {
 
 constexpr const char* kFont = "fzktjt.ttf";
 const eng::Color3B kTextColour(65, 44, 82);
+// The plate's room for words: right of its heart, inside its border.
+constexpr float kTextLeft = 66, kTextRight = 574;
 
 // The value of a string member of a request, e.g. "func" of
 // {"group":"share", "func":"qzone", "attr":{...}}.
@@ -54,7 +56,8 @@ void HostToast::show(const std::string& text) {
     eng::LabelTTF* label = eng::LabelTTF::create(text, kFont, 28);
     label->setColor(kTextColour);
     const eng::Size size = plate->getContentSize();
-    label->setPosition(size.width / 2 + 20, size.height / 2 + 2);
+    label->setPosition((kTextLeft + kTextRight) / 2, size.height / 2 + 2);
+    Utils::fitWidth(label, kTextRight - kTextLeft);
     plate->addChild(label);
     scene->addChild(plate, kDepth, kTag);
 

@@ -83,6 +83,12 @@ eng::Rect Utils::shrinkRect(const eng::Rect& r, float fx, float fy) {
     return eng::Rect(r.origin.x + w * fx, r.origin.y + h * fy, w - 2 * w * fx, h - 2 * h * fy);
 }
 
+void Utils::fitWidth(eng::Node* label, float maxWidth) {
+    if (!label) return;
+    const float width = label->getContentSize().width;
+    if (width > maxWidth && width > 0) label->setScale(maxWidth / width);
+}
+
 std::string Utils::frameName(const char* pattern, int n) {
     int size = std::snprintf(nullptr, 0, pattern, n);
     if (size <= 0) return {};

@@ -9,6 +9,7 @@
 namespace eng {
 class Animate;
 class Action;
+class Node;
 class Sprite;
 }  // namespace eng
 
@@ -39,4 +40,8 @@ public:
     // Smaller on every side by fx of the width and fy of the height; negative
     // fractions enlarge it.
     static eng::Rect shrinkRect(const eng::Rect& r, float fx, float fy);
+
+    // Scales a one-line text down, never up, so that it is at most maxWidth
+    // wide: a translation longer than the words a box was drawn for stays in it.
+    static void fitWidth(eng::Node* label, float maxWidth);
 };

@@ -395,6 +395,31 @@ void GlRenderer::setTargetFramebuffer(unsigned fbo) {
     targetFbo_ = fbo;
 }
 
+void GlRenderer::setViewOrigin(int left, int top, int targetWidth, int targetHeight) {
+    if (offscreen_) return;  // a render texture's frame is its whole target
+    if (shared_->active == this) {
+        shared_->flush();
+        shared_->active = nullptr;  // the viewport changes
+    }
+    viewLeft_ = std::max(left, 0);
+    viewTop_ = std::max(top, 0);
+    targetWidth_ = targetWidth;
+    targetHeight_ = targetHeight;
+}
+
+int GlRenderer::frameBottom() const {
+    return targetHeight_ < 0 ? 0 : std::max(targetHeight_ - viewTop_ - height_, 0);
+}
+
+bool GlRenderer::hasBars() const {
+    return targetWidth_ >= 0 &&
+           (viewLeft_ > 0 || viewTop_ > 0 || targetWidth_ > width_ || targetHeight_ > height_);
+}
+
+void GlRenderer::viewportToFrame() {
+    glViewport(viewLeft_, frameBottom(), width_, height_);
+}
+
 std::string GlRenderer::glVersion() const {
     const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
@@ -474,7 +499,7 @@ void GlRenderer::activate() {
     s.hasState = false;
     if (offscreen_) ensureOffscreenTarget();
     glBindFramebuffer(GL_FRAMEBUFFER, offscreen_ ? ownFbo_ : targetFbo_);
-    glViewport(0, 0, width_, height_);
+    viewportToFrame();
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glDisable(GL_SCISSOR_TEST);
@@ -501,9 +526,16 @@ void GlRenderer::beginFrame(Color4B clear) {
     const float a = clear.a / 255.0f;
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glStencilMask(0xFF);
-    glClearColor(clear.r / 255.0f * a, clear.g / 255.0f * a, clear.b / 255.0f * a, a);
     glClearStencil(0);
+    if (hasBars()) {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(viewLeft_, frameBottom(), width_, height_);
+    }
+    glClearColor(clear.r / 255.0f * a, clear.g / 255.0f * a, clear.b / 255.0f * a, a);
     glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
 }
 
 void GlRenderer::endFrame() {
@@ -840,6 +872,7 @@ void GlRenderer::markStencil(ClipLevel& level) {
     const int y1 = std::clamp(static_cast<int>(std::ceil(level.y1)) + 1, 0, height_);
     if (x1 <= x0 || y1 <= y0) return;
     glBindFramebuffer(GL_FRAMEBUFFER, maskFbo_);
+    glViewport(0, 0, width_, height_);  // the mask is the frame's size, bars or not
     glDisable(GL_STENCIL_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glEnable(GL_SCISSOR_TEST);
@@ -856,6 +889,7 @@ void GlRenderer::markStencil(ClipLevel& level) {
     s.flush();
     glDisable(GL_SCISSOR_TEST);
     glBindFramebuffer(GL_FRAMEBUFFER, offscreen_ ? ownFbo_ : targetFbo_);
+    viewportToFrame();
     applyClipState();  // the level's stencil pass
 
     // The mask's rows run bottom to top: pixel row y is texel row height - y.
@@ -926,7 +960,7 @@ void GlRenderer::endClip() {
             const int y1 = std::clamp(static_cast<int>(std::ceil(level.y1)) + 1, 0, height_);
             if (x1 > x0 && y1 > y0) {
                 glEnable(GL_SCISSOR_TEST);
-                glScissor(x0, height_ - y1, x1 - x0, y1 - y0);
+                glScissor(viewLeft_ + x0, frameBottom() + height_ - y1, x1 - x0, y1 - y0);
                 glStencilMask(bit);
                 glClearStencil(0);
                 glClear(GL_STENCIL_BUFFER_BIT);
@@ -947,7 +981,7 @@ void GlRenderer::readPixels(PixelVector<uint32_t>& out) const {
     if (out.empty()) return;
     std::vector<uint8_t> rgba(out.size() * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    glReadPixels(viewLeft_, frameBottom(), width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     // GL's rows run bottom to top.
     for (int y = 0; y < height_; ++y) {
         const uint8_t* row = rgba.data() + static_cast<size_t>(height_ - 1 - y) * width_ * 4;

@@ -34,6 +34,12 @@ public:
     bool recreateGlObjects(std::string* error = nullptr);
     // The framebuffer frames go to; 0 (the default) is the context's own.
     void setTargetFramebuffer(unsigned fbo);
+    // Where the frame lies in a target larger than it (a window with bars at
+    // the sides or above and below): its top left corner in target pixels,
+    // and the target's height, as GL counts rows from the bottom. Draws,
+    // clips and read-backs stay inside the frame; each frame clears the bars
+    // black. By default the frame is the whole target.
+    void setViewOrigin(int left, int top, int targetWidth, int targetHeight);
     // Checks glGetError after every frame and logs each error by name. On in
     // debug builds.
     void setCheckErrors(bool check) { checkErrors_ = check; }
@@ -89,7 +95,10 @@ private:
         bool operator==(const BatchState&) const = default;
     };
 
-    void activate();        // binds this renderer's target, flushing another's batch
+    void activate();          // binds this renderer's target, flushing another's batch
+    void viewportToFrame();   // the GL viewport on the frame's place in the target
+    int frameBottom() const;  // the frame's lowest row in GL's rows of the target
+    bool hasBars() const;
     void applyClipState();  // stencil test for the open clips
     struct ClipLevel;
     ClipLevel* stencilPassLevel();  // the clip whose stencil draws now mark, if any
@@ -118,6 +127,8 @@ private:
     int width_ = 0, height_ = 0;
     float scale_ = 1.0f;
     int offsetX_ = 0, offsetY_ = 0;
+    int viewLeft_ = 0, viewTop_ = 0;
+    int targetWidth_ = -1, targetHeight_ = -1;  // -1: the frame's own
 
     // Clip levels: bit i of the stencil belongs to level i + 1.
     struct ClipLevel {

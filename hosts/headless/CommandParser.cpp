@@ -248,7 +248,9 @@ ParseResult parseCommand(std::string_view line) {
         if (ok) c.name = std::string(p.t[1]);
     } else if (verb == "goto") {
         c.kind = CommandKind::Goto;
-        ok = p.arity(1, 1) && p.integer(1, n, kIntMin, kIntMax, "TAG");
+        // Levels 1 to 24, the ending 25 and, as 26, the fallback level every
+        // other tag gives: a stray tag must not be stored as the current level.
+        ok = p.arity(1, 1) && p.integer(1, n, kMinGotoTag, kMaxGotoTag, "TAG");
         c.tag = static_cast<int>(n);
     } else if (verb == "tree" || verb == "events" || verb == "state" || verb == "quit") {
         c.kind = verb == "tree"     ? CommandKind::Tree

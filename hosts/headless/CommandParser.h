@@ -61,6 +61,7 @@ inline constexpr int kMaxFingers = 10;
 inline constexpr double kMaxCoordinate = 1e6;
 inline constexpr double kMaxAcceleration = 100;
 inline constexpr std::size_t kMaxLineLength = 64 * 1024;
+inline constexpr int kMinGotoTag = 1, kMaxGotoTag = 26;
 
 struct ParseResult {
     bool ok = false;

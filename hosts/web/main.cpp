@@ -23,10 +23,12 @@
 #include "engine/base/JsonText.h"
 #include "engine/base/Log.h"
 #include "engine/render/GlRenderer.h"
+#include "hosts/desktop/Relayout.h"
 #include "hosts/driver/GameDriver.h"
 #include "hosts/driver/KeyTilt.h"
 #include "hosts/headless/CommandParser.h"
 #include "hosts/headless/CommandRunner.h"
+#include "hosts/web/SkippingRenderer.h"
 #include "hosts/web/WebAudioEngine.h"
 
 // ---- the page's side (page.js) ----------------------------------------------------
@@ -66,6 +68,7 @@ constexpr double kGravity = 9.80665;
 
 struct WebHost {
     std::unique_ptr<eng::GlRenderer> renderer;
+    std::unique_ptr<hp::web::SkippingRenderer> screen;  // what the director draws with
     hp::web::WebAudioEngine audio;
     std::unique_ptr<hp::GameDriver> driver;
     bool virtualClock = false;
@@ -73,8 +76,7 @@ struct WebHost {
     bool quit = false;
     bool firstFrameDrawn = false;
     double lastFrameMs = -1;
-    double played = 0;
-    double lastMotionAt = -1e9;  // when device motion last gave a sample (played seconds)
+    double lastMotionAt = -1e9;  // when device motion last gave a sample (the driver's seconds)
 
     // Touch fingers: the browser's identifiers in the slots of the game's ids.
     std::array<long, kMaxFingers> fingerOf{};
@@ -85,6 +87,13 @@ struct WebHost {
 
     hp::KeyTilt tilt;
     hp::KeyTilt::Keys keys;
+
+    // The canvas's size in device pixels as the director last took it, and
+    // the visible size the running screen was laid out for.
+    int canvasWidth = 0, canvasHeight = 0;
+    eng::Size screenBuiltFor;
+    bool relayoutPending = false;
+    double resizedAtMs = 0;
 };
 
 WebHost* g_host = nullptr;
@@ -93,18 +102,27 @@ eng::Director* director() {
     return eng::Director::getInstance();
 }
 
-// Page coordinates (CSS pixels) to design points. The canvas keeps the frame
-// size it had at launch and is shown scaled to fit its box (object-fit: contain).
-eng::Vec2 pointAt(double clientX, double clientY) {
+// Page coordinates (CSS pixels) to the canvas's device pixels: the canvas's
+// pixels fill its box (page.js keeps them at its size times the pixel ratio).
+eng::Vec2 canvasPixelAt(double clientX, double clientY) {
     double box[4];
     hp_page_canvas_box(box);
     eng::Size frame = director()->getFrameSize();
-    double scale = std::min(box[2] / frame.width, box[3] / frame.height);
-    if (!(scale > 0)) scale = 1;
-    double left = box[0] + (box[2] - frame.width * scale) / 2;
-    double top = box[1] + (box[3] - frame.height * scale) / 2;
-    return director()->convertToGL(
-        eng::Vec2(static_cast<float>((clientX - left) / scale), static_cast<float>((clientY - top) / scale)));
+    double sx = box[2] > 0 ? frame.width / box[2] : 1, sy = box[3] > 0 ? frame.height / box[3] : 1;
+    return {static_cast<float>((clientX - box[0]) * sx), static_cast<float>((clientY - box[1]) * sy)};
+}
+
+eng::Vec2 pointAt(double clientX, double clientY) {
+    return director()->convertToGL(canvasPixelAt(clientX, clientY));
+}
+
+// A finger that lands on a bar beside the game touches nothing, as on a phone
+// whose screen is the game's shape; one that began on the game is followed
+// wherever it goes.
+bool landsOnGame(double clientX, double clientY) {
+    const eng::Vec2 p = canvasPixelAt(clientX, clientY);
+    const eng::ViewRect v = director()->getViewRect();
+    return p.x >= v.x && p.x < v.x + v.width && p.y >= v.y && p.y < v.y + v.height;
 }
 
 // ---- touch and mouse ----------------------------------------------------------------
@@ -141,6 +159,7 @@ EM_BOOL onTouch(int type, const EmscriptenTouchEvent* e, void*) {
         // browsers may report two moving fingers an event each, and a pinch
         // needs both in one.
         if (!t.isChanged && phase != eng::TouchPhase::Moved) continue;
+        if (phase == eng::TouchPhase::Began && !landsOnGame(t.clientX, t.clientY)) continue;
         int id = phase == eng::TouchPhase::Began ? claimFinger(t.identifier) : fingerFor(t.identifier);
         if (id < 0) continue;  // an eleventh finger, or one that began elsewhere
         fingers.push_back({id, pointAt(t.clientX, t.clientY)});
@@ -160,7 +179,7 @@ std::vector<std::pair<int, eng::Vec2>> mouseFingers(eng::Vec2 p) {
 }
 
 EM_BOOL onMouseDown(int, const EmscriptenMouseEvent* e, void*) {
-    if (e->button != 0 || g_host->mouseDown) return EM_FALSE;
+    if (e->button != 0 || g_host->mouseDown || !landsOnGame(e->clientX, e->clientY)) return EM_FALSE;
     // The mouse takes the first free pair of ids, so a mirrored finger fits too.
     int id = claimFinger(-1);
     if (id < 0) return EM_FALSE;
@@ -228,25 +247,19 @@ EM_BOOL onKey(int type, const EmscriptenKeyboardEvent* e, void*) {
     return EM_FALSE;
 }
 
-EM_BOOL onDeviceMotion(int, const EmscriptenDeviceMotionEvent* e, void*) {
-    if (!(e->supportedFields & EMSCRIPTEN_DEVICE_MOTION_EVENT_SUPPORTS_ACCELERATION_INCLUDING_GRAVITY))
-        return EM_FALSE;
-    // The browser gives m/s² along the device's natural axes, +z out of a screen
-    // lying face up; the game wants gravity units with -1 g face up, along the
-    // screen's axes as it is turned.
-    double x = -e->accelerationIncludingGravityX / kGravity;
-    double y = -e->accelerationIncludingGravityY / kGravity;
-    double z = -e->accelerationIncludingGravityZ / kGravity;
-    double a = hp_page_screen_angle() * M_PI / 180.0;
-    double sx = x * std::cos(a) + y * std::sin(a);
-    double sy = -x * std::sin(a) + y * std::cos(a);
-    if (!std::isfinite(sx) || !std::isfinite(sy) || !std::isfinite(z)) return EM_FALSE;
-    g_host->lastMotionAt = g_host->played;
-    director()->getInputBroadcaster()->accelerate({sx, sy, z, g_host->played});
+// Keys released while the page had no focus never send their key-up here.
+void releaseKeys() {
+    g_host->keys = {};
+    g_host->tilt.stopShaking();
+}
+
+EM_BOOL onBlur(int, const EmscriptenFocusEvent*, void*) {
+    releaseKeys();
     return EM_FALSE;
 }
 
 EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
+    if (e->hidden) releaseKeys();
     if (e->hidden && !g_host->inBackground) {
         g_host->inBackground = true;
         cancelAllTouches();
@@ -271,6 +284,49 @@ EM_BOOL onContextRestored(int, const void*, void*) {
     return EM_TRUE;
 }
 
+// Before each frame: the held arrow keys tilt, only while the device itself says nothing.
+void tiltFromKeys(float dt) {
+    const double now = g_host->driver->time();
+    if (now - g_host->lastMotionAt > 1.0)
+        director()->getInputBroadcaster()->accelerate(g_host->tilt.sample(g_host->keys, dt, now));
+}
+
+// ---- the canvas's size --------------------------------------------------------------
+
+// The running screen is laid out again for a new visible size as the desktop
+// window does it (a level starts again, stored progress untouched): on the
+// real clock once the size has settled, on the virtual clock at once.
+constexpr double kRelayoutSettleMs = 250;
+
+void relayoutWhenDue() {
+    if (!g_host->relayoutPending) return;
+    if (!g_host->virtualClock && emscripten_get_now() - g_host->resizedAtMs < kRelayoutSettleMs) return;
+    const eng::Size visible = director()->getVisibleSize();
+    if (visible == g_host->screenBuiltFor) {
+        g_host->relayoutPending = false;  // only the scale changed
+    } else if (hp::desktop::rebuildRunningScreen()) {
+        g_host->screenBuiltFor = visible;
+        g_host->relayoutPending = false;
+    }  // else a slide runs: tried again next time
+}
+
+// The frame follows the canvas's pixel size, and the GL renderer draws the
+// director's view (centred, bars beyond the phones' shapes) where it lies.
+void followCanvas() {
+    int width = 0, height = 0;
+    emscripten_get_canvas_element_size(kCanvas, &width, &height);
+    width = std::max(1, width);
+    height = std::max(1, height);
+    if (width == g_host->canvasWidth && height == g_host->canvasHeight) return;
+    g_host->canvasWidth = width;
+    g_host->canvasHeight = height;
+    director()->setFrameSize(static_cast<float>(width), static_cast<float>(height));
+    const eng::ViewRect view = director()->getViewRect();
+    g_host->renderer->setViewOrigin(view.x, view.y, width, height);
+    g_host->relayoutPending = true;
+    g_host->resizedAtMs = emscripten_get_now();
+}
+
 // ---- frames -------------------------------------------------------------------------
 
 void noteFrameDrawn() {
@@ -285,10 +341,9 @@ EM_BOOL onAnimationFrame(double nowMs, void*) {
                    ? static_cast<float>(director()->getAnimationInterval())
                    : static_cast<float>(std::min(0.1, (nowMs - g_host->lastFrameMs) / 1000.0));
     g_host->lastFrameMs = nowMs;
-    g_host->played += dt;
-    // Keys tilt only while the device itself says nothing.
-    if (g_host->played - g_host->lastMotionAt > 1.0)
-        director()->getInputBroadcaster()->accelerate(g_host->tilt.sample(g_host->keys, dt, g_host->played));
+    followCanvas();
+    relayoutWhenDue();
+    tiltFromKeys(dt);
     g_host->driver->stepBy(dt);
     noteFrameDrawn();
     return EM_TRUE;
@@ -306,7 +361,7 @@ void listen() {
     emscripten_set_mouseup_callback(window, nullptr, EM_FALSE, onMouseUp);
     emscripten_set_keydown_callback(window, nullptr, EM_FALSE, onKey);
     emscripten_set_keyup_callback(window, nullptr, EM_FALSE, onKey);
-    emscripten_set_devicemotion_callback(nullptr, EM_FALSE, onDeviceMotion);
+    emscripten_set_blur_callback(window, nullptr, EM_FALSE, onBlur);
     emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, onVisibility);
     emscripten_set_webglcontextlost_callback(kCanvas, nullptr, EM_FALSE, onContextLost);
     emscripten_set_webglcontextrestored_callback(kCanvas, nullptr, EM_FALSE, onContextRestored);
@@ -360,28 +415,85 @@ std::string shotAnswer() {
     return "{\"ok\":true,\"path\":" + eng::jsonQuoted("data:image/png;base64," + base64(*png)) + "}";
 }
 
+std::string errorAnswer(const std::string& error) {
+    return "{\"ok\":false,\"error\":" + eng::jsonQuoted(error) + "}";
+}
+
+// A command's frames run undrawn; the picture they end on is drawn once.
+std::string runDrawingLastFrame(const hp::headless::Command& command) {
+    const uint64_t before = g_host->driver->frame();
+    bool quit = false;  // the page stays; `quit` only answers
+    g_host->screen->setSkipping(true);
+    std::string answer = hp::headless::runCommand(*g_host->driver, command, quit);
+    g_host->screen->setSkipping(false);
+    if (g_host->driver->frame() != before) director()->drawScene();
+    return answer;
+}
+
 }  // namespace
 
 extern "C" {
 
-// One protocol line, one JSON answer (valid until the next call).
-EMSCRIPTEN_KEEPALIVE const char* hp_web_command(const char* line) {
+// How long a protocol line may be, in bytes: the page answers longer ones
+// itself, with the answer below, and never copies them into the game's memory.
+EMSCRIPTEN_KEEPALIVE int hp_web_max_line_length() {
+    return static_cast<int>(hp::headless::kMaxLineLength);
+}
+
+EMSCRIPTEN_KEEPALIVE const char* hp_web_long_line_answer() {
+    static const std::string answer =
+        errorAnswer(hp::headless::parseCommand(std::string(hp::headless::kMaxLineLength + 1, ' ')).error);
+    return answer.c_str();
+}
+
+// One protocol line of `length` bytes (NUL bytes included, as the native
+// driver reads them), one JSON answer (valid until the next call).
+EMSCRIPTEN_KEEPALIVE const char* hp_web_command(const char* bytes, int length) {
     static std::string answer;
     if (!g_host || !g_host->driver) {
-        answer = "{\"ok\":false,\"error\":\"the game has not started\"}";
+        answer = errorAnswer("the game has not started");
         return answer.c_str();
     }
-    hp::headless::ParseResult parsed = hp::headless::parseCommand(line ? line : "");
-    bool quit = false;
+    followCanvas();
+    relayoutWhenDue();
+    const std::string_view line =
+        bytes && length > 0 ? std::string_view(bytes, static_cast<size_t>(length)) : std::string_view();
+    hp::headless::ParseResult parsed = hp::headless::parseCommand(line);
     if (!parsed.ok)
-        answer = "{\"ok\":false,\"error\":" + eng::jsonQuoted(parsed.error) + "}";
+        answer = errorAnswer(parsed.error);
     else if (parsed.command.kind == hp::headless::CommandKind::Shot)
         answer = shotAnswer();
     else
-        answer = hp::headless::runCommand(*g_host->driver, parsed.command, quit);
-    // The page stays; `quit` only answers.
+        answer = runDrawingLastFrame(parsed.command);
     if (g_host->virtualClock) noteFrameDrawn();
     return answer.c_str();
+}
+
+// The canvas was given a new size (page.js): the frame follows it at once, and
+// a page on the virtual clock shows it drawn at the new size straight away.
+EMSCRIPTEN_KEEPALIVE void hp_web_canvas_resized() {
+    if (!g_host || !g_host->driver || g_host->quit) return;
+    followCanvas();
+    if (!g_host->virtualClock) return;
+    relayoutWhenDue();
+    director()->drawScene();
+}
+
+// One device motion sample from the page: m/s² along the device's natural
+// axes, +z out of a screen lying face up, as the event gives it. The game
+// wants gravity units with -1 g face up, along the screen's axes as it is
+// turned: a screen turned by +angle (90 on a phone held in landscape, top to
+// the left) sees the device's axes turned by +angle.
+EMSCRIPTEN_KEEPALIVE void hp_web_motion(double x, double y, double z) {
+    if (!g_host || !g_host->driver || g_host->quit) return;
+    const double a = hp_page_screen_angle() * M_PI / 180.0;
+    const double sx = -(x * std::cos(a) - y * std::sin(a)) / kGravity;
+    const double sy = -(x * std::sin(a) + y * std::cos(a)) / kGravity;
+    const double sz = -z / kGravity;
+    if (!std::isfinite(sx) || !std::isfinite(sy) || !std::isfinite(sz)) return;
+    const double now = g_host->driver->time();
+    g_host->lastMotionAt = now;
+    director()->getInputBroadcaster()->accelerate({sx, sy, sz, now});
 }
 
 // A host callback by name; 0 for an unknown name.
@@ -427,7 +539,8 @@ int main() {
     // A virtual clock is a scripted run: the headless driver's fixed wall clock.
     if (!host.virtualClock) options.epochSeconds = hp_page_now_seconds();
     options.language = hp_page_english() ? Language::kEnglish : Language::kChinese;
-    options.hostRenderer = host.renderer.get();
+    host.screen = std::make_unique<hp::web::SkippingRenderer>(*host.renderer);
+    options.hostRenderer = host.screen.get();
     options.hostAudio = &host.audio;
     options.onHostRequest = [](const std::string& text) { hp_page_host_request(text.c_str()); };
     options.onMessageBox = [](const std::string& message, const std::string& title) {
@@ -439,9 +552,15 @@ int main() {
     };
     eng::UserDefault::shared().setFlushListener([] { hp_page_sync_storage(); });
     host.driver = std::make_unique<hp::GameDriver>(options);
+    followCanvas();
+    host.relayoutPending = false;  // the first screen is laid out for it
+    host.screenBuiltFor = director()->getVisibleSize();
 
     listen();
     if (host.virtualClock) {
+        // Scripted frames take the held keys' tilt too, for the frame after.
+        host.driver->setFrameObserver(
+            [] { tiltFromKeys(static_cast<float>(director()->getAnimationInterval())); });
         // The launch frame, drawn without advancing the clock.
         director()->drawScene();
         noteFrameDrawn();

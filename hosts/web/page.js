@@ -15,12 +15,50 @@ var HP = (function () {
   }
   hp.language = lang;
 
-  // ---- canvas: fills the window; its pixel size is fixed at launch ----------
+  // ---- canvas: its pixels follow its box and the device pixel ratio ---------
+  // At every resize, rotation or zoom the canvas gets its box's size in device
+  // pixels (at most 3 a CSS pixel: more shows nothing finer) and the game
+  // takes the new frame. The game draws its view centred, with bars where the
+  // shape is beyond a phone's; a portrait screen gets a hint in the bar above.
   var canvas = Module.canvas || document.getElementById('canvas');
   Module.canvas = canvas;
-  var ratio = Math.min(window.devicePixelRatio || 1, 2);
-  canvas.width = Math.max(1, Math.round(canvas.clientWidth * ratio));
-  canvas.height = Math.max(1, Math.round(canvas.clientHeight * ratio));
+  var turnHint = document.createElement('div');
+  turnHint.className = 'hp-turn-hint';
+  turnHint.textContent = lang === 'zh' ? '\u6a2a\u8fc7\u624b\u673a\uff0c\u753b\u9762\u66f4\u5927'
+                                       : 'Turn your phone sideways for a bigger picture';
+  turnHint.hidden = true;
+  turnHint.style.cssText = 'position:fixed;display:flex;align-items:center;justify-content:center;' +
+    'text-align:center;pointer-events:none;color:#ddd;font:16px sans-serif;padding:0 12px;box-sizing:border-box';
+  // The game's narrowest shape (16:9): a taller box has bars above and below.
+  var NARROWEST = 16 / 9;
+  function placeTurnHint(box) {
+    var bar = (box.height - box.width / NARROWEST) / 2;
+    var show = box.height > box.width && bar >= 24 && !document.body.classList.contains('hp-ended');
+    turnHint.hidden = !show;
+    if (!show) return;
+    turnHint.style.left = box.left + 'px';
+    turnHint.style.top = box.top + 'px';
+    turnHint.style.width = box.width + 'px';
+    turnHint.style.height = bar + 'px';
+  }
+  function fitCanvas() {
+    var box = canvas.getBoundingClientRect();
+    var ratio = Math.min(window.devicePixelRatio || 1, 3);
+    var width = Math.max(1, Math.round(box.width * ratio));
+    var height = Math.max(1, Math.round(box.height * ratio));
+    if (document.body && !turnHint.parentNode) document.body.appendChild(turnHint);
+    placeTurnHint(box);
+    if (canvas.width === width && canvas.height === height) return;
+    canvas.width = width;
+    canvas.height = height;
+    if (Module._hp_web_canvas_resized) Module._hp_web_canvas_resized();
+  }
+  hp.fitCanvas = fitCanvas;
+  fitCanvas();
+  window.addEventListener('resize', fitCanvas);
+  window.addEventListener('orientationchange', fitCanvas);
+  // A canvas shown after launching hidden (a 1x1 box), or resized by the page around it.
+  if (window.ResizeObserver) new ResizeObserver(fitCanvas).observe(canvas);
   canvas.addEventListener('contextmenu', function (e) { e.preventDefault(); });
 
   hp.fail = function (message) {
@@ -209,6 +247,28 @@ var HP = (function () {
     if (audio.effectsGain) audio.effectsGain.gain.value = v;
   });
 
+  // ---- device motion ----------------------------------------------------------
+  // Read here from the event's own fields rather than through emscripten's
+  // devicemotion callback: Debian's emscripten 3.1.6 works out which fields an
+  // event has (supportedFields) but never stores that in the struct it hands
+  // to the callback, so the game would take every event for one without
+  // acceleration. The game turns the axes with the screen's angle.
+  window.addEventListener('devicemotion', function (e) {
+    var a = e.accelerationIncludingGravity;
+    if (!a || typeof a.x !== 'number' || typeof a.y !== 'number' || typeof a.z !== 'number') return;
+    if (Module._hp_web_motion) Module._hp_web_motion(a.x, a.y, a.z);
+  });
+  // Where motion needs the player's leave (iOS), it is asked on the first tap.
+  if (window.DeviceMotionEvent && typeof DeviceMotionEvent.requestPermission === 'function') {
+    var askMotion = function () {
+      ['touchend', 'click'].forEach(function (type) { document.removeEventListener(type, askMotion, true); });
+      DeviceMotionEvent.requestPermission().then(function (answer) {
+        if (answer !== 'granted') console.warn('heartpuzzle: device motion refused; the arrow keys tilt instead');
+      }, function (e) { console.warn('heartpuzzle: device motion could not be asked for: ' + e); });
+    };
+    ['touchend', 'click'].forEach(function (type) { document.addEventListener(type, askMotion, true); });
+  }
+
   // ---- the host: requests, message boxes, the exit question ------------------
   if (typeof window.heartpuzzleHost !== 'function') {
     window.heartpuzzleHost = function (text) { console.log('heartpuzzle host request: ' + text); };
@@ -242,9 +302,23 @@ var HP = (function () {
     shade.appendChild(box);
     document.body.appendChild(shade);
   }
+  // The game has stopped: its last picture (the exit question) goes, and the
+  // text stands alone on a plain backdrop.
   hp.ended = function () {
+    document.body.classList.add('hp-ended');
+    turnHint.hidden = true;
+    canvas.style.visibility = 'hidden';
     var box = document.getElementById('status');
-    if (box) { box.textContent = 'Heart Puzzle has ended. Reload the page to play again.'; box.hidden = false; }
+    if (!box) {
+      box = document.createElement('div');
+      box.id = 'status';
+      document.body.appendChild(box);
+    }
+    box.className = 'hp-ended-text';
+    box.style.cssText = 'position:fixed;inset:0;display:flex;align-items:center;justify-content:center;' +
+      'padding:24px;box-sizing:border-box;background:#111;color:#fff;font:18px sans-serif;text-align:center';
+    box.textContent = 'Heart Puzzle has ended. Reload the page to play again.';
+    box.hidden = false;
   };
   hp.messageBox = function (title, message) { dialog(title, message, [{label: 'OK'}]); };
 
@@ -269,10 +343,22 @@ var HP = (function () {
   ['setADFrequency', 'setIsHidden', 'setIsHiddenAD', 'setIsKTPLAY', 'setShareAddCoinPic', 'addShareScore']
     .forEach(function (name) { callbacks[name] = function (value) { call(name, value); }; });
   window.heartpuzzle = Object.assign(callbacks, {
-    // One line of the headless protocol; its one-line JSON answer.
+    // One line of the headless protocol; its one-line JSON answer. The line is
+    // measured first: one longer than the protocol takes is answered without
+    // entering the game, a shorter one is copied to the heap (never the stack)
+    // with its NUL bytes, which the game refuses as the native driver does.
     command: function (line) {
       if (!Module._hp_web_command) return '{"ok":false,"error":"the game has not started"}';
-      return ccall('hp_web_command', 'string', ['string'], [String(line)]);
+      line = String(line);
+      var size = lengthBytesUTF8(line);
+      if (size > Module._hp_web_max_line_length()) return UTF8ToString(Module._hp_web_long_line_answer());
+      var bytes = _malloc(size + 1);
+      try {
+        stringToUTF8(line, bytes, size + 1);
+        return UTF8ToString(Module._hp_web_command(bytes, size));
+      } finally {
+        _free(bytes);
+      }
     },
     // Resolves when the first frame of the game is drawn.
     ready: ready,

@@ -71,9 +71,10 @@ public:
     explicit Model(State s) : s_(s) {}
     const State& state() const { return s_; }
 
-    // Tag 0 only: the fallback level, whatever has been built.
-    Step gotoTag(int tag) {
-        Step st{"goto " + std::to_string(tag), {}};
+    // The fallback level (the protocol's tag 26), whatever has been built; it
+    // stores 0 as the current level.
+    Step gotoFallback() {
+        Step st{"goto 26", {}};
         s_.current = 0;
         won_ = false;
         st.states.push_back(s_);
@@ -225,9 +226,10 @@ int main(int argc, char** argv) {
         }
 
         // Which class plays the furthest tag depends on the levels built so
-        // far (an unbuilt tag plays the fallback level, tag 0): ask the game.
+        // far (an unbuilt tag plays the fallback level, which stores tag 0;
+        // the protocol reaches it as tag 26): ask the game.
         int furthest = known.last;
-        int probeTag = furthest <= 24 ? furthest : 0;
+        int probeTag = furthest <= 24 ? furthest : 26;
         send(c, "goto " + std::to_string(probeTag));
         send(c, "state");
         if (!readLine(c, line, 20000) || !readLine(c, line, 20000)) {
@@ -236,7 +238,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         known.current = intField(line, "currentLevelTag");
-        bool furthestBuilt = known.current == probeTag && probeTag != 0;
+        bool furthestBuilt = known.current == probeTag && probeTag <= 24;
 
         // The plan: one try at the furthest level (a skip wins it), then
         // purchases on the fallback level and share rewards.
@@ -247,7 +249,7 @@ int main(int argc, char** argv) {
         for (int k = 0; k < 12; ++k) {
             steps.push_back(model.share(pick(0, 1) ? 5 : 50));
             steps.push_back(model.share(50));
-            steps.push_back(model.gotoTag(0));
+            steps.push_back(model.gotoFallback());
             steps.push_back(model.skip());
         }
         (void)furthestBuilt;

@@ -1,5 +1,7 @@
 // Serves the web build on 127.0.0.1 and opens it in Debian's headless
 // Chromium through puppeteer-core.
+import assert from 'node:assert/strict';
+import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -36,9 +38,11 @@ export async function launch() {
 }
 
 // Opens the page, collecting console errors and page errors into errors, and
-// waits for its first frame.
-export async function open(browser, url, errors = []) {
+// waits for its first frame. `before` readies the new tab before it loads
+// (its screen's shape, stand-ins for browser functions).
+export async function open(browser, url, errors = [], before = null) {
   const page = await browser.newPage();
+  if (before) await before(page);
   page.on('console', (m) => { if (process.env.HP_WEB_VERBOSE) console.log('page:', m.type(), m.text()); if (m.type() === 'error') errors.push(m.text()); });
   page.on('pageerror', (e) => errors.push(String(e)));
   await page.goto(url, {waitUntil: 'load'});
@@ -64,4 +68,51 @@ export async function send(page, line) {
 export function script(dir, name) {
   return fs.readFileSync(path.join(dir, name), 'utf8').split('\n')
     .map((l) => l.replace(/#.*/, '').trim()).filter((l) => l);
+}
+
+// The dialogs over the running level, by class.
+export async function dialogs(page) {
+  const level = (await send(page, 'tree')).scene.children[0];
+  return {level: level.class, dialogs: level.children.map((c) => c.class).filter((c) => c.startsWith('ModalLayer4'))};
+}
+
+export async function assertWon(page, tag) {
+  const start = await dialogs(page);
+  assert.match(start.level, /^Level_\d+$/, `tag ${tag} runs a level`);
+  assert.deepEqual(start.dialogs, ['ModalLayer4GameWin'], `tag ${tag} ends on the won dialog`);
+}
+
+// The native headless driver's answers to the same lines, in a fresh data folder.
+export function nativeAnswers(headless, lines) {
+  const data = fs.mkdtempSync(path.join(os.tmpdir(), 'heartpuzzle-native-'));
+  try {
+    const out = execFileSync(headless, ['--data', data], {input: lines.join('\n') + '\n', encoding: 'utf8'});
+    return out.trim().split('\n');
+  } finally {
+    fs.rmSync(data, {recursive: true, force: true});
+  }
+}
+
+// Runs one case of a table in a fresh browser on a fresh server, reports it and
+// exits with its outcome.
+export async function runCase(cases, name, buildDir) {
+  const run = cases[name];
+  if (!run) {
+    console.error(`unknown case ${name}; cases: ${Object.keys(cases).join(', ')}`);
+    process.exit(2);
+  }
+  const server = await serve(buildDir);
+  const {browser, close} = await launch();
+  let failed = false;
+  try {
+    await run(browser, server.url);
+    console.log(`web ${name}: passed`);
+  } catch (e) {
+    failed = true;
+    console.error(`web ${name}: FAILED\n${e.stack || e}`);
+  } finally {
+    await close();
+    server.close();
+  }
+  process.exit(failed ? 1 : 0);
 }

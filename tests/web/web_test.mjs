@@ -2,12 +2,11 @@
 //   node tests/web/web_test.mjs CASE BUILD_WEB_DIR HEADLESS_PROGRAM SCRIPTS_DIR
 // Cases: load, menu-shot, protocol-win, pointer-win, touch-win, touch-win-separate, reload, audio.
 import assert from 'node:assert/strict';
-import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 
-import {command, launch, open, serve} from './harness.mjs';
+import {assertWon, nativeAnswers, open, runCase, script as scriptIn, send} from './harness.mjs';
 
 const [caseName, buildDir, headless, scriptsDir] = process.argv.slice(2);
 if (!caseName || !buildDir || !headless || !scriptsDir) {
@@ -21,40 +20,8 @@ if (!fs.existsSync(path.join(buildDir, 'index.html'))) {
 
 const HEIGHT = 640;  // the page is opened at 1340 x 640 CSS pixels, one pixel a point
 
-// The native headless driver's answers to the same lines, in a fresh data folder.
-function native(lines) {
-  const data = fs.mkdtempSync(path.join(os.tmpdir(), 'heartpuzzle-native-'));
-  try {
-    const out = execFileSync(headless, ['--data', data], {input: lines.join('\n') + '\n', encoding: 'utf8'});
-    return out.trim().split('\n');
-  } finally {
-    fs.rmSync(data, {recursive: true, force: true});
-  }
-}
-
-// The commands of a tools/screens script.
-function script(name) {
-  return fs.readFileSync(path.join(scriptsDir, name), 'utf8').split('\n')
-    .map((l) => l.replace(/#.*/, '').trim()).filter((l) => l);
-}
-
-async function send(page, line) {
-  const answer = await command(page, line);
-  assert.equal(answer.ok, true, `${line}: ${JSON.stringify(answer)}`);
-  return answer;
-}
-
-// The dialogs over the running level, by class.
-async function dialogs(page) {
-  const level = (await send(page, 'tree')).scene.children[0];
-  return {level: level.class, dialogs: level.children.map((c) => c.class).filter((c) => c.startsWith('ModalLayer4'))};
-}
-
-async function assertWon(page, tag) {
-  const start = await dialogs(page);
-  assert.match(start.level, /^Level_\d+$/, `tag ${tag} runs a level`);
-  assert.deepEqual(start.dialogs, ['ModalLayer4GameWin'], `tag ${tag} ends on the won dialog`);
-}
+const native = (lines) => nativeAnswers(headless, lines);
+const script = (name) => scriptIn(scriptsDir, name);
 
 // Two PNG data URLs compared in the page with the GL renderer's tolerance
 // against the CPU one (tests/hosts/gl/gl_compare.h): a pixel matches when each
@@ -298,22 +265,4 @@ const cases = {
   },
 };
 
-const run = cases[caseName];
-if (!run) {
-  console.error(`unknown case ${caseName}; cases: ${Object.keys(cases).join(', ')}`);
-  process.exit(2);
-}
-const server = await serve(buildDir);
-const {browser, close} = await launch();
-let failed = false;
-try {
-  await run(browser, server.url);
-  console.log(`web ${caseName}: passed`);
-} catch (e) {
-  failed = true;
-  console.error(`web ${caseName}: FAILED\n${e.stack || e}`);
-} finally {
-  await close();
-  server.close();
-}
-process.exit(failed ? 1 : 0);
+await runCase(cases, caseName, buildDir);

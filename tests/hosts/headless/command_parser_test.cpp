@@ -60,7 +60,7 @@ TEST(CommandParser, KeepsTheValues) {
     EXPECT_EQ(h.command.name, "setIsHidden");
     EXPECT_EQ(h.command.value, 2147483647);
     EXPECT_EQ(parseCommand("shot  out dir/x.png  ").command.name, "out dir/x.png");
-    EXPECT_EQ(parseCommand("goto -3").command.tag, -3);
+    EXPECT_EQ(parseCommand("goto 26").command.tag, 26);
 }
 
 TEST(CommandParser, RejectsMalformedCommands) {
@@ -106,6 +106,9 @@ TEST(CommandParser, RejectsMalformedCommands) {
         "goto",
         "goto 1 2",
         "goto 99999999999",
+        "goto 0",
+        "goto -1",
+        "goto 27",
         "tree now",
         "quit now",
         "find",
