@@ -16,6 +16,14 @@ bool sameOffset(const Vec2& a, const Vec2& b) {
     const float eps = std::numeric_limits<float>::epsilon();
     return std::fabs(a.x - b.x) < eps && std::fabs(a.y - b.y) < eps;
 }
+
+// A drag far off the screen (a host's synthetic touch at 3e9) gives offsets
+// no int holds; the conversion would be undefined. No page is that far.
+int toInt(float v) {
+    constexpr float kLimit = 1e9f;
+    if (std::isnan(v)) return 0;
+    return static_cast<int>(std::clamp(v, -kLimit, kLimit));
+}
 }  // namespace
 
 GameScrollView* GameScrollView::create() {
@@ -73,10 +81,10 @@ Vec2 GameScrollView::offsetOfPage(int page) const {
 int GameScrollView::pageOfOffset(const Vec2& offset) const {
     if (horizontal()) {
         const int stride = static_cast<int>(pageSize_.width);
-        return stride == 0 ? 0 : std::abs(static_cast<int>(offset.x / stride));
+        return stride == 0 ? 0 : std::abs(toInt(offset.x / static_cast<float>(stride)));
     }
     const int stride = static_cast<int>(pageSize_.height);
-    return stride == 0 ? 0 : std::abs(static_cast<int>(offset.y / stride));
+    return stride == 0 ? 0 : std::abs(toInt(offset.y / static_cast<float>(stride)));
 }
 
 void GameScrollView::setCurPage(int page) {
@@ -148,18 +156,34 @@ void GameScrollView::onTouchCancelled(Touch* touch) {
     adjustScrollView(touchBeginOffset_, getContentOffset());
 }
 
+void GameScrollView::bringBackFarOffset() {
+    // A drag far off the screen (a host's synthetic touch at 3e9) leaves the
+    // pages that far away: the way back would take days at the scroll speed,
+    // and a float that large cannot land on a page exactly. They come back
+    // from a view beyond either end at most.
+    if (!getContainer()) return;
+    const Size content = getContainer()->getContentSize(), view = getViewSize();
+    Vec2 o = getContentOffset();
+    if (horizontal())
+        o.x = std::clamp(o.x, -content.width, view.width);
+    else
+        o.y = std::clamp(o.y, -view.height, content.height);
+    if (!sameOffset(o, getContentOffset())) setContentOffset(o, false);
+}
+
 void GameScrollView::adjustScrollView(const Vec2& begin, const Vec2& end) {
+    bringBackFarOffset();
     const int beginPage = pageOfOffset(begin);
     int target = beginPage;
     if (horizontal()) {
-        const int delta = static_cast<int>(end.x - begin.x);
+        const int delta = toInt(end.x - begin.x);
         const float threshold = getViewSize().width / 5;
         if (delta < -threshold)
             target = beginPage + 1;
         else if (delta > threshold)
             target = beginPage - 1;
     } else {
-        const int delta = static_cast<int>(end.y - begin.y);
+        const int delta = toInt(end.y - begin.y);
         const float threshold = getViewSize().height / 5;
         if (delta < -threshold)
             target = beginPage - 1;

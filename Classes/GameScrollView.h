@@ -43,6 +43,7 @@ public:
 private:
     bool horizontal() const { return getDirection() == Direction::Horizontal; }
     void adjustScrollView(const eng::Vec2& begin, const eng::Vec2& end);
+    void bringBackFarOffset();
     int pageOfOffset(const eng::Vec2& offset) const;
     eng::Vec2 offsetOfPage(int page) const;
 

@@ -4,9 +4,11 @@
 // The renderer's thread is the engine thread: surface and frame calls run on
 // it. Input may come from any thread: it is held, bounded, until the next
 // frame. Pause and resume take effect in the call, from any thread: every
-// native that runs the engine holds the engine lock, so one arriving from the
-// UI thread while a frame is drawn waits for that frame to end, never for the
-// next.
+// native that runs the engine enters through an EngineCall, so one arriving
+// from the UI thread while a frame is drawn waits for that frame to end, never
+// for the next; one made from inside another on the same thread (a host
+// handler calling back in) is refused or deferred until the outer one returns.
+// Sound is mixed here and pulled by the host with nativeRenderAudio.
 //
 // Frames are drawn with OpenGL ES into the context that is current when the
 // surface is created (the host's GL view swaps its buffers); without one, or
@@ -28,10 +30,13 @@
 #include "JniUtil.h"
 #include "Language.h"
 #include "engine/Engine.h"
+#include "engine/audio/MixingAudioEngine.h"
 #include "engine/render/PixmanRenderer.h"
+#include "jni/EngineCall.h"
 #include "jni/InputQueue.h"
 #include "jni/JavaVm.h"
 #include "jni/JniHostBridge.h"
+#include "jni/JniMessageHost.h"
 #if HP_WITH_GL
 #include <EGL/egl.h>
 #include <GLES2/gl2.h>
@@ -47,13 +52,14 @@ constexpr const char* kRendererClass = "com/tandrel/heartpuzzle/GameRenderer";
 constexpr jint kKeyBack = 4;
 constexpr jint kKeyMenu = 82;
 
-std::recursive_mutex g_engineMutex;
-using EngineLock = std::lock_guard<std::recursive_mutex>;
+using hp::jni::EngineCall;
 
 bool g_launched = false;
 hp::jni::InputQueue g_input;
 // Never destroyed: the director may still point at them while the library unloads.
 eng::PixmanRenderer* g_cpu = nullptr;
+eng::MixingAudioEngine* g_mixer = nullptr;
+hp::jni::JniMessageHost* g_messages = nullptr;
 #if HP_WITH_GL
 eng::GlRenderer* g_gl = nullptr;
 // Shows CPU frames in a GL context that the GL renderer could not draw in.
@@ -173,8 +179,92 @@ void presentCpuFrameInGlView() {
 #endif
 }
 
-void throwIllegalArgument(JNIEnv* env, const char* message) {
-    if (jclass c = env->FindClass("java/lang/IllegalArgumentException")) env->ThrowNew(c, message);
+void throwJava(JNIEnv* env, const char* cls, const std::string& message) {
+    if (!env) {
+        ENG_LOGE("jni: %s", message.c_str());
+        return;
+    }
+    if (jclass c = env->FindClass(cls)) env->ThrowNew(c, message.c_str());
+}
+
+void throwIllegalArgument(JNIEnv* env, const std::string& message) {
+    throwJava(env, "java/lang/IllegalArgumentException", message);
+}
+
+// A native called from inside another on the same thread, refused.
+void refuseNested(JNIEnv* env, const char* native) {
+    throwJava(env, "java/lang/IllegalStateException",
+              std::string(native) +
+                  " was called from inside another native of the game (a host handler of a request or a "
+                  "message box, on the engine thread); the engine is busy there: call it after the "
+                  "handler returns");
+}
+
+// A direct buffer the library may write `bytes` bytes into; null after
+// throwing IllegalArgumentException. Read-only views and mappings are refused
+// before anything is written.
+void* writableDirectBuffer(JNIEnv* env, jobject buffer, jlong bytes, const char* native, const char* what) {
+    void* to = buffer ? env->GetDirectBufferAddress(buffer) : nullptr;
+    if (!to) {
+        throwIllegalArgument(env, std::string(native) + " needs a direct buffer (allocateDirect)");
+        return nullptr;
+    }
+    jclass bufferClass = env->FindClass("java/nio/Buffer");
+    jmethodID isReadOnly = bufferClass ? env->GetMethodID(bufferClass, "isReadOnly", "()Z") : nullptr;
+    const bool readOnly = isReadOnly && env->CallBooleanMethod(buffer, isReadOnly);
+    if (env->ExceptionCheck()) return nullptr;
+    if (readOnly) {
+        throwIllegalArgument(env, std::string(native) + " needs a writable buffer; this one is read-only");
+        return nullptr;
+    }
+    if (env->GetDirectBufferCapacity(buffer) < bytes) {
+        throwIllegalArgument(env, std::string(native) + " needs a buffer of " + std::to_string(bytes) +
+                                      " bytes (" + what + ")");
+        return nullptr;
+    }
+    return to;
+}
+
+// Touches far outside the surface (a broken sensor, a synthetic event) mean
+// nothing more than at its edge plus its size; beyond that the engine's
+// integer maths would overflow.
+float clampToSurface(float v, float side) {
+    if (side <= 0) side = static_cast<float>(eng::PixmanRenderer::kMaxSide);
+    return std::clamp(v, -side, 2 * side);
+}
+
+void surfaceCreated(int width, int height) {
+    if (g_launched) {
+        // The surface was lost and made again: only the graphics come back,
+        // in whatever context is current now.
+        eng::Renderer* renderer = rendererForNewSurface();
+        if (renderer != director()->getRenderer()) director()->setRenderer(renderer);
+        eng::TextureCache::shared().reloadAllTextures();
+        eng::NotificationCenter::shared().postNotification("event_come_to_foreground");
+        g_changed.all();
+        return;
+    }
+    if (width <= 0 || height <= 0 || width > eng::PixmanRenderer::kMaxSide ||
+        height > eng::PixmanRenderer::kMaxSide) {
+        ENG_LOGE("jni: surface %dx%d refused", width, height);
+        return;
+    }
+    g_launched = true;
+    director()->setFrameSize(static_cast<float>(width), static_cast<float>(height));
+    director()->setRenderer(rendererForNewSurface());
+    // A real clock: scenes enter when their pictures are decoded, never waiting for them.
+    eng::TextureCache::shared().setWaitsForDecodes(false);
+    GameApplication::shared()->applicationDidFinishLaunching();
+}
+
+void pauseGame() {
+    // Touches are cancelled below; what was held for the next frame would
+    // only arrive after the return, out of date.
+    g_input.clear();
+    if (!g_launched) return;
+    director()->getTouchDispatcher()->cancelAll();
+    GameApplication::shared()->applicationDidEnterBackground();
+    eng::UserDefault::shared().flush();
 }
 
 }  // namespace
@@ -193,6 +283,11 @@ JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
         }
     }
     JniUtil::setBridge(std::make_shared<hp::jni::JniHostBridge>());
+    // Never destroyed, like the renderers: the host's audio thread may still pull.
+    if (!g_mixer) g_mixer = new eng::MixingAudioEngine();
+    eng::AudioEngine::setShared(g_mixer);
+    if (!g_messages) g_messages = new hp::jni::JniMessageHost();
+    eng::Host::setShared(g_messages);
     // Until nativeInit names the data folder, a callback would read and write
     // the default folder's settings.
     hp::holdHostCallbacks();
@@ -202,6 +297,15 @@ JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
 JNIEXPORT void JNICALL Java_com_tandrel_heartpuzzle_GameRenderer_nativeInit(JNIEnv* env, jclass cls,
                                                                             jstring assetDir,
                                                                             jstring dataDir) {
+    EngineCall call;
+    if (g_launched) {
+        // The running game holds the first folder's settings in memory; a
+        // switch now would write them into the second one's save.
+        throwJava(env, "java/lang/IllegalStateException",
+                  "nativeInit after the game launched: the asset and data folders are chosen once, before "
+                  "the first nativeSurfaceCreated");
+        return;
+    }
     hp::jni::rememberClassLoaderOf(env, cls);
     std::string assets = hp::jni::utf8FromString(env, assetDir);
     std::string data = hp::jni::utf8FromString(env, dataDir);
@@ -236,34 +340,16 @@ JNIEXPORT void JNICALL Java_com_tandrel_heartpuzzle_GameRenderer_nativeSetLangua
 JNIEXPORT void JNICALL Java_com_tandrel_heartpuzzle_GameRenderer_nativeSurfaceCreated(JNIEnv* env, jclass cls,
                                                                                       jint width,
                                                                                       jint height) {
-    EngineLock lock(g_engineMutex);
+    EngineCall call;
     hp::jni::rememberClassLoaderOf(env, cls);
     hp::releaseHostCallbacks();  // a host that never called nativeInit keeps the default folder
-    if (g_launched) {
-        // The surface was lost and made again: only the graphics come back,
-        // in whatever context is current now.
-        eng::Renderer* renderer = rendererForNewSurface();
-        if (renderer != director()->getRenderer()) director()->setRenderer(renderer);
-        eng::TextureCache::shared().reloadAllTextures();
-        eng::NotificationCenter::shared().postNotification("event_come_to_foreground");
-        g_changed.all();
-        return;
-    }
-    if (width <= 0 || height <= 0 || width > eng::PixmanRenderer::kMaxSide ||
-        height > eng::PixmanRenderer::kMaxSide) {
-        ENG_LOGE("jni: surface %dx%d refused", static_cast<int>(width), static_cast<int>(height));
-        return;
-    }
-    g_launched = true;
-    director()->setFrameSize(static_cast<float>(width), static_cast<float>(height));
-    director()->setRenderer(rendererForNewSurface());
-    // A real clock: scenes enter when their pictures are decoded, never waiting for them.
-    eng::TextureCache::shared().setWaitsForDecodes(false);
-    GameApplication::shared()->applicationDidFinishLaunching();
+    call.runOrDefer([width, height] { surfaceCreated(width, height); });
 }
 
-JNIEXPORT void JNICALL Java_com_tandrel_heartpuzzle_GameRenderer_nativeDrawFrame(JNIEnv*, jclass, jfloat dt) {
-    EngineLock lock(g_engineMutex);
+JNIEXPORT void JNICALL Java_com_tandrel_heartpuzzle_GameRenderer_nativeDrawFrame(JNIEnv* env, jclass,
+                                                                                 jfloat dt) {
+    EngineCall call;
+    if (call.nested()) return refuseNested(env, "nativeDrawFrame");
     if (!g_launched) return;
     if (!std::isfinite(dt) || dt <= 0 || dt > 1) dt = static_cast<float>(director()->getAnimationInterval());
     g_input.deliver(director());
@@ -274,10 +360,12 @@ JNIEXPORT void JNICALL Java_com_tandrel_heartpuzzle_GameRenderer_nativeDrawFrame
     presentCpuFrameInGlView();
 }
 
-JNIEXPORT void JNICALL Java_com_tandrel_heartpuzzle_GameRenderer_nativeDrawFramesOnNativeThread(JNIEnv*,
+JNIEXPORT void JNICALL Java_com_tandrel_heartpuzzle_GameRenderer_nativeDrawFramesOnNativeThread(JNIEnv* env,
                                                                                                 jclass,
                                                                                                 jint frames,
                                                                                                 jfloat dt) {
+    // The thread below would wait for the engine this thread holds.
+    if (EngineCall::insideOnThisThread()) return refuseNested(env, "nativeDrawFramesOnNativeThread");
     if (frames <= 0) return;
     // A thread the VM did not start: host requests made from it attach it and
     // must still find the host's classes.
@@ -294,22 +382,17 @@ JNIEXPORT void JNICALL Java_com_tandrel_heartpuzzle_GameRenderer_nativeDrawFrame
 // null when nothing did.
 JNIEXPORT jintArray JNICALL Java_com_tandrel_heartpuzzle_GameRenderer_nativeCopyFrame(JNIEnv* env, jclass,
                                                                                       jobject buffer) {
-    EngineLock lock(g_engineMutex);
-    void* to = buffer ? env->GetDirectBufferAddress(buffer) : nullptr;
-    if (!to) {
-        throwIllegalArgument(env, "nativeCopyFrame needs a direct ByteBuffer (ByteBuffer.allocateDirect)");
+    EngineCall call;
+    if (call.nested()) {
+        refuseNested(env, "nativeCopyFrame");
         return nullptr;
     }
     eng::Renderer* renderer = g_launched ? director()->getRenderer() : nullptr;
-    if (!renderer) return nullptr;
-    const int w = renderer->pixelWidth(), h = renderer->pixelHeight();
+    const int w = renderer ? renderer->pixelWidth() : 0, h = renderer ? renderer->pixelHeight() : 0;
     const jlong bytes = static_cast<jlong>(w) * h * 4;
-    if (env->GetDirectBufferCapacity(buffer) < bytes) {
-        std::string message = "nativeCopyFrame needs a buffer of " + std::to_string(bytes) + " bytes (" +
-                              std::to_string(w) + " x " + std::to_string(h) + " x 4)";
-        throwIllegalArgument(env, message.c_str());
-        return nullptr;
-    }
+    const std::string size = std::to_string(w) + " x " + std::to_string(h) + " x 4";
+    void* to = writableDirectBuffer(env, buffer, bytes, "nativeCopyFrame", size.c_str());
+    if (!to || !renderer) return nullptr;
     std::memcpy(to, renderer->framebuffer(), static_cast<size_t>(bytes));
     eng::PixmanRenderer::PixelRect box = g_changed.take(w, h);
     if (box.empty()) return nullptr;
@@ -320,7 +403,7 @@ JNIEXPORT jintArray JNICALL Java_com_tandrel_heartpuzzle_GameRenderer_nativeCopy
 }
 
 JNIEXPORT jstring JNICALL Java_com_tandrel_heartpuzzle_GameRenderer_nativeRenderer(JNIEnv* env, jclass) {
-    EngineLock lock(g_engineMutex);
+    EngineCall call;  // reads only: fine nested too
     std::string name = "cpu";
 #if HP_WITH_GL
     if (g_gl && director()->getRenderer() == g_gl) name = "gl " + g_gl->glVersion();
@@ -341,9 +424,11 @@ JNIEXPORT void JNICALL Java_com_tandrel_heartpuzzle_GameRenderer_nativeTouches(J
     env->GetFloatArrayRegion(xs, 0, n, x.data());
     env->GetFloatArrayRegion(ys, 0, n, y.data());
     hp::jni::InputQueue::Fingers fingers;
+    const eng::Size surface = director()->getFrameSize();
     for (size_t i = 0; i < id.size(); ++i)
         if (std::isfinite(x[i]) && std::isfinite(y[i]))
-            fingers.push_back({static_cast<int>(id[i]), eng::Vec2(x[i], y[i])});
+            fingers.push_back({static_cast<int>(id[i]), eng::Vec2(clampToSurface(x[i], surface.width),
+                                                                  clampToSurface(y[i], surface.height))});
     if (!fingers.empty()) g_input.pushTouches(static_cast<eng::TouchPhase>(phase), std::move(fingers));
 }
 
@@ -361,19 +446,47 @@ JNIEXPORT void JNICALL Java_com_tandrel_heartpuzzle_GameRenderer_nativeAccelerom
 }
 
 JNIEXPORT void JNICALL Java_com_tandrel_heartpuzzle_GameRenderer_nativePause(JNIEnv*, jclass) {
-    EngineLock lock(g_engineMutex);
-    // Touches are cancelled below; what was held for the next frame would
-    // only arrive after the return, out of date.
-    g_input.clear();
-    if (!g_launched) return;
-    director()->getTouchDispatcher()->cancelAll();
-    GameApplication::shared()->applicationDidEnterBackground();
-    eng::UserDefault::shared().flush();
+    EngineCall call;
+    call.runOrDefer(pauseGame);
 }
 
 JNIEXPORT void JNICALL Java_com_tandrel_heartpuzzle_GameRenderer_nativeResume(JNIEnv*, jclass) {
-    EngineLock lock(g_engineMutex);
-    if (g_launched) GameApplication::shared()->applicationWillEnterForeground();
+    EngineCall call;
+    call.runOrDefer([] {
+        if (g_launched) GameApplication::shared()->applicationWillEnterForeground();
+    });
+}
+
+// The next `frames` frames of the game's sound (44.1 kHz, interleaved stereo,
+// 16 bit) into `out`, a direct, writable buffer of 2 x frames shorts at least;
+// returns frames. From the host's audio thread: it never waits for a frame.
+JNIEXPORT jint JNICALL Java_com_tandrel_heartpuzzle_GameRenderer_nativeRenderAudio(JNIEnv* env, jclass,
+                                                                                   jobject out, jint frames) {
+    if (frames < 0) {
+        throwIllegalArgument(env, "nativeRenderAudio: frames must not be negative");
+        return 0;
+    }
+    const jlong shorts = 2 * static_cast<jlong>(frames);
+    const std::string what = std::to_string(frames) + " frames x 2 channels";
+    // A ShortBuffer's capacity counts shorts.
+    auto* to =
+        static_cast<int16_t*>(writableDirectBuffer(env, out, shorts, "nativeRenderAudio", what.c_str()));
+    if (!to) return 0;
+    if (g_mixer && eng::AudioEngine::shared() == g_mixer)
+        g_mixer->render(to, static_cast<std::size_t>(frames));
+    else
+        std::fill(to, to + shorts, int16_t{0});
+    return frames;
+}
+
+// The host's object for the game's message boxes: its
+// void showMessage(String title, String message) is called on the engine
+// thread. Null: the game draws its own notice.
+JNIEXPORT void JNICALL Java_com_tandrel_heartpuzzle_GameRenderer_nativeSetMessageHandler(JNIEnv* env, jclass,
+                                                                                         jobject handler) {
+    if (!g_messages) g_messages = new hp::jni::JniMessageHost();
+    std::string error;
+    if (!g_messages->setHandler(env, handler, &error)) throwIllegalArgument(env, error);
 }
 
 }  // extern "C"

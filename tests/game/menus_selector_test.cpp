@@ -146,7 +146,14 @@ TEST_F(SelectorTest, SwipeThresholdIsOneFifthOfTheViewAndNeverMovesTwoPages) {
         float dx;
         int page;
         int touchMoves;
-    } cases[] = {{-268, 0, 0}, {-269, 1, 1}, {-1300, 1, 1}, {268, 0, 0}, {400, 0, 0}};
+    } cases[] = {{-268, 0, 0},
+                 {-269, 1, 1},
+                 {-1300, 1, 1},
+                 {268, 0, 0},
+                 {400, 0, 0},
+                 // Far off the screen (a host's synthetic touch): still one page, the way it points.
+                 {3e9f, 0, 0},
+                 {-3e9f, 1, 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.dx);
         director->reset();
@@ -154,7 +161,7 @@ TEST_F(SelectorTest, SwipeThresholdIsOneFifthOfTheViewAndNeverMovesTwoPages) {
         open();
         swipeBy(c.dx);
         EXPECT_EQ(view->getCurPage(), c.page);
-        seconds(1.0);
+        seconds(2.5);  // the longest snap goes across the four pages: 4 x 1340 / 2500 s
         EXPECT_NEAR(view->getContentOffset().x, -1340.0f * c.page, 0.01);
         EXPECT_EQ(view->getContentOffset().y, 0);
         EXPECT_EQ(touchMoves(), c.touchMoves);

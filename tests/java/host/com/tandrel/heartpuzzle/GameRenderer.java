@@ -21,4 +21,10 @@ public final class GameRenderer {
     public static native int[] nativeCopyFrame(java.nio.ByteBuffer frame);
     // "gl <version>" or "cpu": what draws the frames since the last surface.
     public static native String nativeRenderer();
+    // The next frames of sound (44.1 kHz, interleaved stereo, 16 bit) into a
+    // direct buffer of 2 * frames shorts; returns frames.
+    public static native int nativeRenderAudio(java.nio.ShortBuffer out, int frames);
+    // The object whose showMessage(String title, String message) shows the
+    // game's message boxes, on the engine thread; null: the game draws them.
+    public static native void nativeSetMessageHandler(Object handler);
 }

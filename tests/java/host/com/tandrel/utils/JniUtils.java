@@ -8,9 +8,16 @@ public final class JniUtils {
     public static final List<String> requests = new ArrayList<>();
     public static final List<String> threads = new ArrayList<>();
 
-    public static synchronized void callJni(String text) {
-        requests.add(text);
-        threads.add(Thread.currentThread().getName());
+    // Run inside each request, as a host's handler would (null: none).
+    public static volatile Runnable handler;
+
+    public static void callJni(String text) {
+        synchronized (JniUtils.class) {
+            requests.add(text);
+            threads.add(Thread.currentThread().getName());
+        }
+        Runnable h = handler;
+        if (h != null) h.run();
     }
 
     // Exported by the game library. The flags are ints (nonzero = true).
