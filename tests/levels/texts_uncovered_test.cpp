@@ -165,31 +165,32 @@ TEST(TextsUncovered, APictureDrawnOverATextIsFoundOneUnderItIsNot) {
 TEST(TextsUncovered, NoTextOfALevelsEndingLiesUnderALaterPicture) {
     std::vector<std::string> faults, mended;
     int endings = 0;
-    for (const std::string language : {"zh", "en"})
-    for (int tag = 1; tag <= 24; ++tag) {
-        for (const char* kind : {"win", "lose"}) {
-            const std::string name = std::to_string(tag) + "." + kind;
-            const std::string ending = name + " (" + language + ")";
-            std::vector<hp::headless::Command> script;
-            std::string error;
-            if (fs::exists(kScripts / name)) {
-                script = hp::headless::readScript((kScripts / name).string(), &error);
-                ASSERT_FALSE(script.empty()) << error;
-            } else if (std::string(kind) == "lose") {
-                script = {hp::headless::parseCommand("wait 70").command};  // past any countdown
-            } else {
-                continue;
-            }
-            const Ending played = play(tag, script, language);
-            EXPECT_TRUE(played.reached) << ending << " ends on no dialog";
-            if (!played.reached) continue;
-            ++endings;
-            std::string what;
-            for (const std::string& c : played.covered) what += (what.empty() ? "" : "; ") + c;
-            if (kKnownCovered.count(ending)) {
-                if (what.empty()) mended.push_back(ending);
-            } else if (!what.empty()) {
-                faults.push_back(ending + ": " + what);
+    for (const std::string language : {"zh", "en"}) {
+        for (int tag = 1; tag <= 24; ++tag) {
+            for (const char* kind : {"win", "lose"}) {
+                const std::string name = std::to_string(tag) + "." + kind;
+                const std::string ending = name + " (" + language + ")";
+                std::vector<hp::headless::Command> script;
+                std::string error;
+                if (fs::exists(kScripts / name)) {
+                    script = hp::headless::readScript((kScripts / name).string(), &error);
+                    ASSERT_FALSE(script.empty()) << error;
+                } else if (std::string(kind) == "lose") {
+                    script = {hp::headless::parseCommand("wait 70").command};  // past any countdown
+                } else {
+                    continue;
+                }
+                const Ending played = play(tag, script, language);
+                EXPECT_TRUE(played.reached) << ending << " ends on no dialog";
+                if (!played.reached) continue;
+                ++endings;
+                std::string what;
+                for (const std::string& c : played.covered) what += (what.empty() ? "" : "; ") + c;
+                if (kKnownCovered.count(ending)) {
+                    if (what.empty()) mended.push_back(ending);
+                } else if (!what.empty()) {
+                    faults.push_back(ending + ": " + what);
+                }
             }
         }
     }
