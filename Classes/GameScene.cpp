@@ -230,14 +230,12 @@ void GameScene::gameOver(eng::Node*, const char*) {
 }
 
 void GameScene::openLimitTime() {
-    eng::Size win = director()->getWinSize();
     limitTimeTotal_ = config()->getGameLevelTime() + limitTimeExtra;
     int used = config()->getRecordGameLevelTime();
     int shown = std::max(0, limitTimeTotal_ - used);
     if (limitTimeLabel_) limitTimeLabel_->removeFromParent();
     if (limitTimeIcon_) limitTimeIcon_->removeFromParent();
     limitTimeLabel_ = eng::LabelAtlas::create(std::to_string(shown), "num.png", 25, 40, '0');
-    limitTimeLabel_->setPosition(0.15f * win.width, win.height - 151);
     limitTimeLabel_->setTag(limitTimeTotal_);
     limitTimeElapsed_ = used;
     config()->setRecordGameLevelTime(0);
@@ -246,8 +244,15 @@ void GameScene::openLimitTime() {
     addChild(limitTimeLabel_, kCountdownDepth);
     limitTimeLabel_->setScale(1.0f);
     limitTimeIcon_ = eng::Sprite::createWithSpriteFrameName("time_font.png");
-    limitTimeIcon_->setPosition(0.15f * win.width - 60, win.height - 130);
     addChild(limitTimeIcon_, kCountdownDepth);
+    placeCountdown();
+}
+
+void GameScene::placeCountdown() {
+    if (!limitTimeLabel_) return;
+    const eng::Size win = director()->getWinSize();
+    limitTimeLabel_->setPosition(0.15f * win.width, win.height - 151);
+    limitTimeIcon_->setPosition(0.15f * win.width - 60, win.height - 130);
 }
 
 void GameScene::limitTime(float) {

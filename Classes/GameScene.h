@@ -114,6 +114,9 @@ public:
     void openLimitTime();
     void limitTime(float dt);
     void closeLimitTime();
+    // The countdown sits at a fixed share of the window's width, not at a
+    // place from its centre: a new width puts it there again.
+    void placeCountdown();
 
     void showMenu();
     void hideMenu();

@@ -14,6 +14,8 @@ public:
         return true;
     }
     void update(float t) override;
+    // A lap of places (a running light) goes on around the moved target.
+    void targetMovedBy(const Vec2& d) override { position_ += d; }
 
 private:
     Vec2 position_;

@@ -108,6 +108,7 @@ bool relayoutRunningScreen(const eng::Size& builtFor) {
         const Change change{builtFor.width, director->getVisibleSize().width};
         relayoutChildren(running, Anchor::Centre, change);
         level->movePlacesBy(change.centreShift());
+        level->placeCountdown();
         return true;
     }
     eng::Scene* fresh = freshMenuLike(content);

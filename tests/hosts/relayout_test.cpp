@@ -74,11 +74,40 @@ std::pair<float, float> clawSwing(hp::GameDriver& driver, const Level_22* level)
     return {lo, hi};
 }
 
+// The running light's places over one lap (32 steps of 0.08 s), across from the window's centre.
+std::pair<float, float> lightLap(hp::GameDriver& driver) {
+    const auto lights = driver.findNodesShowingFrame("dot22.png");
+    EXPECT_EQ(lights.size(), 1u);
+    float lo = 1e9f, hi = -1e9f;
+    for (int i = 0; i < 180 && !lights.empty(); ++i) {
+        driver.step();
+        const float x = lights[0]->getPositionX() - director()->getVisibleSize().width / 2;
+        lo = std::min(lo, x);
+        hi = std::max(hi, x);
+    }
+    return {lo, hi};
+}
+
+// The clock and its number stand at 0.15 of the window's width.
+void expectCountdownAtItsShare(eng::Node* level) {
+    const float width = director()->getVisibleSize().width;
+    for (const auto& c : level->getChildren()) {
+        if (dynamic_cast<eng::LabelAtlas*>(c.get())) {
+            EXPECT_NEAR(c->getPositionX(), 0.15f * width, 0.5f);
+        }
+        if (const auto* icon = dynamic_cast<eng::Sprite*>(c.get());
+            icon && icon->getDisplayFrameName() == "time_font.png") {
+            EXPECT_NEAR(icon->getPositionX(), 0.15f * width - 60, 0.5f);
+        }
+    }
+}
+
 TEST_F(RelayoutTest, TheCountdownAndTheClawOfTag14GoOnAndThePanelKeepsItsEdges) {
     driver->gotoTag(14);
     auto* claw = dynamic_cast<Level_22*>(driver->content());
     ASSERT_NE(claw, nullptr);
     const auto swing = clawSwing(*driver, claw);
+    const auto light = lightLap(*driver);
     eng::Node* level = driver->content();
     const std::string before = countdown(level);
     ASSERT_FALSE(before.empty());
@@ -97,6 +126,11 @@ TEST_F(RelayoutTest, TheCountdownAndTheClawOfTag14GoOnAndThePanelKeepsItsEdges) 
     const auto after = clawSwing(*driver, claw);
     EXPECT_NEAR(after.first, swing.first, 3);  // a frame of its travel
     EXPECT_NEAR(after.second, swing.second, 3);
+    // The light runs round the machine's frame, not round where it stood.
+    const auto lightAfter = lightLap(*driver);
+    EXPECT_NEAR(lightAfter.first, light.first, 0.5);
+    EXPECT_NEAR(lightAfter.second, light.second, 0.5);
+    expectCountdownAtItsShare(level);
     EXPECT_EQ(LevelControler::shareControler()->getCurrentLevelTag(), 14);
 
     // The pause button stays 70 from the right edge, the walkthrough button at its place.
