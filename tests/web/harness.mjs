@@ -3,32 +3,16 @@
 import assert from 'node:assert/strict';
 import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
-import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import puppeteer from 'puppeteer-core';
 
-const TYPES = {
-  '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
-  '.data': 'application/octet-stream', '.png': 'image/png',
-};
+import {serveBuild} from '../../hosts/web/serve.mjs';
 
-// A static server for dir on a free loopback port.
-export async function serve(dir) {
-  dir = path.resolve(dir);
-  const server = http.createServer((req, res) => {
-    const name = decodeURIComponent(new URL(req.url, 'http://x').pathname);
-    const file = path.join(dir, name === '/' ? 'index.html' : name);
-    if (!file.startsWith(dir + path.sep)) { res.writeHead(403).end(); return; }
-    fs.readFile(file, (err, body) => {
-      if (err) { res.writeHead(404).end(); return; }
-      res.writeHead(200, {'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream',
-                          'Cache-Control': 'no-store'});
-      res.end(body);
-    });
-  });
-  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-  return {url: `http://127.0.0.1:${server.address().port}/`, close: () => server.close()};
+// The build on a free loopback port, through the page's own compressing
+// server (hosts/web/serve.mjs); nothing cached, so every load fetches again.
+export function serve(dir) {
+  return serveBuild(dir, 0, {noStore: true});
 }
 
 export const CHROMIUM = process.env.HP_CHROMIUM || '/usr/bin/chromium';
@@ -109,8 +93,9 @@ export function nativeAnswers(headless, lines) {
   }
 }
 
-// Runs one case of a table in a fresh browser on a fresh server, reports it and
-// exits with its outcome.
+// Runs one case of a table in a fresh browser on a fresh server (the case gets
+// the browser, the page's address and the server), reports it and exits with
+// its outcome.
 export async function runCase(cases, name, buildDir) {
   const run = cases[name];
   if (!run) {
@@ -121,7 +106,7 @@ export async function runCase(cases, name, buildDir) {
   const {browser, close} = await launch();
   let failed = false;
   try {
-    await run(browser, server.url);
+    await run(browser, server.url, server);
     console.log(`web ${name}: passed`);
   } catch (e) {
     failed = true;

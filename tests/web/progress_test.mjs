@@ -1,7 +1,8 @@
-// Stored progress in the page against what a browser does to it: a second tab,
-// the site's data cleared, stray records, saves that fail. One case per run:
+// Stored progress in the page against what a browser does to it (a second tab,
+// the site's data cleared, stray records, saves that fail) and the page played
+// offline after a first visit. One case per run:
 //   node tests/web/progress_test.mjs CASE BUILD_WEB_DIR SCRIPTS_DIR
-// Cases: tabs, cleared, stray, failing.
+// Cases: tabs, cleared, stray, failing, offline.
 import assert from 'node:assert/strict';
 
 import {open, runCase, script, send} from './harness.mjs';
@@ -156,6 +157,23 @@ const cases = {
     assert.match(await syncFailure(page), /refused for the test/);
     const text = JSON.stringify((await send(page, 'tree')).scene);
     assert.ok(text.includes('"text":"Progress could not be saved"'), 'the player is told');
+  },
+
+  // After a first visit the page reloads and plays with the server gone.
+  async offline(browser, url, server) {
+    const page = await open(browser, url + '?lang=en');
+    await page.evaluate(() => window.heartpuzzle.offlineReady);
+    await page.evaluate(() => window.heartpuzzle.addShareScore(20));
+    await send(page, 'step 1');
+    await page.evaluate(() => window.heartpuzzle.storageSynced());
+    const coins = (await state(page)).score;
+    server.close();
+    await reload(page);
+    assert.equal((await state(page)).score, coins, 'the stored coins, offline');
+    await send(page, 'goto 2');
+    await send(page, 'step 30');
+    const level = (await send(page, 'tree')).scene.children[0].class;
+    assert.equal(level, 'Level_1', 'tag 2 plays offline');
   },
 };
 
