@@ -72,29 +72,59 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
         auto* frame = SpriteFrame::create(texture, Rect(float(x), float(y), float(w), float(h)),
                                           Vec2(float(ox), float(oy)), Size(float(sw), float(sh)));
         frame->setName(name);
-        frames_[name] = frame;
+        provide(name, plist, frame);
         names.push_back(name);
     }
     framesOfFile_[plist] = std::move(names);
     return true;
 }
 
+void SpriteFrameCache::provide(const std::string& name, const std::string& file, SpriteFrame* frame) {
+    std::vector<Provided>& list = providers_[name];
+    std::erase_if(list, [&](const Provided& p) { return p.file == file; });
+    list.push_back({file, RefPtr<SpriteFrame>(frame)});
+}
+
 void SpriteFrameCache::removeSpriteFramesFromFile(const std::string& plist) {
     auto it = framesOfFile_.find(plist);
     if (it == framesOfFile_.end()) return;
-    for (auto& name : it->second) frames_.erase(name);
+    for (auto& name : it->second) {
+        auto entry = providers_.find(name);
+        if (entry == providers_.end()) continue;
+        std::erase_if(entry->second, [&](const Provided& p) { return p.file == plist; });
+        if (entry->second.empty()) providers_.erase(entry);
+    }
     framesOfFile_.erase(it);
 }
 
 void SpriteFrameCache::addSpriteFrame(SpriteFrame* frame, const std::string& name) {
     if (!frame) return;
     frame->setName(name);
-    frames_[name] = frame;
+    provide(name, "", frame);
 }
 
 SpriteFrame* SpriteFrameCache::findFrame(const std::string& name) const {
-    auto it = frames_.find(name);
-    return it == frames_.end() ? nullptr : it->second.get();
+    auto it = providers_.find(name);
+    return it == providers_.end() ? nullptr : it->second.back().frame.get();
+}
+
+std::vector<std::string> SpriteFrameCache::loadedFiles() const {
+    std::vector<std::string> files;
+    for (auto& [file, names] : framesOfFile_) files.push_back(file);
+    return files;
+}
+
+std::vector<std::string> SpriteFrameCache::frameNamesOfFile(const std::string& plist) const {
+    auto it = framesOfFile_.find(plist);
+    return it == framesOfFile_.end() ? std::vector<std::string>() : it->second;
+}
+
+SpriteFrame* SpriteFrameCache::findFrameOfFile(const std::string& plist, const std::string& name) const {
+    auto it = providers_.find(name);
+    if (it == providers_.end()) return nullptr;
+    for (const Provided& p : it->second)
+        if (p.file == plist) return p.frame.get();
+    return nullptr;
 }
 
 SpriteFrame* SpriteFrameCache::spriteFrameByName(const std::string& name) {
@@ -110,17 +140,16 @@ SpriteFrame* SpriteFrameCache::spriteFrameByName(const std::string& name) {
 }
 
 void SpriteFrameCache::removeAll() {
-    frames_.clear();
+    providers_.clear();
     framesOfFile_.clear();
     reportedMissing_.clear();
 }
 
 std::string SpriteFrameCache::nameOfFrame(const SpriteFrame* frame) const {
     if (!frame) return {};
-    auto it = frames_.find(frame->getName());
-    if (it != frames_.end() && it->second.get() == frame) return frame->getName();
-    for (auto& [name, f] : frames_)
-        if (f.get() == frame) return name;
+    if (findFrame(frame->getName()) == frame) return frame->getName();
+    for (auto& [name, list] : providers_)
+        if (list.back().frame.get() == frame) return name;
     return {};
 }
 

@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "engine/render/SpriteFrame.h"
 
@@ -16,6 +17,10 @@ public:
     // index's metadata image, else the same name with ".png". Returns false
     // (and logs the file and the problem) when it cannot be read. Frames that
     // lie outside the image are refused with a log line naming them.
+    // Atlases may share frame names ("ship_1.png" in two levels): a name is
+    // served by the atlas loaded last that provides it, and removing a file's
+    // frames takes only what that file provided, so the name goes on being
+    // served by another loaded atlas (or by a frame added by hand).
     bool addSpriteFramesWithFile(const std::string& plist);
     void removeSpriteFramesFromFile(const std::string& plist);
     // The picture an atlas index names, without loading it, so that it can be
@@ -28,9 +33,14 @@ public:
     // Like spriteFrameByName but silent when missing.
     SpriteFrame* findFrame(const std::string& name) const;
     void removeAll();
-    std::size_t count() const { return frames_.size(); }
+    std::size_t count() const { return providers_.size(); }
     // The name under which a frame is cached ("" when it is not).
     std::string nameOfFrame(const SpriteFrame* frame) const;
+    // The atlas files loaded, and the frames one of them provides (null when
+    // it does not provide that name), for checks of what is served.
+    std::vector<std::string> loadedFiles() const;
+    std::vector<std::string> frameNamesOfFile(const std::string& plist) const;
+    SpriteFrame* findFrameOfFile(const std::string& plist, const std::string& name) const;
 
     // Every frame name asked for (found or not), for asset audits.
     void setRequestListener(std::function<void(const std::string& name, bool found)> fn) {
@@ -38,7 +48,15 @@ public:
     }
 
 private:
-    std::map<std::string, RefPtr<SpriteFrame>> frames_;
+    // One frame of a name as one file provides it; "" for frames added by hand.
+    struct Provided {
+        std::string file;
+        RefPtr<SpriteFrame> frame;
+    };
+    void provide(const std::string& name, const std::string& file, SpriteFrame* frame);
+
+    // Per name, its providers in the order they came; the last one is served.
+    std::map<std::string, std::vector<Provided>> providers_;
     std::map<std::string, std::vector<std::string>> framesOfFile_;
     std::set<std::string> reportedMissing_;  // logged once each
     std::function<void(const std::string&, bool)> listener_;
