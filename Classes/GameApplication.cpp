@@ -1,5 +1,6 @@
 #include "GameApplication.h"
 
+#include "Game.h"
 #include "GameConfig.h"
 #include "MainScene.h"
 #include "VoiceUtil.h"
@@ -19,8 +20,9 @@ eng::Scene* startupScene() {
 }  // namespace
 
 GameApplication* GameApplication::shared() {
-    static GameApplication application;
-    return &application;
+    if (hp::Game* game = hp::Game::current()) return &game->application();
+    static GameApplication stray;  // no game: nothing to launch or pause, but no crash
+    return &stray;
 }
 
 bool GameApplication::applicationDidFinishLaunching() {

@@ -8,6 +8,7 @@
 
 class GameApplication {
 public:
+    // The current game's (hp::Game owns one).
     static GameApplication* shared();
     bool applicationDidFinishLaunching();
     void applicationDidEnterBackground();

@@ -84,8 +84,12 @@ GameConfig* GameConfig::shareConfig() {
 }
 
 void GameConfig::purgeForRestart() {
+    if (GameConfig* config = exchangeShared(nullptr)) config->release();
+}
+
+GameConfig* GameConfig::exchangeShared(GameConfig* config) {
     ConfigLock lock(configMutex());
-    if (GameConfig* config = g_config.exchange(nullptr)) config->release();
+    return g_config.exchange(config);
 }
 
 bool GameConfig::init() {

@@ -59,6 +59,10 @@ public:
     // Forgets the singleton so the next shareConfig() reads the stored settings
     // again, as a new process would (tests and the headless driver).
     static void purgeForRestart();
+    // Puts config in the singleton's place and returns the one there (null
+    // for none), each with the reference the place holds: a game started
+    // above another keeps the other's until it ends (hp::Game).
+    static GameConfig* exchangeShared(GameConfig* config);
 
 private:
     eng::RefPtr<eng::Array> moreVersion_;

@@ -1,5 +1,7 @@
 #include "LevelControler.h"
 
+#include <utility>
+
 #include "GameSceneFinal.h"
 #include "GameSceneTemplate.h"
 #include "engine/base/Log.h"
@@ -40,10 +42,11 @@ LevelControler* LevelControler::shareControler() {
 }
 
 void LevelControler::purgeForRestart() {
-    if (g_controler) {
-        g_controler->release();
-        g_controler = nullptr;
-    }
+    if (LevelControler* controler = exchangeShared(nullptr)) controler->release();
+}
+
+LevelControler* LevelControler::exchangeShared(LevelControler* controler) {
+    return std::exchange(g_controler, controler);
 }
 
 bool LevelControler::init() {

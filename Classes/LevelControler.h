@@ -35,6 +35,8 @@ public:
     std::string getSceneCoverByTag(int tag) const;
 
     static void purgeForRestart();
+    // As GameConfig::exchangeShared.
+    static LevelControler* exchangeShared(LevelControler* controler);
 
 private:
     static int storedTag(eng::UserDefault& ud, const char* key);

@@ -11,6 +11,7 @@
 #include "engine/base/Ref.h"
 #include "engine/base/Types.h"
 #include "engine/core/Director.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Scheduler.h"
 #include "engine/input/Touch.h"
 #include "engine/input/TouchDispatcher.h"

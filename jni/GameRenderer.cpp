@@ -16,15 +16,18 @@
 #include <jni.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "Game.h"
 #include "GameApplication.h"
 #include "HostCallbacks.h"
 #include "JniUtil.h"
@@ -37,6 +40,7 @@
 #include "jni/JavaVm.h"
 #include "jni/JniHostBridge.h"
 #include "jni/JniMessageHost.h"
+#include "jni/Launch.h"
 #if HP_WITH_GL
 #include <EGL/egl.h>
 #include <GLES2/gl2.h>
@@ -54,7 +58,13 @@ constexpr jint kKeyMenu = 82;
 
 using hp::jni::EngineCall;
 
+// The game, from nativeInit (or else the first surface) on; launched on the
+// first surface. It lives as long as the process (endGame aside).
+hp::Game* g_game = nullptr;
 bool g_launched = false;
+eng::AudioEngine* g_audio = nullptr;    // instead of the mixer (setAudioEngine)
+std::atomic<bool> g_mixerPlays{false};  // the game plays through g_mixer
+std::shared_ptr<HostBridge> g_bridge;   // the host's, once the library is loaded
 hp::jni::InputQueue g_input;
 // Never destroyed: the director may still point at them while the library unloads.
 eng::PixmanRenderer* g_cpu = nullptr;
@@ -68,7 +78,7 @@ unsigned g_blitTarget = 0;
 #endif
 
 eng::Director* director() {
-    return eng::Director::getInstance();
+    return &g_game->director();
 }
 
 // The box of the frame that changed since the host last copied it.
@@ -233,6 +243,23 @@ float clampToSurface(float v, float side) {
     return std::clamp(v, -side, 2 * side);
 }
 
+// The game in these folders, not launched yet: from here on the host's
+// callbacks land in its settings. Inside an EngineCall.
+void startGameIn(std::string assetDir, std::optional<std::string> dataDir) {
+    if (!g_messages) g_messages = new hp::jni::JniMessageHost();
+    hp::HostConfig config;
+    config.assetDir = std::move(assetDir);
+    config.dataDir = std::move(dataDir);
+    config.language = Language::current();
+    config.audio = g_audio ? g_audio : g_mixer;
+    config.messageHost = g_messages;
+    config.bridge = g_bridge;
+    config.launch = false;  // on the first surface
+    g_game = hp::startGame(std::move(config)).release();
+    g_mixerPlays = g_mixer && g_game->engine().audio() == g_mixer;
+    hp::releaseHostCallbacks();
+}
+
 void surfaceCreated(int width, int height) {
     if (g_launched) {
         // The surface was lost and made again: only the graphics come back,
@@ -249,12 +276,14 @@ void surfaceCreated(int width, int height) {
         ENG_LOGE("jni: surface %dx%d refused", width, height);
         return;
     }
+    if (!g_game)
+        startGameIn("", std::nullopt);  // a host that never called nativeInit keeps the default folder
     g_launched = true;
+    // This thread draws the frames: the engine's own from now on.
+    g_game->engine().moveToThisThread();
     director()->setFrameSize(static_cast<float>(width), static_cast<float>(height));
     director()->setRenderer(rendererForNewSurface());
-    // A real clock: scenes enter when their pictures are decoded, never waiting for them.
-    eng::TextureCache::shared().setWaitsForDecodes(false);
-    GameApplication::shared()->applicationDidFinishLaunching();
+    g_game->launch();
 }
 
 void pauseGame() {
@@ -263,8 +292,8 @@ void pauseGame() {
     g_input.clear();
     if (!g_launched) return;
     director()->getTouchDispatcher()->cancelAll();
-    GameApplication::shared()->applicationDidEnterBackground();
-    eng::UserDefault::shared().flush();
+    g_game->application().applicationDidEnterBackground();
+    g_game->engine().settings().flush();
 }
 
 }  // namespace
@@ -282,14 +311,12 @@ JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
             env->DeleteLocalRef(renderer);
         }
     }
-    JniUtil::setBridge(std::make_shared<hp::jni::JniHostBridge>());
+    g_bridge = std::make_shared<hp::jni::JniHostBridge>();
     // Never destroyed, like the renderers: the host's audio thread may still pull.
     if (!g_mixer) g_mixer = new eng::MixingAudioEngine();
-    eng::AudioEngine::setShared(g_mixer);
     if (!g_messages) g_messages = new hp::jni::JniMessageHost();
-    eng::Host::setShared(g_messages);
-    // Until nativeInit names the data folder, a callback would read and write
-    // the default folder's settings.
+    // Until nativeInit starts the game in the folder it names, a callback
+    // has no settings of the game's to land in.
     hp::holdHostCallbacks();
     return JNI_VERSION_1_4;
 }
@@ -307,23 +334,10 @@ JNIEXPORT void JNICALL Java_com_tandrel_heartpuzzle_GameRenderer_nativeInit(JNIE
         return;
     }
     hp::jni::rememberClassLoaderOf(env, cls);
-    std::string assets = hp::jni::utf8FromString(env, assetDir);
-    std::string data = hp::jni::utf8FromString(env, dataDir);
-    if (!assets.empty()) eng::FileUtils::shared().setSearchPaths({assets});
     // No usable data directory (none given, one that cannot be made, or one
     // another running game holds): the game plays and saves nothing, rather
-    // than use a folder that is not its own.
-    const eng::FileUtils::Claim claim = eng::FileUtils::shared().claimWritablePath(data);
-    if (claim == eng::FileUtils::Claim::Ready) {
-        eng::UserDefault::shared().setFilePath(eng::FileUtils::shared().getWritablePath() +
-                                               "UserDefault.xml");
-    } else {
-        ENG_LOGE("jni: %s data directory ('%s'); this run saves nothing",
-                 claim == eng::FileUtils::Claim::InUse ? "another running game holds the" : "no usable",
-                 data.c_str());
-        eng::UserDefault::shared().setFilePath("");
-    }
-    hp::releaseHostCallbacks();
+    // than use a folder that is not its own (the game says which in the log).
+    hp::jni::startGame(hp::jni::utf8FromString(env, assetDir), hp::jni::utf8FromString(env, dataDir));
 }
 
 // A BCP 47 tag ("en-US", "zh-Hans-CN"): Chinese for zh, English otherwise.
@@ -342,7 +356,6 @@ JNIEXPORT void JNICALL Java_com_tandrel_heartpuzzle_GameRenderer_nativeSurfaceCr
                                                                                       jint height) {
     EngineCall call;
     hp::jni::rememberClassLoaderOf(env, cls);
-    hp::releaseHostCallbacks();  // a host that never called nativeInit keeps the default folder
     call.runOrDefer([width, height] { surfaceCreated(width, height); });
 }
 
@@ -453,7 +466,7 @@ JNIEXPORT void JNICALL Java_com_tandrel_heartpuzzle_GameRenderer_nativePause(JNI
 JNIEXPORT void JNICALL Java_com_tandrel_heartpuzzle_GameRenderer_nativeResume(JNIEnv*, jclass) {
     EngineCall call;
     call.runOrDefer([] {
-        if (g_launched) GameApplication::shared()->applicationWillEnterForeground();
+        if (g_launched) g_game->application().applicationWillEnterForeground();
     });
 }
 
@@ -472,7 +485,7 @@ JNIEXPORT jint JNICALL Java_com_tandrel_heartpuzzle_GameRenderer_nativeRenderAud
     auto* to =
         static_cast<int16_t*>(writableDirectBuffer(env, out, shorts, "nativeRenderAudio", what.c_str()));
     if (!to) return 0;
-    if (g_mixer && eng::AudioEngine::shared() == g_mixer)
+    if (g_mixerPlays)
         g_mixer->render(to, static_cast<std::size_t>(frames));
     else
         std::fill(to, to + shorts, int16_t{0});
@@ -490,3 +503,37 @@ JNIEXPORT void JNICALL Java_com_tandrel_heartpuzzle_GameRenderer_nativeSetMessag
 }
 
 }  // extern "C"
+
+namespace hp::jni {
+
+void startGame(std::string assetDir, std::string dataDir) {
+    EngineCall call;
+    if (g_launched) {
+        ENG_LOGW("jni: the game has launched already; its folders stay");
+        return;
+    }
+    // Named again before the first surface: the last folders win.
+    delete std::exchange(g_game, nullptr);
+    startGameIn(std::move(assetDir), std::move(dataDir));
+}
+
+void setAudioEngine(eng::AudioEngine* audio) {
+    EngineCall call;
+    if (g_game) {
+        ENG_LOGW("jni: the audio engine is chosen before nativeInit; ignored");
+        return;
+    }
+    g_audio = audio;
+}
+
+void endGame() {
+    EngineCall call;
+    g_input.clear();
+    g_mixerPlays = false;
+    delete std::exchange(g_game, nullptr);
+    g_launched = false;
+    g_audio = nullptr;
+    hp::holdHostCallbacks();
+}
+
+}  // namespace hp::jni

@@ -1,13 +1,10 @@
 #include "engine/audio/AudioEngine.h"
 
-#include <atomic>
-
 #include "engine/audio/RecordingAudioEngine.h"
+#include "engine/core/Engine.h"
 
 namespace eng {
 namespace {
-std::atomic<AudioEngine*> gEngine{nullptr};
-
 RecordingAudioEngine& defaultEngine() {
     static RecordingAudioEngine engine;
     return engine;
@@ -15,17 +12,17 @@ RecordingAudioEngine& defaultEngine() {
 }  // namespace
 
 AudioEngine::~AudioEngine() {
-    AudioEngine* self = this;
-    gEngine.compare_exchange_strong(self, nullptr);
+    // An audio engine going away must not stay installed.
+    if (Engine* engine = Engine::current(); engine && engine->audio() == this) engine->setAudio(nullptr);
 }
 
 AudioEngine* AudioEngine::shared() {
-    AudioEngine* engine = gEngine.load();
-    return engine ? engine : &defaultEngine();
+    AudioEngine* audio = Engine::get(true).audio();
+    return audio ? audio : &defaultEngine();
 }
 
-void AudioEngine::setShared(AudioEngine* engine) {
-    gEngine.store(engine);
+void AudioEngine::setShared(AudioEngine* audio) {
+    Engine::get(true).setAudio(audio);
 }
 
 }  // namespace eng

@@ -9,8 +9,9 @@ class AudioEngine {
 public:
     virtual ~AudioEngine();
 
-    // Never null: a RecordingAudioEngine until a real one is installed. The
-    // engine is not owned; setShared(nullptr) returns to the default.
+    // The current engine's (Engine::setAudio); never null: a
+    // RecordingAudioEngine until one is installed. Not owned;
+    // setShared(nullptr) returns to the default.
     static AudioEngine* shared();
     static void setShared(AudioEngine* engine);
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/core/Engine.h"
+
 namespace eng {
 
 Ref::~Ref() = default;
@@ -17,8 +19,7 @@ Ref* Ref::autorelease() {
 }
 
 AutoreleasePool& AutoreleasePool::shared() {
-    static AutoreleasePool pool;
-    return pool;
+    return Engine::get().pool();
 }
 
 void AutoreleasePool::drain() {

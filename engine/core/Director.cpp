@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/base/Ref.h"
+#include "engine/core/Engine.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Scene.h"
@@ -10,8 +11,7 @@
 namespace eng {
 
 Director* Director::getInstance() {
-    static Director* director = new Director();
-    return director;
+    return &Engine::get(true).director();
 }
 
 Director::Director() {
@@ -180,6 +180,16 @@ void Director::drawScene() {
         running_->visit(ctx, AffineTransform::identity(), 1.0f);
     }
     renderer_->endFrame();
+}
+
+void Director::shutDown() {
+    sceneChangeListener_ = nullptr;
+    reset();
+    {
+        std::lock_guard<std::mutex> lock(queueMutex_);
+        queue_.clear();
+    }
+    renderer_ = nullptr;
 }
 
 void Director::reset() {

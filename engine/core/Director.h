@@ -19,6 +19,7 @@
 
 namespace eng {
 
+class Engine;
 class Scene;
 class Renderer;
 
@@ -108,11 +109,14 @@ public:
     void drainEngineThreadQueue();
 
     // Leaves the running scene and clears every timer, action and handler, so
-    // that a test or a host can start over in the same process.
+    // that a test can start over on the same engine.
     void reset();
 
 private:
+    friend class Engine;
     Director();
+    // The engine's teardown: reset(), and nothing queued, watched or drawn.
+    void shutDown();
     void setNextScene();
     void replaceSceneIfLoaded();
 

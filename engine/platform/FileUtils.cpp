@@ -14,6 +14,7 @@
 #include <filesystem>
 
 #include "engine/base/Log.h"
+#include "engine/core/Engine.h"
 
 namespace eng {
 namespace {
@@ -74,11 +75,15 @@ bool writeAll(int fd, const uint8_t* data, std::size_t size) {
 }  // namespace
 
 FileUtils& FileUtils::shared() {
-    static FileUtils instance;
-    return instance;
+    return Engine::get(true).files();
 }
 
 FileUtils::FileUtils() : writablePath_(defaultWritablePath()) {}
+
+// Each game's engine has files of its own: the folder it held is free for the next.
+FileUtils::~FileUtils() {
+    if (lockFd_ >= 0) ::close(lockFd_);
+}
 
 std::string FileUtils::defaultWritablePath() const {
     if (const char* dir = std::getenv("HP_WRITABLE_PATH"); dir && *dir) return withTrailingSlash(dir);

@@ -11,9 +11,12 @@
 
 namespace eng {
 
+class Engine;
+
 class FileUtils {
 public:
     static FileUtils& shared();
+    ~FileUtils();  // lets go of the folder it holds
 
     // Resource roots, searched in order. Configure them at start-up, before
     // other threads read files: getSearchPaths() hands out a reference.
@@ -66,6 +69,7 @@ public:
     void setRequestListener(std::function<void(const std::string& name, bool found)> fn);
 
 private:
+    friend class Engine;
     FileUtils();
     std::string defaultWritablePath() const;
     // Locks dir for this process (mutex_ held); Unusable logs why.

@@ -1,13 +1,10 @@
 #include "engine/platform/Host.h"
 
-#include <atomic>
-
 #include "engine/base/Log.h"
+#include "engine/core/Engine.h"
 
 namespace eng {
 namespace {
-std::atomic<Host*> gHost{nullptr};
-
 RecordingHost& defaultHost() {
     static RecordingHost host;
     return host;
@@ -16,17 +13,16 @@ RecordingHost& defaultHost() {
 
 Host::~Host() {
     // A host going away must not stay installed.
-    Host* self = this;
-    gHost.compare_exchange_strong(self, nullptr);
+    if (Engine* engine = Engine::current(); engine && engine->host() == this) engine->setHost(nullptr);
 }
 
 Host* Host::shared() {
-    Host* host = gHost.load();
+    Host* host = Engine::get(true).host();
     return host ? host : &defaultHost();
 }
 
 void Host::setShared(Host* host) {
-    gHost.store(host);
+    Engine::get(true).setHost(host);
 }
 
 void RecordingHost::messageBox(const std::string& message, const std::string& title) {

@@ -12,8 +12,9 @@ public:
     virtual ~Host();
     virtual void messageBox(const std::string& message, const std::string& title) = 0;
 
-    // Never null: a RecordingHost until a host installs itself. The host is not
-    // owned; setShared(nullptr) returns to the default.
+    // The current engine's (Engine::setHost); never null: a RecordingHost
+    // until a host installs itself. Not owned; setShared(nullptr) returns to
+    // the default.
     static Host* shared();
     static void setShared(Host* host);
 };

@@ -2,11 +2,12 @@
 
 #include <algorithm>
 
+#include "engine/core/Engine.h"
+
 namespace eng {
 
 NotificationCenter& NotificationCenter::shared() {
-    static NotificationCenter instance;
-    return instance;
+    return Engine::get(true).notifications();
 }
 
 void NotificationCenter::addObserver(void* target, const std::string& name,

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/base/Log.h"
+#include "engine/core/Engine.h"
 #include "engine/platform/FileUtils.h"
 
 namespace eng {
@@ -103,8 +104,7 @@ std::vector<std::string_view> splitSpaces(std::string_view line) {
 }  // namespace
 
 UserDefault& UserDefault::shared() {
-    static UserDefault instance;
-    return instance;
+    return Engine::get(true).settings();
 }
 
 std::string UserDefault::serialize(const Values& values) {

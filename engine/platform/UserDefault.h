@@ -23,6 +23,8 @@
 
 namespace eng {
 
+class Engine;
+
 class UserDefault {
 public:
     static UserDefault& shared();
@@ -68,6 +70,7 @@ public:
     static bool deserialize(const std::string& text, Values& values, std::string* problem);
 
 private:
+    friend class Engine;
     UserDefault() = default;
     void ensureLoadedLocked() const;
     void resolvePathLocked() const;

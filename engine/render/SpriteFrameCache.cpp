@@ -2,14 +2,14 @@
 
 #include "engine/base/Log.h"
 #include "engine/base/Objects.h"
+#include "engine/core/Engine.h"
 #include "engine/platform/Plist.h"
 #include "engine/render/TextureCache.h"
 
 namespace eng {
 
 SpriteFrameCache& SpriteFrameCache::shared() {
-    static SpriteFrameCache cache;
-    return cache;
+    return Engine::get().spriteFrames();
 }
 
 namespace {

@@ -1,6 +1,8 @@
 #include "engine/render/TextRasterizer.h"
 
 #include <ft2build.h>
+
+#include "engine/core/Engine.h"
 #include FT_FREETYPE_H
 
 #include <algorithm>
@@ -135,8 +137,7 @@ std::u32string decodeUtf8(const std::string& s) {
 }
 
 TextRasterizer& TextRasterizer::shared() {
-    static TextRasterizer instance;
-    return instance;
+    return Engine::get().text();
 }
 
 TextRasterizer::~TextRasterizer() {

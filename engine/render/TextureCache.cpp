@@ -1,14 +1,14 @@
 #include "engine/render/TextureCache.h"
 
 #include "engine/base/Log.h"
+#include "engine/core/Engine.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/render/ImageIO.h"
 
 namespace eng {
 
 TextureCache& TextureCache::shared() {
-    static TextureCache cache;
-    return cache;
+    return Engine::get().textures();
 }
 
 TextureCache::TextureCache() : loader_(std::make_unique<ImageLoader>()) {}

@@ -8,17 +8,19 @@
 #include "engine/actions/Action.h"
 #include "engine/actions/ActionManager.h"
 #include "engine/core/Director.h"
+#include "engine/core/Engine.h"
 #include "engine/input/Touch.h"
 
 namespace eng {
 
 namespace {
 unsigned long long gArrival = 0;
+// The current engine's, on its own thread.
 Scheduler* scheduler() {
-    return Director::getInstance()->getScheduler();
+    return Engine::get().director().getScheduler();
 }
 ActionManager* actions() {
-    return Director::getInstance()->getActionManager();
+    return Engine::get().director().getActionManager();
 }
 }  // namespace
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ExitDialog.h"
+#include "Game.h"
 #include "GameApplication.h"
 #include "HostToast.h"
 #include "JniUtil.h"
@@ -21,7 +22,6 @@
 #include "NoticeDialog.h"
 #include "Utils.h"
 #include "engine/Engine.h"
-#include "engine/audio/RecordingAudioEngine.h"
 #include "engine/render/ImageIO.h"
 #include "engine/render/TextRasterizer.h"
 #include "hosts/desktop/InputMapping.h"
@@ -268,30 +268,6 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    // Files: assets to read, a directory of our own to write progress into.
-    eng::FileUtils::shared().setSearchPaths({options.assetDir});
-    Language::set(Language::chooseFromEnvironment(options.language));
-    if (options.dataDir.empty()) options.dataDir = defaultDataDir();
-    // Without its data folder the game still plays, saving nothing: never into
-    // another folder. A folder another window plays on is not ours to write
-    // either: this window plays without saving and says so in the game.
-    const eng::FileUtils::Claim claim = eng::FileUtils::shared().claimWritablePath(options.dataDir);
-    if (claim == eng::FileUtils::Claim::Ready) {
-        eng::UserDefault::shared().setFilePath(eng::FileUtils::shared().getWritablePath() +
-                                               "UserDefault.xml");
-    } else {
-        if (claim == eng::FileUtils::Claim::InUse)
-            std::fprintf(stderr,
-                         "heartpuzzle: the data directory %s is in use by another running game; this run "
-                         "saves nothing\n",
-                         options.dataDir.c_str());
-        else
-            std::fprintf(stderr, "heartpuzzle: cannot create the data directory %s; this run saves nothing\n",
-                         options.dataDir.c_str());
-        eng::UserDefault::shared().setFilePath("");
-    }
-    bool tellFolderInUse = claim == eng::FileUtils::Claim::InUse;
-
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
                    (options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     flags |= hp::desktop::WindowPresenter::prepareWindow(options.renderer);
@@ -309,29 +285,42 @@ int main(int argc, char** argv) {
     }
     std::printf("heartpuzzle: drawing with %s\n", presenter->description().c_str());
 
-    eng::RecordingAudioEngine silent;
+    // No audio engine: the game plays silently.
     auto audio = std::make_unique<hp::desktop::SdlAudioEngine>();
     std::string audioError;
-    if (options.mute) {
-        eng::AudioEngine::setShared(&silent);
-    } else if (audio->open(&audioError)) {
-        eng::AudioEngine::setShared(audio.get());
-    } else {
+    if (!options.mute && !audio->open(&audioError)) {
         std::fprintf(stderr, "heartpuzzle: no sound (%s); playing silently\n", audioError.c_str());
-        eng::AudioEngine::setShared(&silent);
+        options.mute = true;
     }
-
     DesktopHost host;
-    eng::Host::setShared(&host);
-    JniUtil::setBridge(std::make_shared<DesktopBridge>(options.showRequests));
 
-    eng::Director* director = eng::Director::getInstance();
-    director->setAspectRange(eng::kPhoneAspects);
-    director->setRenderer(presenter->renderer());
+    hp::HostConfig config;
+    config.assetDir = options.assetDir;
+    config.dataDir = options.dataDir.empty() ? defaultDataDir() : options.dataDir;
+    config.language = Language::chooseFromEnvironment(options.language);
+    config.aspects = eng::kPhoneAspects;
+    config.rendererOwnedByHost = presenter->renderer();
+    config.audio = options.mute ? nullptr : audio.get();
+    config.messageHost = &host;
+    config.bridge = std::make_shared<DesktopBridge>(options.showRequests);
+    config.launch = false;  // once the view fits the window
+    std::unique_ptr<hp::Game> game = hp::startGame(std::move(config));
+    // Without its data folder the game still plays, saving nothing: never into
+    // another folder. A folder another window plays on is not ours to write
+    // either: this window plays without saving and says so in the game.
+    const std::string& dataDir = *game->config().dataDir;
+    if (game->folderClaim() == eng::FileUtils::Claim::InUse)
+        std::fprintf(stderr,
+                     "heartpuzzle: the data directory %s is in use by another running game; this run saves "
+                     "nothing\n",
+                     dataDir.c_str());
+    else if (!game->saves())
+        std::fprintf(stderr, "heartpuzzle: cannot create the data directory %s; this run saves nothing\n",
+                     dataDir.c_str());
+    bool tellFolderInUse = game->folderClaim() == eng::FileUtils::Claim::InUse;
+    eng::Director* director = &game->director();
     presenter->fit();
-    // A real clock: scenes enter when their pictures are decoded, never waiting for them.
-    eng::TextureCache::shared().setWaitsForDecodes(false);
-    GameApplication::shared()->applicationDidFinishLaunching();
+    game->launch();
     const std::string font = eng::FileUtils::shared().fullPathForFilename("fzktjt.ttf");
 
     std::printf("%s", kControls);
@@ -471,10 +460,7 @@ int main(int argc, char** argv) {
         if (spent < interval) SDL_Delay(static_cast<Uint32>((interval - spent) * 1000));
     }
 
-    director->setRenderer(nullptr);
-    JniUtil::setBridge(nullptr);
-    eng::Host::setShared(nullptr);
-    eng::AudioEngine::setShared(nullptr);
+    game.reset();
     audio.reset();
     presenter.reset();
     SDL_DestroyWindow(window);

@@ -7,6 +7,7 @@
 #include <functional>
 #include <sstream>
 
+#include "Game.h"
 #include "GameApplication.h"
 #include "GameConfig.h"
 #include "HostCallbacks.h"
@@ -96,15 +97,21 @@ public:
     }
 };
 
+#if HP_WITH_EGL
+// The context the driver's GL renderer draws into, torn down by the engine right after it.
+struct HeadlessContextResource : eng::Engine::Resource {
+    std::unique_ptr<eng::HeadlessGlContext> context;
+};
+#endif
+
 }  // namespace
 
 struct GameDriver::Impl {
 #if HP_WITH_EGL
-    std::unique_ptr<eng::HeadlessGlContext> gl;
+    eng::HeadlessGlContext* gl = nullptr;
     eng::GlRenderer* glRenderer = nullptr;
 #endif
-    std::unique_ptr<eng::Renderer> ownRenderer;
-    eng::Renderer* renderer = nullptr;  // the host's, or ownRenderer
+    eng::Renderer* renderer = nullptr;  // the host's, or the game's own
     eng::RecordingAudioEngine ownAudio;
     eng::RecordingAudioEngine* audio = &ownAudio;  // the host's, or ownAudio
     RecordingMessageHost host;
@@ -116,6 +123,8 @@ struct GameDriver::Impl {
     double time = 0;
     uint64_t frames = 0;
     std::function<void()> frameObserver;
+    // Last, so that it goes first: it uses everything above.
+    std::unique_ptr<Game> game;
 
     void record(std::string json) {
         events.push_back({time, std::move(json)});
@@ -134,23 +143,6 @@ GameDriver::GameDriver(DriverOptions options)
             options_.dataDir = std::filesystem::temp_directory_path().string();
         }
     }
-
-    auto* director = eng::Director::getInstance();
-    director->reset();
-    eng::SpriteFrameCache::shared().removeAll();
-    eng::TextureCache::shared().removeAllTextures();
-    eng::TextureCache::shared().setWaitsForDecodes(options_.waitForDecodes);
-
-    eng::FileUtils::shared().setSearchPaths({options_.assetDir});
-    if (!Language::set(options_.language)) {
-        ENG_LOGW("driver: unknown language '%s'; Chinese", options_.language.c_str());
-        Language::set(Language::kChinese);
-    }
-    // Without its own folder the run saves nothing rather than use another one.
-    bool writable = eng::FileUtils::shared().setWritablePath(options_.dataDir);
-    eng::UserDefault::shared().setFilePath(
-        writable ? eng::FileUtils::shared().getWritablePath() + "UserDefault.xml" : std::string());
-    eng::Clock::setFixedSeconds(options_.epochSeconds);
 
     Impl* impl = impl_.get();
     if (options_.hostAudio) impl->audio = options_.hostAudio;
@@ -180,15 +172,12 @@ GameDriver::GameDriver(DriverOptions options)
                 break;
         }
     });
-    eng::AudioEngine::setShared(&audio);
 
     impl->host.onMessage = [this, impl](const std::string& message, const std::string& title) {
         impl->record("{\"type\":\"messageBox\",\"title\":" + jsonString(title) +
                      ",\"message\":" + jsonString(message) + "}");
         if (options_.onMessageBox) options_.onMessageBox(message, title);
     };
-    eng::Host::setShared(&impl->host);
-
     impl->bridge->onRequest = [this, impl](const std::string& text) {
         impl->requests.push_back(text);
         impl->record("{\"type\":\"host\",\"text\":" + jsonString(text) + "}");
@@ -200,47 +189,65 @@ GameDriver::GameDriver(DriverOptions options)
                      ",\"message\":" + jsonString(message) + ",\"flag\":" + jsonBool(flag) + "}");
         if (options_.onExitDialog) options_.onExitDialog(title, message, flag);
     };
-    JniUtil::setBridge(impl->bridge);
 
-    // A fresh process as far as the game can tell: singletons read the stored
-    // settings again.
-    GameConfig::purgeForRestart();
-    LevelControler::purgeForRestart();
-
+    HostConfig config;
+    config.assetDir = options_.assetDir;
+    config.dataDir = options_.dataDir;
+    config.onSettingsFlushed = options_.onSettingsFlushed;
+    config.language = options_.language;
+    config.width = options_.width;
+    config.height = options_.height;
+    config.aspects = options_.aspects;
+    config.audio = impl->audio;
+    config.messageHost = &impl->host;
+    config.bridge = impl->bridge;
+    config.clock = HostConfig::Clock::Virtual;
+    config.epochSeconds = options_.epochSeconds;
+    config.waitForDecodes = options_.waitForDecodes;
+    config.launch = false;
     if (options_.hostRenderer) {
-        impl->renderer = options_.hostRenderer;
+        config.rendererOwnedByHost = options_.hostRenderer;
     } else if (options_.render) {
-        if (options_.renderer == DriverOptions::Renderer::Gl) startGl();
+        if (options_.renderer == DriverOptions::Renderer::Gl) makeGlRenderer(config);
 #if HP_WITH_PIXMAN
-        if (!impl->ownRenderer) impl->ownRenderer = std::make_unique<eng::PixmanRenderer>();
+        if (!config.renderer) config.renderer = std::make_unique<eng::PixmanRenderer>();
 #endif
-        impl->renderer = impl->ownRenderer.get();
     }
-    if (impl->renderer) director->setRenderer(impl->renderer);
-    director->setAspectRange(options_.aspects);
-    director->setFrameSize(static_cast<float>(options_.width), static_cast<float>(options_.height));
-    director->setSceneChangeListener([this](eng::Scene*) { noteContentClass(); });
-
-    if (options_.launch) GameApplication::shared()->applicationDidFinishLaunching();
+    impl->renderer = config.renderer ? config.renderer.get() : config.rendererOwnedByHost;
+    impl->game = startGame(std::move(config));
+    impl->game->director().setSceneChangeListener([this](eng::Scene*) { noteContentClass(); });
+    if (options_.launch) launch();
     noteContentClass();
 }
 
-void GameDriver::startGl() {
+void GameDriver::launch() {
+    impl_->game->launch();
+    noteContentClass();
+}
+
+void GameDriver::makeGlRenderer(HostConfig& config) {
 #if HP_WITH_EGL
     std::string error;
-    impl_->gl = eng::HeadlessGlContext::create(options_.width, options_.height, &error);
-    std::unique_ptr<eng::GlRenderer> gl = impl_->gl ? eng::GlRenderer::create(&error) : nullptr;
+    auto context = std::make_unique<HeadlessContextResource>();
+    context->context = eng::HeadlessGlContext::create(options_.width, options_.height, &error);
+    std::unique_ptr<eng::GlRenderer> gl = context->context ? eng::GlRenderer::create(&error) : nullptr;
     if (!gl) {
         ENG_LOGW("driver: drawing with the CPU renderer, GL is not available: %s", error.c_str());
-        impl_->gl.reset();
         return;
     }
-    gl->setTargetFramebuffer(impl_->gl->framebufferObject());
+    gl->setTargetFramebuffer(context->context->framebufferObject());
+    impl_->gl = context->context.get();
     impl_->glRenderer = gl.get();
-    impl_->ownRenderer = std::move(gl);
+    config.renderer = std::move(gl);
+    config.context = std::move(context);
 #else
+    (void)config;
     ENG_LOGW("driver: drawing with the CPU renderer, this build has no GL");
 #endif
+}
+
+eng::FileUtils::Claim GameDriver::folderClaim() const {
+    return impl_->game->folderClaim();
 }
 
 eng::Renderer* GameDriver::renderer() const {
@@ -272,20 +279,9 @@ bool GameDriver::loseGlContext() {
 }
 
 GameDriver::~GameDriver() {
-    auto* director = eng::Director::getInstance();
-    director->setSceneChangeListener(nullptr);
-    director->reset();
-    director->setRenderer(nullptr);
-    eng::SpriteFrameCache::shared().removeAll();
-    eng::TextureCache::shared().removeAllTextures();
-    // Textures are gone; the GL renderer goes before its context.
-    impl_->ownRenderer.reset();
+    // Scenes, textures, renderer, context: the game's teardown.
+    impl_->game.reset();
     impl_->audio->setListener(nullptr);
-    eng::AudioEngine::setShared(nullptr);
-    eng::Host::setShared(nullptr);
-    JniUtil::setBridge(nullptr);
-    eng::Clock::setFixedSeconds(std::nullopt);
-    eng::UserDefault::shared().flush();
     if (!impl_->tempDir.empty()) {
         std::error_code ec;
         std::filesystem::remove_all(impl_->tempDir, ec);
@@ -307,7 +303,7 @@ void GameDriver::step(int frames) {
 }
 
 void GameDriver::stepBy(float seconds) {
-    eng::Director::getInstance()->step(seconds);
+    impl_->game->director().step(seconds);
     impl_->time += seconds;
     ++impl_->frames;
     impl_->audio->finishOneShotEffects();
@@ -334,7 +330,7 @@ uint64_t GameDriver::frame() const {
 // ---- input ----------------------------------------------------------------------
 
 void GameDriver::touch(eng::TouchPhase phase, const std::vector<std::pair<int, eng::Vec2>>& fingers) {
-    eng::Director::getInstance()->getTouchDispatcher()->handle(phase, fingers);
+    impl_->game->director().getTouchDispatcher()->handle(phase, fingers);
     noteContentClass();
 }
 
@@ -358,20 +354,20 @@ void GameDriver::drag(eng::Vec2 from, eng::Vec2 to, int moves) {
 }
 
 void GameDriver::accel(double x, double y, double z) {
-    eng::Director::getInstance()->getInputBroadcaster()->accelerate({x, y, z, impl_->time});
+    impl_->game->director().getInputBroadcaster()->accelerate({x, y, z, impl_->time});
 }
 
 void GameDriver::keyBack() {
-    eng::Director::getInstance()->getInputBroadcaster()->backKey();
+    impl_->game->director().getInputBroadcaster()->backKey();
 }
 void GameDriver::keyMenu() {
-    eng::Director::getInstance()->getInputBroadcaster()->menuKey();
+    impl_->game->director().getInputBroadcaster()->menuKey();
 }
 void GameDriver::background() {
-    GameApplication::shared()->applicationDidEnterBackground();
+    impl_->game->application().applicationDidEnterBackground();
 }
 void GameDriver::foreground() {
-    GameApplication::shared()->applicationWillEnterForeground();
+    impl_->game->application().applicationWillEnterForeground();
 }
 
 bool GameDriver::hostCall(const std::string& name, long value) {
@@ -388,7 +384,7 @@ bool GameDriver::hostCall(const std::string& name, long value) {
         if (name == n) {
             fn(nullptr, nullptr, static_cast<int>(value));
             // The host's calls are handed to the engine thread; let them land.
-            eng::Director::getInstance()->drainEngineThreadQueue();
+            impl_->game->director().drainEngineThreadQueue();
             return true;
         }
     }
@@ -396,14 +392,14 @@ bool GameDriver::hostCall(const std::string& name, long value) {
 }
 
 void GameDriver::gotoTag(int tag) {
-    eng::Director::getInstance()->replaceScene(LevelControler::shareControler()->getSceneByTag(tag));
+    impl_->game->director().replaceScene(LevelControler::shareControler()->getSceneByTag(tag));
     step();
 }
 
 // ---- observation ---------------------------------------------------------------
 
 eng::Scene* GameDriver::runningScene() const {
-    return eng::Director::getInstance()->getRunningScene();
+    return impl_->game->director().getRunningScene();
 }
 
 eng::Node* GameDriver::content() const {
@@ -443,7 +439,7 @@ bool GameDriver::saveScreenshot(const std::string& path, std::string* error) {
         if (error) *error = "rendering is off";
         return false;
     }
-    eng::Director::getInstance()->drawScene();
+    impl_->game->director().drawScene();
     if (!eng::savePngAtomically(impl_->renderer->snapshot(), path, error)) return false;
     impl_->record("{\"type\":\"screenshot\",\"path\":" + jsonString(path) + "}");
     return true;

@@ -13,6 +13,7 @@
 #include "engine/base/Types.h"
 #include "engine/core/ViewFit.h"
 #include "engine/input/TouchDispatcher.h"
+#include "engine/platform/FileUtils.h"
 
 namespace eng {
 class Node;
@@ -22,6 +23,8 @@ class Scene;
 }  // namespace eng
 
 namespace hp {
+
+struct HostConfig;
 
 struct DriverOptions {
     std::string assetDir;  // default: the build's assets (HP_ASSET_DIR)
@@ -36,7 +39,7 @@ struct DriverOptions {
     // renderer draws, with a log line.
     enum class Renderer { Cpu, Gl };
     Renderer renderer = Renderer::Cpu;
-    bool launch = true;           // run the launch (main menu) at construction
+    bool launch = true;           // run the launch (main menu) at construction; else launch() does
     std::string language = "zh";  // "zh" or "en" (Language::set); the locale is the hosts' business
     // A scene waiting for pictures decoded off the engine thread enters at the
     // next frame, as if decoding took no time, so frames do not depend on the
@@ -51,6 +54,7 @@ struct DriverOptions {
     std::function<void(const std::string& text)> onHostRequest;
     std::function<void(const std::string& title, const std::string& message, bool flag)> onExitDialog;
     std::function<void(const std::string& message, const std::string& title)> onMessageBox;
+    std::function<void()> onSettingsFlushed;  // HostConfig::onSettingsFlushed
 };
 
 struct DriverEvent {
@@ -64,6 +68,9 @@ public:
     ~GameDriver();
     GameDriver(const GameDriver&) = delete;
     GameDriver& operator=(const GameDriver&) = delete;
+
+    // The launch (main menu), once, for a driver made with options.launch off.
+    void launch();
 
     // ---- time ---------------------------------------------------------------
     void step(int frames = 1);
@@ -114,11 +121,13 @@ public:
     std::string stateJson() const;
 
     const DriverOptions& options() const { return options_; }
+    // Whether the game has its data folder to itself (and if not, why).
+    eng::FileUtils::Claim folderClaim() const;
 
 private:
     // Records a scene event when the running content changes class.
     void noteContentClass();
-    void startGl();
+    void makeGlRenderer(HostConfig& config);
 
     struct Impl;
     DriverOptions options_;

@@ -135,8 +135,9 @@ int main(int argc, char** argv) {
     // to another folder and play on (or over) a save that is not its own.
     // One running game per folder: a second one would write its own snapshot
     // over the first one's progress.
+    hp::GameDriver driver(options);
     if (!options.dataDir.empty()) {
-        switch (eng::FileUtils::shared().claimWritablePath(options.dataDir)) {
+        switch (driver.folderClaim()) {
             case eng::FileUtils::Claim::Ready:
                 break;
             case eng::FileUtils::Claim::InUse:
@@ -153,7 +154,6 @@ int main(int argc, char** argv) {
                 return 2;
         }
     }
-    hp::GameDriver driver(options);
 
     std::string line;
     bool quit = false;

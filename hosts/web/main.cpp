@@ -550,7 +550,7 @@ int main() {
     options.onExitDialog = [](const std::string& title, const std::string& message, bool) {
         ExitDialog::ask(title, message, [] { hp_web_exit_answer(1); });
     };
-    eng::UserDefault::shared().setFlushListener([] { hp_page_sync_storage(); });
+    options.onSettingsFlushed = [] { hp_page_sync_storage(); };
     host.driver = std::make_unique<hp::GameDriver>(options);
     followCanvas();
     host.relayoutPending = false;  // the first screen is laid out for it

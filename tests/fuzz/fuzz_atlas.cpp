@@ -15,6 +15,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/Objects.h"
 #include "engine/base/Ref.h"
+#include "engine/core/Engine.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Plist.h"
 #include "engine/render/SpriteFrameCache.h"
@@ -63,10 +64,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (cut != std::string_view::npos) writeFile(dir + "a.png", all.substr(cut + kSplit.size()));
     writeFile(dir + "a.plist", index);
 
+    eng::Engine engine;  // nothing of the previous input stays
     eng::FileUtils::shared().setSearchPaths({dir});
     auto& cache = eng::SpriteFrameCache::shared();
-    cache.removeAll();
-    eng::TextureCache::shared().removeAllTextures();
     if (cache.addSpriteFramesWithFile("a.plist")) {
         // The names the index gives; each accepted frame must lie in its texture.
         std::string error;
@@ -93,8 +93,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         if (sum == 1) std::fputc(0, stderr);  // keeps the reads
     }
-    cache.removeAll();
-    eng::TextureCache::shared().removeAllTextures();
-    eng::AutoreleasePool::shared().drain();
     return 0;
 }

@@ -5,11 +5,13 @@
 #include <string>
 
 #include "engine/base/Log.h"
+#include "engine/core/Engine.h"
 #include "engine/platform/Plist.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool quiet = (eng::setMinimumLogLevel(eng::LogLevel::Error), true);
     (void)quiet;
+    eng::Engine engine;
     std::string error;
     eng::Ref* root = eng::parsePlist(data, size, &error);
     // A failure always says why; a success says nothing.

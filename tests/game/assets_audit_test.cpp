@@ -177,33 +177,35 @@ protected:
             auto [it, fresh] = into.emplace(name, found);
             if (!fresh) it->second = it->second && found;  // missing once is missing
         };
-        eng::SpriteFrameCache::shared().setRequestListener([&r, note](const std::string& name, bool found) {
-            note(r.frames, name, found);
-            r.framesIn[r.context].insert(name);
-        });
-        eng::TextureCache::shared().setRequestListener(
-            [&r, note](const std::string& name, bool found) { note(r.images, name, found); });
-        eng::FileUtils::shared().setRequestListener([&r, note](const std::string& name, bool found) {
-            note(r.files, name, found);
-            fs::path p(name);
-            if (p.extension() == ".plist") r.atlasesIn[r.context].insert(p.stem().string());
-        });
-        Utils::setTextRequestListener([&r, note](const std::string& section, const std::string& key,
-                                                 bool found) { note(r.texts, section + "," + key, found); });
-
         hp::DriverOptions options;
         options.render = false;
+        options.launch = false;
         {
+            // The game's engine is watched from its launch on.
             hp::GameDriver driver(options);
+            eng::SpriteFrameCache::shared().setRequestListener(
+                [&r, note](const std::string& name, bool found) {
+                    note(r.frames, name, found);
+                    r.framesIn[r.context].insert(name);
+                });
+            eng::TextureCache::shared().setRequestListener(
+                [&r, note](const std::string& name, bool found) { note(r.images, name, found); });
+            eng::FileUtils::shared().setRequestListener([&r, note](const std::string& name, bool found) {
+                note(r.files, name, found);
+                fs::path p(name);
+                if (p.extension() == ".plist") r.atlasesIn[r.context].insert(p.stem().string());
+            });
+            Utils::setTextRequestListener(
+                [&r, note](const std::string& section, const std::string& key, bool found) {
+                    note(r.texts, section + "," + key, found);
+                });
+
+            driver.launch();
             walk(driver);
             if (auto* audio = dynamic_cast<eng::RecordingAudioEngine*>(eng::AudioEngine::shared()))
                 for (auto& e : audio->events)
                     if (!e.name.empty()) r.sounds.insert(e.name);
         }
-
-        eng::SpriteFrameCache::shared().setRequestListener(nullptr);
-        eng::TextureCache::shared().setRequestListener(nullptr);
-        eng::FileUtils::shared().setRequestListener(nullptr);
         Utils::setTextRequestListener(nullptr);
     }
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -16,8 +17,8 @@
 
 #include "engine/Engine.h"
 #include "engine/audio/RecordingAudioEngine.h"
-#include "hosts/driver/GameDriver.h"
 #include "jni/InputQueue.h"
+#include "jni/Launch.h"
 
 extern "C" {
 JNIEXPORT void JNICALL Java_com_tandrel_heartpuzzle_GameRenderer_nativeSurfaceCreated(JNIEnv*, jclass, jint,
@@ -49,10 +50,8 @@ struct Listener : eng::AccelerometerDelegate, eng::KeypadDelegate {
 class NativesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        hp::DriverOptions options;
-        options.launch = false;
-        options.render = false;
-        driver = std::make_unique<hp::GameDriver>(options);
+        hp::jni::setAudioEngine(&recording);
+        hp::jni::startGame(HP_ASSET_DIR, data.path());
         Java_com_tandrel_heartpuzzle_GameRenderer_nativeSurfaceCreated(nullptr, nullptr, 1340, 640);
         // The menu comes once its pictures are decoded off the engine thread.
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -70,21 +69,34 @@ protected:
         auto* input = eng::Director::getInstance()->getInputBroadcaster();
         input->removeAccelerometerDelegate(&listener);
         input->removeKeypadDelegate(&listener);
+        hp::jni::endGame();
     }
     void listen() {
         auto* input = eng::Director::getInstance()->getInputBroadcaster();
         input->addAccelerometerDelegate(&listener);
         input->addKeypadDelegate(&listener);
     }
-    eng::RecordingAudioEngine* audio() {
-        return static_cast<eng::RecordingAudioEngine*>(eng::AudioEngine::shared());
-    }
+    eng::RecordingAudioEngine* audio() { return &recording; }
     bool logged(const std::string& part) const {
         return std::any_of(log.begin(), log.end(),
                            [&](const std::string& l) { return l.find(part) != std::string::npos; });
     }
 
-    std::unique_ptr<hp::GameDriver> driver;
+    // A folder of the test's own, removed after it.
+    struct TempDir {
+        std::filesystem::path dir;
+        TempDir() {
+            std::string pattern = (std::filesystem::temp_directory_path() / "hp-natives-XXXXXX").string();
+            dir = mkdtemp(pattern.data()) ? pattern : std::string();
+        }
+        ~TempDir() {
+            std::error_code ec;
+            std::filesystem::remove_all(dir, ec);
+        }
+        std::string path() const { return dir.string(); }
+    };
+    TempDir data;
+    eng::RecordingAudioEngine recording;
     Listener listener;
     std::vector<std::string> log;
 };
