@@ -40,6 +40,10 @@ public:
     void onTouchEnded(eng::Touch*) override {}
     void keyBackClicked() override;
     void keyMenuClicked() override;
+    // The window changed its width and the scene's nodes placed from its
+    // centre moved across by dx with it; a level that keeps places of its
+    // own (homes a piece springs back to) moves them too.
+    virtual void movePlacesBy(float /*dx*/) {}
 
     virtual eng::SpriteBatchNode* getActors() const { return actors_; }
     virtual void setActors(eng::SpriteBatchNode* v) { actors_ = v; }

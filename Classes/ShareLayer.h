@@ -30,6 +30,10 @@ public:
     int getMode() const { return mode_; }
     bool isOpen() const { return open_; }
     const eng::Vec2& getFanPosition(int index) const { return fan_[index]; }
+    // The window's right edge moved by dx points: the fan opens from there.
+    void moveFan(float dx) {
+        for (eng::Vec2& p : fan_) p.x += dx;
+    }
 
     void onEnter() override;
     void onCreateMenu();

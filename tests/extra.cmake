@@ -9,7 +9,7 @@ if(HP_TOOL_TEST_SOURCES)
   add_executable(tool_tests ${HP_TOOL_TEST_SOURCES})
   target_link_libraries(tool_tests PRIVATE assetgen_core PkgConfig::FREETYPE PkgConfig::PUGIXML
                                            GTest::gtest GTest::gtest_main)
-  target_compile_definitions(tool_tests PRIVATE HP_ASSET_DIR="${HP_ASSET_DIR}")
+  target_compile_definitions(tool_tests PRIVATE HP_ASSET_DIR="${HP_ASSET_DIR}" HP_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   if(HP_SDL2_MIXER_FOUND)
     target_link_libraries(tool_tests PRIVATE PkgConfig::HP_SDL2_MIXER)
     target_compile_definitions(tool_tests PRIVATE HP_HAVE_SDL_MIXER=1)

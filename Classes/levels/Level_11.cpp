@@ -117,6 +117,7 @@ void Level_11::playBrokenEffect(eng::Node*, int side) {
 
 void Level_11::resetSide(const Side& side, const eng::Vec2& home) {
     showFrame(side.rider, side.restFrame);
+    // "Unless won": the bubbles that met stay as they merged.
     if (getOutcome() == Outcome::Won) return;
     *side.busy = false;
     side.bubble->setVisible(false);

@@ -113,7 +113,8 @@ void Level_12::onTouchMoved(eng::Touch* touch) {
 void Level_12::onTouchEnded(eng::Touch*) {
     for (int k = 1; k <= 6; ++k) getBlock(k)->setUserData(kFree);
     if (!isBuilt(getBlock(1)->getPosition(), getBlock(2)->getPosition(), getBlock(3)->getPosition())) return;
-    if (!win()) return;
+    // "If it wins and lost is false": after a loss the arrangement cannot win.
+    if (getOutcome() == Outcome::Lost || !win()) return;
     stopTouchAndCountdown();
     unscheduleAllSelectors();
     getBlock(1)->runAction(eng::CallFunc::create([this] { showHeart(); }));

@@ -114,3 +114,7 @@ void Level_13::labelAppear() {
     addChild(line, 0, kLineTag);
     line->runAction(eng::FadeIn::create(0.3f));
 }
+
+void Level_13::movePlacesBy(float dx) {
+    pieces_.appleHome.x += dx;
+}

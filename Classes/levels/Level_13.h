@@ -7,6 +7,7 @@ class Level_13 : public GameScene {
 public:
     bool init() override;
     void initScene() override;
+    void movePlacesBy(float dx) override;
     bool onTouchBegan(eng::Touch* touch) override;
     void onTouchEnded(eng::Touch* touch) override;
 

@@ -166,3 +166,7 @@ void Level_15::gameOverAnimation() {
     unscheduleUpdate();
     GameScene::gameOverAnimation();
 }
+
+void Level_15::movePlacesBy(float dx) {
+    for (eng::Vec2& slot : slots_) slot.x += dx;
+}

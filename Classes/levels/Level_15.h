@@ -12,6 +12,7 @@ class Level_15 : public GameScene {
 public:
     bool init() override;
     void initScene() override;
+    void movePlacesBy(float dx) override;
     bool onTouchBegan(eng::Touch* touch) override;
     void update(float dt) override;
 

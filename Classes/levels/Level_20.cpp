@@ -122,12 +122,8 @@ void Level_20::rightCallBack() {
 
 void Level_20::canCallBack() {
     const eng::Vec2 c = center();
-    // Nothing may be planted or dragged while the ghost rises.
+    // Touch stays on while the ghost rises; the cans stay taken, so nothing more can be watered.
     lose();
-    closeTouch();
-    pieces_.dragging = false;
-    dragged_ = nullptr;
-    tracked_ = nullptr;
 
     eng::Sprite* steam = addActor("steam20_1.png", c + eng::Vec2(36, -161));
     steam->runAction(

@@ -151,3 +151,7 @@ void Level_4::showHeart() {
                               .done = [this] { gameWin(this, "Level_4,win_Text_1"); }});
     pieces_.heart = bar->getSprite();
 }
+
+void Level_4::movePlacesBy(float dx) {
+    toyHome_.x += dx;
+}

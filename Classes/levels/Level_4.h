@@ -11,6 +11,7 @@
 class Level_4 : public GameScene {
 public:
     void initScene() override;
+    void movePlacesBy(float dx) override;
     bool onTouchBegan(eng::Touch* touch) override;
     void onTouchMoved(eng::Touch* touch) override;
     void onTouchEnded(eng::Touch* touch) override;

@@ -183,3 +183,8 @@ void Level_6::showHeart() {
                           .thenSteps = heartbeat(),
                           .done = [this] { gameWin(this, "Level_6,win_Text_1"); }});
 }
+
+void Level_6::movePlacesBy(float dx) {
+    skyMoonHome_.x += dx;
+    lakeMoonHome_.x += dx;
+}

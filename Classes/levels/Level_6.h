@@ -10,6 +10,7 @@ class Level_6 : public GameScene {
 public:
     bool init() override;
     void initScene() override;
+    void movePlacesBy(float dx) override;
     bool onTouchBegan(eng::Touch* touch) override;
     void onTouchMoved(eng::Touch* touch) override;
     void onTouchEnded(eng::Touch* touch) override;

@@ -143,3 +143,8 @@ void Level_9::loseWithTears() {
 void Level_9::cry() {
     VoiceUtil::playEffect("heart_cry.mp3");
 }
+
+void Level_9::movePlacesBy(float dx) {
+    pieces_.mirrorHome.x += dx;
+    pieces_.shoesHome.x += dx;
+}

@@ -7,6 +7,7 @@
 class Level_9 : public GameScene {
 public:
     void initScene() override;
+    void movePlacesBy(float dx) override;
     bool onTouchBegan(eng::Touch* touch) override;
     void onTouchMoved(eng::Touch* touch) override;
     void onTouchEnded(eng::Touch* touch) override;

@@ -93,6 +93,10 @@ void RepeatForever::step(float dt) {
     }
 }
 
+void RepeatForever::targetMovedBy(const Vec2& d) {
+    inner_->targetMovedBy(d);
+}
+
 RepeatForever* RepeatForever::reverse() const {
     auto* r = inner_->reverse();
     return r ? create(r) : nullptr;

@@ -25,6 +25,9 @@ public:
     virtual void update(float /*t*/) {}
     // A fresh copy that runs the other way (the By actions, delays, sequences).
     virtual Action* reverse() const { return nullptr; }
+    // The target was moved by d from outside (its screen laid out again):
+    // moves go on from there, and end d further than they would have.
+    virtual void targetMovedBy(const Vec2& /*d*/) {}
 
     Node* getTarget() const { return target_; }
     Node* getOriginalTarget() const { return originalTarget_; }
@@ -94,6 +97,7 @@ public:
     void step(float dt) override;
     bool isDone() const override { return false; }
     RepeatForever* reverse() const override;
+    void targetMovedBy(const Vec2& d) override;
     ActionInterval* getInnerAction() const { return inner_; }
 
 private:

@@ -19,6 +19,7 @@ public:
     void startWithTarget(Node* target) override;
     void stop() override;
     void update(float t) override { inner_->update(ease(t)); }
+    void targetMovedBy(const Vec2& d) override { inner_->targetMovedBy(d); }
     virtual float ease(float t) const = 0;
     ActionInterval* getInnerAction() const { return inner_; }
 

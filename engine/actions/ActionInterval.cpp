@@ -34,6 +34,11 @@ void MoveBy::update(float t) {
     target_->setPosition(start_ + delta_ * t);
 }
 
+void MoveBy::targetMovedBy(const Vec2& d) {
+    start_ += d;
+    previous_ += d;
+}
+
 MoveBy* MoveBy::reverse() const {
     return create(duration_, -delta_);
 }
@@ -46,6 +51,11 @@ bool MoveTo::init(float duration, const Vec2& position) {
     initWithDuration(duration);
     end_ = position;
     return true;
+}
+
+void MoveTo::targetMovedBy(const Vec2& d) {
+    MoveBy::targetMovedBy(d);
+    end_ += d;
 }
 
 void MoveTo::startWithTarget(Node* target) {
@@ -79,6 +89,11 @@ void JumpBy::update(float t) {
     target_->setPosition(start_ + Vec2(delta_.x * t, static_cast<float>(y)));
 }
 
+void JumpBy::targetMovedBy(const Vec2& d) {
+    start_ += d;
+    previous_ += d;
+}
+
 JumpBy* JumpBy::reverse() const {
     return create(duration_, -delta_, height_, jumps_);
 }
@@ -89,6 +104,11 @@ JumpTo* JumpTo::create(float duration, const Vec2& position, float height, int j
     a->end_ = position;
     a->autorelease();
     return a;
+}
+
+void JumpTo::targetMovedBy(const Vec2& d) {
+    JumpBy::targetMovedBy(d);
+    end_ += d;
 }
 
 void JumpTo::startWithTarget(Node* target) {
@@ -126,6 +146,11 @@ void BezierBy::update(float t) {
     target_->setPosition(start_ + Vec2(x, y));
 }
 
+void BezierBy::targetMovedBy(const Vec2& d) {
+    start_ += d;
+    previous_ += d;
+}
+
 BezierBy* BezierBy::reverse() const {
     BezierConfig r;
     r.endPosition = -config_.endPosition;
@@ -140,6 +165,13 @@ BezierTo* BezierTo::create(float duration, const BezierConfig& config) {
     a->absolute_ = config;
     a->autorelease();
     return a;
+}
+
+void BezierTo::targetMovedBy(const Vec2& d) {
+    BezierBy::targetMovedBy(d);
+    absolute_.controlPoint1 += d;
+    absolute_.controlPoint2 += d;
+    absolute_.endPosition += d;
 }
 
 void BezierTo::startWithTarget(Node* target) {
@@ -440,6 +472,10 @@ void Sequence::updateElapsed(double now) {
     }
 }
 
+void Sequence::targetMovedBy(const Vec2& d) {
+    for (auto& a : actions_) a->targetMovedBy(d);
+}
+
 Sequence* Sequence::reverse() const {
     std::vector<FiniteTimeAction*> reversed;
     for (auto it = actions_.rbegin(); it != actions_.rend(); ++it) {
@@ -493,6 +529,10 @@ void Spawn::updateElapsed(double now) {
             advance(a, now);
         }
     }
+}
+
+void Spawn::targetMovedBy(const Vec2& d) {
+    for (auto& a : actions_) a->targetMovedBy(d);
 }
 
 Spawn* Spawn::reverse() const {

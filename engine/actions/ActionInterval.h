@@ -14,6 +14,7 @@ public:
     void startWithTarget(Node* target) override;
     void update(float t) override;
     MoveBy* reverse() const override;
+    void targetMovedBy(const Vec2& d) override;
 
 protected:
     Vec2 delta_, start_, previous_;
@@ -25,6 +26,7 @@ public:
     bool init(float duration, const Vec2& position);
     void startWithTarget(Node* target) override;
     MoveTo* reverse() const override { return nullptr; }
+    void targetMovedBy(const Vec2& d) override;
 
 private:
     Vec2 end_;
@@ -37,6 +39,7 @@ public:
     void startWithTarget(Node* target) override;
     void update(float t) override;
     JumpBy* reverse() const override;
+    void targetMovedBy(const Vec2& d) override;
 
 protected:
     Vec2 delta_, start_, previous_;
@@ -49,6 +52,7 @@ public:
     static JumpTo* create(float duration, const Vec2& position, float height, int jumps);
     void startWithTarget(Node* target) override;
     JumpTo* reverse() const override { return nullptr; }
+    void targetMovedBy(const Vec2& d) override;
 
 private:
     Vec2 end_;
@@ -67,6 +71,7 @@ public:
     void startWithTarget(Node* target) override;
     void update(float t) override;
     BezierBy* reverse() const override;
+    void targetMovedBy(const Vec2& d) override;
 
 protected:
     BezierConfig config_;
@@ -78,6 +83,7 @@ public:
     static BezierTo* create(float duration, const BezierConfig& config);
     void startWithTarget(Node* target) override;
     BezierTo* reverse() const override { return nullptr; }
+    void targetMovedBy(const Vec2& d) override;
 
 private:
     BezierConfig absolute_;
@@ -209,6 +215,7 @@ public:
     void update(float t) override { updateElapsed(static_cast<double>(t) * duration_); }
     void updateElapsed(double now) override;
     Sequence* reverse() const override;
+    void targetMovedBy(const Vec2& d) override;
 
 private:
     std::vector<RefPtr<FiniteTimeAction>> actions_;
@@ -230,6 +237,7 @@ public:
     void update(float t) override { updateElapsed(static_cast<double>(t) * duration_); }
     void updateElapsed(double now) override;
     Spawn* reverse() const override;
+    void targetMovedBy(const Vec2& d) override;
 
 private:
     std::vector<RefPtr<FiniteTimeAction>> actions_;
@@ -247,6 +255,7 @@ public:
     void updateElapsed(double now) override;
     bool isDone() const override { return completed_ >= times_; }
     Repeat* reverse() const override;
+    void targetMovedBy(const Vec2& d) override { inner_->targetMovedBy(d); }
 
 private:
     RefPtr<FiniteTimeAction> inner_;

@@ -66,6 +66,13 @@ unsigned ActionManager::numberOfRunningActionsInTarget(const Node* target) const
     return e ? static_cast<unsigned>(e->actions.size()) : 0;
 }
 
+void ActionManager::targetMovedBy(Node* target, const Vec2& d) {
+    if (Element* e = find(target)) {
+        auto actions = e->actions;  // held: a call cannot drop one under us
+        for (auto& a : actions) a->targetMovedBy(d);
+    }
+}
+
 void ActionManager::pauseTarget(Node* target) {
     if (Element* e = find(target)) e->paused = true;
 }

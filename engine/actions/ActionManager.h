@@ -20,6 +20,8 @@ public:
     void removeActionByTag(int tag, Node* target);
     Action* getActionByTag(int tag, Node* target) const;
     unsigned numberOfRunningActionsInTarget(const Node* target) const;
+    // Tells the target's actions it was moved by d from outside (Action::targetMovedBy).
+    void targetMovedBy(Node* target, const Vec2& d);
     void pauseTarget(Node* target);
     void resumeTarget(Node* target);
     void removeAllActions();

@@ -413,7 +413,7 @@ int main(int argc, char** argv) {
             presenter->fit();
             if (director->getVisibleSize() == screenBuiltFor) {
                 rebuildPending = false;
-            } else if (hp::desktop::rebuildRunningScreen()) {
+            } else if (hp::desktop::relayoutRunningScreen(screenBuiltFor)) {
                 screenBuiltFor = director->getVisibleSize();
                 rebuildPending = false;
             } else {

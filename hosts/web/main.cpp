@@ -294,8 +294,8 @@ void tiltFromKeys(float dt) {
 // ---- the canvas's size --------------------------------------------------------------
 
 // The running screen is laid out again for a new visible size as the desktop
-// window does it (a level starts again, stored progress untouched): on the
-// real clock once the size has settled, on the virtual clock at once.
+// window does it (the menus built again, the level going on where it stands):
+// on the real clock once the size has settled, on the virtual clock at once.
 constexpr double kRelayoutSettleMs = 250;
 
 void relayoutWhenDue() {
@@ -304,7 +304,7 @@ void relayoutWhenDue() {
     const eng::Size visible = director()->getVisibleSize();
     if (visible == g_host->screenBuiltFor) {
         g_host->relayoutPending = false;  // only the scale changed
-    } else if (hp::desktop::rebuildRunningScreen()) {
+    } else if (hp::desktop::relayoutRunningScreen(g_host->screenBuiltFor)) {
         g_host->screenBuiltFor = visible;
         g_host->relayoutPending = false;
     }  // else a slide runs: tried again next time

@@ -1,44 +1,131 @@
-// A window given a new shape: the screen it shows is built again for it, a
-// level from its start, the stored progress as it was.
+// A window given a new shape: the menus are built again for it; the level
+// being played goes on where it stands, laid out for the new width: its
+// countdown keeps counting, a piece moved stays moved, and the hit tests
+// find the pieces where they are now drawn.
 #include "hosts/desktop/Relayout.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
+
+#include "GameScene.h"
 #include "LevelControler.h"
 #include "MainScene.h"
+#include "PanelLayer.h"
 #include "engine/Engine.h"
 #include "hosts/driver/GameDriver.h"
+#include "levels/Level_22.h"
+#include "levels/Level_9.h"
 
 namespace {
 
-TEST(Relayout, TheRunningScreenIsBuiltAgainForTheNewShape) {
-    hp::DriverOptions options;
-    options.render = false;
-    hp::GameDriver driver(options);
-    eng::Director* director = eng::Director::getInstance();
-    driver.wait(1);
-    eng::Node* menu = driver.content();
-    ASSERT_EQ(driver.contentClass(), "MainScene");
+eng::Director* director() {
+    return eng::Director::getInstance();
+}
 
-    director->setFrameSize(2400, 1080);
-    ASSERT_TRUE(hp::desktop::rebuildRunningScreen());
+// Makes the window pixelWidth x 900 and lays the running screen out for it.
+void resize(hp::GameDriver& driver, float pixelWidth) {
+    const eng::Size before = director()->getVisibleSize();
+    director()->setFrameSize(pixelWidth, 900);
+    ASSERT_TRUE(hp::desktop::relayoutRunningScreen(before));
     driver.step(2);
-    EXPECT_EQ(driver.contentClass(), "MainScene");
-    EXPECT_NE(driver.content(), menu);
-    const auto backgrounds = driver.findNodesShowingFrame("start_bg.png");
+}
+
+std::string countdown(eng::Node* level) {
+    for (const auto& c : level->getChildren())
+        if (auto* label = dynamic_cast<eng::LabelAtlas*>(c.get())) return label->getString();
+    return {};
+}
+
+class RelayoutTest : public ::testing::Test {
+protected:
+    RelayoutTest() {
+        hp::DriverOptions options;
+        options.render = false;
+        options.width = 1600;
+        options.height = 900;
+        driver = std::make_unique<hp::GameDriver>(options);
+        driver->wait(1);
+    }
+    std::unique_ptr<hp::GameDriver> driver;
+};
+
+TEST_F(RelayoutTest, TheMenuIsBuiltAgainForTheNewShape) {
+    eng::Node* menu = driver->content();
+    ASSERT_EQ(driver->contentClass(), "MainScene");
+    resize(*driver, 2000);  // 20:9
+    EXPECT_EQ(driver->contentClass(), "MainScene");
+    EXPECT_NE(driver->content(), menu);
+    const auto backgrounds = driver->findNodesShowingFrame("start_bg.png");
     ASSERT_EQ(backgrounds.size(), 1u);
-    EXPECT_NEAR(backgrounds[0]->getPositionX(), 2400.0 * 640 / 1080 / 2, 0.01);
+    EXPECT_NEAR(backgrounds[0]->getPositionX(), 2000.0 * 640 / 900 / 2, 0.01);
+}
 
-    driver.gotoTag(5);
-    driver.wait(0.5);
-    const std::string level = driver.contentClass();
-    const int furthest = LevelControler::shareControler()->getLastLevelTag();
-    director->setFrameSize(1600, 900);
-    ASSERT_TRUE(hp::desktop::rebuildRunningScreen());
-    driver.step(2);
-    EXPECT_EQ(driver.contentClass(), level);
-    EXPECT_EQ(LevelControler::shareControler()->getCurrentLevelTag(), 5);
-    EXPECT_EQ(LevelControler::shareControler()->getLastLevelTag(), furthest);
+// How far the claw swings either side of the window's centre over 6 s.
+std::pair<float, float> clawSwing(hp::GameDriver& driver, const Level_22* level) {
+    float lo = 1e9f, hi = -1e9f;
+    for (int i = 0; i < 360; ++i) {
+        driver.step();
+        const float x = level->pieces().claw->getPositionX() - director()->getVisibleSize().width / 2;
+        lo = std::min(lo, x);
+        hi = std::max(hi, x);
+    }
+    return {lo, hi};
+}
+
+TEST_F(RelayoutTest, TheCountdownAndTheClawOfTag14GoOnAndThePanelKeepsItsEdges) {
+    driver->gotoTag(14);
+    auto* claw = dynamic_cast<Level_22*>(driver->content());
+    ASSERT_NE(claw, nullptr);
+    const auto swing = clawSwing(*driver, claw);
+    eng::Node* level = driver->content();
+    const std::string before = countdown(level);
+    ASSERT_FALSE(before.empty());
+    const float oldWidth = director()->getVisibleSize().width;
+    PanelLayer* panel = dynamic_cast<GameScene*>(level)->getPanelLayer();
+    ASSERT_NE(panel, nullptr);
+
+    resize(*driver, 2000);
+    const float newWidth = director()->getVisibleSize().width;
+    ASSERT_GT(newWidth, oldWidth + 100);
+    EXPECT_EQ(driver->content(), level);
+    EXPECT_EQ(countdown(level), before);
+    driver->wait(2);
+    EXPECT_EQ(std::stoi(countdown(level)), std::stoi(before) - 2);
+    // The claw swings over the machine, which moved with the centre.
+    const auto after = clawSwing(*driver, claw);
+    EXPECT_NEAR(after.first, swing.first, 3);  // a frame of its travel
+    EXPECT_NEAR(after.second, swing.second, 3);
+    EXPECT_EQ(LevelControler::shareControler()->getCurrentLevelTag(), 14);
+
+    // The pause button stays 70 from the right edge, the walkthrough button at its place.
+    auto centreX = [&](const char* frame) {
+        const auto nodes = driver->findNodesShowingFrame(frame);
+        return nodes.empty() ? -1.0f : nodes[0]->convertToWorldSpace(nodes[0]->getAnchorPointInPoints()).x;
+    };
+    EXPECT_NEAR(centreX("pause-1.png"), newWidth - 70, 0.5);
+    EXPECT_NEAR(centreX("strategy.png"), 450, 0.5);
+}
+
+TEST_F(RelayoutTest, Tag13sMirrorStaysOnTheGlintAndItsHeartStillWins) {
+    driver->gotoTag(13);
+    driver->wait(0.5);
+    auto* level = dynamic_cast<Level_9*>(driver->content());
+    ASSERT_NE(level, nullptr);
+    const eng::Vec2 home = level->pieces().mirrorHome;
+    driver->drag(home, level->getTarget());
+    ASSERT_TRUE(level->pieces().heartShown);
+
+    resize(*driver, 2000);
+    EXPECT_EQ(driver->content(), level);
+    EXPECT_EQ(level->pieces().mirror->getPosition(), level->getTarget());
+    EXPECT_NE(level->pieces().mirrorHome, home);
+
+    const int before = static_cast<int>(driver->findNodesShowingFrame("winloss_bg.png").size());
+    driver->tap(level->pieces().heart->getPosition());
+    driver->wait(4);
+    EXPECT_GT(static_cast<int>(driver->findNodesShowingFrame("winloss_bg.png").size()), before);
 }
 
 }  // namespace

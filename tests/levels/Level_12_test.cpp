@@ -159,19 +159,21 @@ TEST_F(BlocksTest, TappingACloudTheBoyOrTheGirlMakesThemCry) {
 }
 
 // A finger already holding a block when the level is lost still lifts: the
-// arrangement then wins after all.
-TEST_F(BlocksTest, AfterALossTheArrangementStillWins) {
+// arrangement no longer wins.
+TEST_F(BlocksTest, AfterALossTheArrangementCannotWin) {
     place(2, {-48, 52});
     const eng::Vec2 spot = at(1) + eng::Vec2(45, 52);
     driver->touch(eng::TouchPhase::Began, {{0, at(3)}});
     driver->touch(eng::TouchPhase::Moved, {{0, spot}});
     driver->touch(eng::TouchPhase::Began, {{1, level->pieces().girl->getPosition()}});
     driver->touch(eng::TouchPhase::Ended, {{1, level->pieces().girl->getPosition()}});
-    EXPECT_EQ(effects("heart_cry.mp3"), 1);
+    ASSERT_TRUE(isLost(level));
     driver->touch(eng::TouchPhase::Ended, {{0, spot}});
     EXPECT_EQ(at(3), spot);
-    driver->wait(8);
-    EXPECT_EQ(won(level), 1);
+    EXPECT_EQ(effects("common_cheer.mp3"), 0);
+    driver->wait(5);
+    EXPECT_EQ(won(level), 0);
+    EXPECT_EQ(lost(level), 1);
 }
 
 }  // namespace

@@ -120,7 +120,7 @@ TEST_F(AppleTest, TappingATreatMakesItVanishAndHerCry) {
         EXPECT_EQ(level->pieces().person->getPosition(), standing + eng::Vec2(50, 0));
         auto* line = dynamic_cast<eng::LabelTTF*>(level->getChildByTag(Level_13::kLineTag));
         ASSERT_NE(line, nullptr);
-        EXPECT_EQ(line->getString(), "人家只想要苹果!");
+        EXPECT_EQ(line->getString(), "人家只想要苹果！");
 
         // 0.5 s, then 42 frames of 0.09 s, then the dialog.
         driver->wait(3.2);

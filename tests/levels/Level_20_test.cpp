@@ -99,7 +99,7 @@ TEST_F(GardenTest, EitherWrongCanLosesWithSteamAndAGhost) {
         EXPECT_EQ(can->getPosition(), kCentre + c.home);
         EXPECT_FLOAT_EQ(can->getRotation(), 0.0f);
         EXPECT_EQ(driver->findNodesShowingFrame("ghost20_1.png").size(), 1u);
-        EXPECT_FALSE(level->getIsTouchAvailable());
+        EXPECT_TRUE(level->getIsTouchAvailable());  // touch stays on, the cans stay taken
 
         // The other cans no longer react while the ghost rises.
         tapCan(level->pieces().correctCan);
