@@ -28,6 +28,7 @@
 #include "hosts/desktop/Relayout.h"
 #include "hosts/desktop/SdlAudioEngine.h"
 #include "hosts/desktop/WindowPresenter.h"
+#include "hosts/options/CommandLine.h"
 
 namespace {
 
@@ -85,10 +86,6 @@ std::string defaultAssetDir() {
             return std::filesystem::weakly_canonical(installed, ec).string();
     }
     return HP_ASSET_DIR;
-}
-
-bool parseSize(const std::string& s, int& w, int& h) {
-    return std::sscanf(s.c_str(), "%dx%d", &w, &h) == 2 && w > 0 && h > 0 && w <= 16384 && h <= 16384;
 }
 
 // The latest host request, drawn over the frame for developers.
@@ -162,61 +159,37 @@ bool captionOverlay(int w, int h, const std::string& font, eng::Image& band) {
     return true;
 }
 
-// Returns false (after a message) on a bad command line; exits for --help.
-bool parseOptions(int argc, char** argv, Options& o) {
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        auto value = [&](int n) {
-            if (i + n >= argc) {
-                std::fprintf(stderr, "heartpuzzle: %s needs %d value(s)\n", a.c_str(), n);
-                std::exit(2);
-            }
-            return std::string(argv[++i]);
-        };
-        if (a == "--help" || a == "-h") {
-            usage(stdout, o.assetDir.empty() ? defaultAssetDir() : o.assetDir);
-            std::exit(0);
-        } else if (a == "--data") {
-            o.dataDir = value(1);
-        } else if (a == "--assets") {
-            o.assetDir = value(1);
-        } else if (a == "--size") {
-            std::string s = value(1);
-            if (!parseSize(s, o.width, o.height)) {
-                std::fprintf(stderr, "heartpuzzle: --size wants WxH, got %s\n", s.c_str());
-                return false;
-            }
-        } else if (a == "--fullscreen") {
-            o.fullscreen = true;
-        } else if (a == "--mute") {
-            o.mute = true;
-        } else if (a == "--show-requests") {
-            o.showRequests = true;
-        } else if (a == "--renderer") {
-            std::string r = value(1);
-            if (r != "gl" && r != "cpu") {
-                std::fprintf(stderr, "heartpuzzle: --renderer wants gl or cpu, got %s\n", r.c_str());
-                return false;
-            }
-            o.renderer = r == "gl" ? hp::desktop::RendererChoice::Gl : hp::desktop::RendererChoice::Cpu;
-        } else if (a == "--screenshot-after") {
-            o.shotAfter = std::atof(value(2).c_str());
-            o.shotPath = argv[++i];
-        } else if (a == "--quit") {
-            o.quitAfterShot = true;
-        } else if (a == "--lang") {
-            o.language = value(1);
-            if (o.language != Language::kChinese && o.language != Language::kEnglish) {
-                std::fprintf(stderr, "heartpuzzle: --lang wants zh or en, got %s\n", o.language.c_str());
-                return false;
-            }
-        } else {
-            std::fprintf(stderr, "heartpuzzle: unknown option %s\n", a.c_str());
-            usage(stderr, defaultAssetDir());
-            return false;
-        }
-    }
-    return true;
+// The longest wait --screenshot-after takes: a day of play.
+constexpr double kMaxShotDelaySeconds = 86400;
+
+// Returns the exit status for a command line that ends the program (help, a
+// refusal), or -1 to run.
+int parseOptions(int argc, char** argv, Options& o) {
+    hp::cli::CommonOptions common;
+    hp::cli::Parser parser("heartpuzzle");
+    parser.addCommon(common);
+    parser.flag("--fullscreen", [&] { o.fullscreen = true; });
+    parser.flag("--mute", [&] { o.mute = true; });
+    parser.flag("--show-requests", [&] { o.showRequests = true; });
+    parser.flag("--quit", [&] { o.quitAfterShot = true; });
+    parser.option("--screenshot-after", 2, "seconds from 0 to 86400 and a file",
+                  [&](const std::vector<std::string>& v) {
+                      o.shotPath = v[1];
+                      return hp::cli::parseFinite(v[0], 0, kMaxShotDelaySeconds, o.shotAfter) &&
+                             !v[1].empty();
+                  });
+    const hp::cli::Parser::Outcome outcome = parser.parse(argc, argv, stderr);
+    if (outcome == hp::cli::Parser::Outcome::Help)
+        usage(stdout, common.assetDir.empty() ? defaultAssetDir() : common.assetDir);
+    if (outcome != hp::cli::Parser::Outcome::Run) return hp::cli::Parser::exitStatus(outcome);
+    o.dataDir = common.dataDir;
+    o.assetDir = common.assetDir;
+    o.language = common.language;
+    o.width = common.width;
+    o.height = common.height;
+    o.renderer = common.renderer == hp::cli::RendererChoice::Cpu ? hp::desktop::RendererChoice::Cpu
+                                                                 : hp::desktop::RendererChoice::Gl;
+    return -1;
 }
 
 hp::desktop::WindowChange windowChangeOf(Uint8 event, bool& known) {
@@ -255,7 +228,7 @@ hp::desktop::HeldKeys heldKeys() {
 
 int main(int argc, char** argv) {
     Options options;
-    if (!parseOptions(argc, argv, options)) return 2;
+    if (int status = parseOptions(argc, argv, options); status >= 0) return status;
     if (options.assetDir.empty()) options.assetDir = defaultAssetDir();
 
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
@@ -332,7 +305,8 @@ int main(int argc, char** argv) {
     Uint32 rebuildAt = 0;
     bool rebuildPending = false;
     eng::Size screenBuiltFor = director->getVisibleSize();
-    std::string keyShot;  // F12's, saved after the next frame
+    std::string keyShot;                                                 // F12's, saved after the next frame
+    int windowedWidth = options.width, windowedHeight = options.height;  // F11 comes back to it
     eng::Image caption;
 
     const double interval = director->getAnimationInterval();
@@ -373,17 +347,31 @@ int main(int argc, char** argv) {
                         case SDLK_SPACE:
                             input.shake();
                             break;
-                        case SDLK_F11:
-                            SDL_SetWindowFullscreen(window,
-                                                    (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN)
-                                                        ? 0
-                                                        : SDL_WINDOW_FULLSCREEN_DESKTOP);
+                        case SDLK_F11: {
+                            const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+                            if (!full) SDL_GetWindowSize(window, &windowedWidth, &windowedHeight);
+                            SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+                            // Without a window manager nothing gives the window its size back,
+                            // and no size event may come: set it, and fit to it.
+                            if (full) SDL_SetWindowSize(window, windowedWidth, windowedHeight);
+                            rebuildPending = true;
+                            rebuildAt = SDL_GetTicks() + 250;
                             break;
+                        }
                         case SDLK_F12: {
+                            // Only into the data folder: without one (or with one another
+                            // window holds) there is nowhere of ours to put it.
+                            const std::string folder = eng::FileUtils::shared().getWritablePath();
+                            if (folder.empty()) {
+                                std::fprintf(stderr,
+                                             "heartpuzzle: no data folder to save a screenshot into\n");
+                                HostToast::show(Utils::getString("Common", "screenshot_no_folder"));
+                                break;
+                            }
                             char name[64];
                             std::snprintf(name, sizeof name, "screenshot-%ld.png",
                                           static_cast<long>(std::time(nullptr)));
-                            keyShot = eng::FileUtils::shared().getWritablePath() + name;
+                            keyShot = folder + name;
                             break;
                         }
                         default:

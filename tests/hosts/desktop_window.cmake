@@ -5,6 +5,8 @@
 #   CASE=sizes:    windows of 16:9 and 20:9 are filled to every edge.
 #   CASE=second:   a second window on a data folder in use says so in the
 #                  game's dialog and saves nothing there.
+#   CASE=keys:     F12 with no data folder saves nothing anywhere; F11 twice
+#                  with no window manager restores the window's size.
 #   CASE=resize:   a window opened at 1340x640 and then made 2400x1080 is
 #                  filled to every edge once the resize rests.
 #   CASE=notice:   the "no walkthroughs" notice over the walkthrough dialog
@@ -91,6 +93,27 @@ kill $pid; wait $pid; cmp '${D}/UserDefault.xml' '${WORK}/before.xml' || exit 6"
     message(FATAL_ERROR "the second window does not say the folder is in use:\n${log}")
   endif()
   expect_board_over_menu(${WORK}/second.png)
+elseif(CASE STREQUAL "keys")
+  # Without a data folder of its own (a file in its place), F12 says it cannot
+  # save and writes nothing, not even into the current folder; F11 twice with
+  # no window manager gives the window back its size, filled to every edge.
+  file(WRITE ${WORK}/a-file "")
+  file(MAKE_DIRECTORY ${WORK}/cwd)
+  run_window("cd '${WORK}/cwd' && '${PROGRAM}' --data '${WORK}/a-file' --mute --screenshot-after 5 '${WORK}/keys.png' \
+--quit > '${WORK}/keys.log' 2>&1 & pid=$!; \
+w=$(timeout 30 '${XDOTOOL}' search --sync --name 'Heart Puzzle' | head -n 1); [ -n \"$w\" ] || exit 3; sleep 2; \
+'${XDOTOOL}' key --window $w F12; '${XDOTOOL}' key --window $w F11; sleep 1; '${XDOTOOL}' key --window $w F11; \
+wait $pid")
+  file(READ ${WORK}/keys.log log)
+  file(GLOB written ${WORK}/cwd/*)
+  if(NOT log MATCHES "no data folder to save a screenshot into" OR written)
+    message(FATAL_ERROR "F12 without a data folder: files ${written}\n${log}")
+  endif()
+  png_facts(${WORK}/keys.png facts)
+  png_facts(${WORK}/keys.png edges --edges)
+  if(NOT facts MATCHES "^1340;640;" OR NOT edges STREQUAL "1340;1340;640;640")
+    message(FATAL_ERROR "after F11 twice: size and colours ${facts}, non-black edge pixels ${edges}")
+  endif()
 elseif(CASE STREQUAL "sizes")
   foreach(size 1600x900 2400x1080)
     run_window("'${PROGRAM}' --data '${WORK}/data' --mute --size ${size} --screenshot-after 2 '${WORK}/${size}.png' --quit")

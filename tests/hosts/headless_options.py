@@ -46,8 +46,8 @@ refused = [
     ["--epoch", "inf"], ["--epoch", "-inf"], ["--epoch", "nan"], ["--epoch", "1e300"], ["--epoch", "-1"],
     ["--epoch", "0x10"], ["--epoch", ""], ["--epoch", "12abc"],
     ["--size", "0x640"], ["--size", "99999999999999999999x640"], ["--size", "1340x-640"], ["--size", "+1340x640"],
-    ["--size", "1340x640x2"], ["--size", " 1340x640"],
-    ["--data", a_file], ["--data", os.path.join(a_file, "below")], ["--data", "/proc/self/no/such/folder"],
+    ["--size", "1340x640x2"], ["--size", " 1340x640"], ["--size", "800x600junk"],
+    ["--data", ""], ["--data", a_file], ["--data", os.path.join(a_file, "below")], ["--data", "/proc/self/no/such/folder"],
     ["--lang", "fr"], ["--lang", ""], ["--lang", "EN"],
 ]
 for args in refused:

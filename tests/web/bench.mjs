@@ -1,16 +1,17 @@
-// Download sizes of the web build and the time from page load to the first
-// menu frame, beside the native start-up measured in the same run.
+// The web build's download as sent (through the page's compressing server,
+// hosts/web/serve.mjs) and the time from page load to the first menu frame,
+// beside the native start-up measured in the same run.
 //   node tests/web/bench.mjs BUILD_WEB_DIR HEADLESS_PROGRAM [RUNS]
 import {spawn} from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
-import zlib from 'node:zlib';
 
-import {launch, serve} from './harness.mjs';
+import {serveBuild} from '../../hosts/web/serve.mjs';
+import {launch} from './harness.mjs';
 
 const [buildDir, headless, runsText] = process.argv.slice(2);
 const runs = Number(runsText || 5);
-if (!buildDir || !headless) {
+if (!buildDir || !headless || !(runs >= 1)) {
   console.error('usage: bench.mjs BUILD_WEB_DIR HEADLESS_PROGRAM [RUNS]');
   process.exit(2);
 }
@@ -32,44 +33,67 @@ function nativeStartup() {
   });
 }
 
-// A page downloads the shared files and one language's pictures with words.
-const shared = ['index.html', 'heartpuzzle.js', 'heartpuzzle.wasm', 'heartpuzzle.data'];
-const languages = ['zh', 'en'];
-const sizeOf = (f) => {
-  const body = fs.readFileSync(path.join(buildDir, f));
-  return {file: f, raw: body.length, gzip: zlib.gzipSync(body, {level: 9}).length};
-};
-const sizes = [...shared, ...languages.flatMap((l) => [`heartpuzzle-${l}.json`, `heartpuzzle-${l}.data`])].map(sizeOf);
+// One load in a fresh browser context (nothing cached, nothing stored): the
+// bytes each file took on the wire (headers included) and the page's own timings.
+async function load(browser, url) {
+  const context = await browser.createBrowserContext();
+  try {
+    const page = await context.newPage();
+    const client = await page.createCDPSession();
+    await client.send('Network.enable');
+    const urls = new Map(), sent = new Map();
+    client.on('Network.responseReceived', (e) => urls.set(e.requestId, e.response.url));
+    client.on('Network.loadingFinished', (e) => {
+      const name = new URL(urls.get(e.requestId) || 'http://x/?').pathname.replace(/^\//, '') || 'index.html';
+      sent.set(name, {bytes: e.encodedDataLength});
+    });
+    await page.goto(url, {waitUntil: 'load'});
+    await page.waitForFunction(() => window.heartpuzzle && window.heartpuzzle.firstFrameMs !== null, {timeout: 60000});
+    const timing = await page.evaluate(() => ({
+      first: window.heartpuzzle.firstFrameMs, ready: window.heartpuzzle.runtimeReadyMs,
+    }));
+    // Requests still going after the first frame count too.
+    await new Promise((r) => setTimeout(r, 500));
+    return {sent, first: timing.first, ready: timing.ready};
+  } finally {
+    await context.close();
+  }
+}
 
-const server = await serve(buildDir);
+const server = await serveBuild(buildDir, 0);
 const {browser, close} = await launch();
 const web = [], ready = [], native = [];
+let english, chinese;
 try {
+  chinese = (await load(browser, server.url + '?lang=zh')).sent;
   for (let i = 0; i < runs; ++i) {
     native.push(await nativeStartup());
-    // A fresh context each time: nothing cached, nothing stored.
-    const context = await browser.createBrowserContext();
-    const page = await context.newPage();
-    await page.goto(server.url, {waitUntil: 'load'});
-    await page.waitForFunction(() => window.heartpuzzle && window.heartpuzzle.firstFrameMs !== null, {timeout: 60000});
-    web.push(await page.evaluate(() => window.heartpuzzle.firstFrameMs));
-    ready.push(await page.evaluate(() => window.heartpuzzle.runtimeReadyMs));
-    await context.close();
+    const run = await load(browser, server.url + '?lang=en');
+    english = run.sent;
+    web.push(run.first);
+    ready.push(run.ready);
   }
 } finally {
   await close();
   server.close();
 }
 
-const sum = (names) => sizes.filter((s) => names.includes(s.file))
-  .reduce((a, s) => ({raw: a.raw + s.raw, gzip: a.gzip + s.gzip}), {raw: 0, gzip: 0});
-console.log('| file | size (MB) | gzip -9 (MB) |');
+const files = [...new Set([...english.keys(), ...chinese.keys()])].sort();
+const built = (f) => {
+  try {
+    return fs.statSync(path.join(buildDir, f.split('?')[0])).size;
+  } catch {
+    return 0;
+  }
+};
+console.log('| file | size (MB) | as sent (MB) |');
 console.log('|---|---|---|');
-for (const s of sizes) console.log(`| ${s.file} | ${mb(s.raw)} | ${mb(s.gzip)} |`);
-for (const l of languages) {
-  const t = sum([...shared, `heartpuzzle-${l}.json`, `heartpuzzle-${l}.data`]);
-  console.log(`| a page in ${l} | ${mb(t.raw)} | ${mb(t.gzip)} (goal under 10) |`);
+for (const f of files) {
+  const s = (english.get(f) || chinese.get(f)).bytes;
+  console.log(`| ${f} | ${mb(built(f))} | ${mb(s)} |`);
 }
+const total = (sent) => [...sent.values()].reduce((a, s) => a + s.bytes, 0);
+console.log(`| **a page's download** (zh / en) | | **${mb(total(chinese))} / ${mb(total(english))}** (goal under 5) |`);
 console.log('');
 console.log(`| start-up, median of ${runs} | ms |`);
 console.log('|---|---|');

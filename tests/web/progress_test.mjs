@@ -1,7 +1,8 @@
-// Stored progress in the page against what a browser does to it: a second tab,
-// the site's data cleared, stray records, saves that fail. One case per run:
+// Stored progress in the page against what a browser does to it (a second tab,
+// the site's data cleared, stray records, saves that fail) and the page played
+// offline after a first visit. One case per run:
 //   node tests/web/progress_test.mjs CASE BUILD_WEB_DIR SCRIPTS_DIR
-// Cases: tabs, cleared, stray, failing.
+// Cases: tabs, cleared, stray, failing, offline.
 import assert from 'node:assert/strict';
 
 import {launch, open, script, send, serve} from './harness.mjs';
@@ -157,6 +158,23 @@ const cases = {
     const text = JSON.stringify((await send(page, 'tree')).scene);
     assert.ok(text.includes('"text":"Progress could not be saved"'), 'the player is told');
   },
+
+  // After a first visit the page reloads and plays with the server gone.
+  async offline(browser, url, server) {
+    const page = await open(browser, url + '?lang=en');
+    await page.evaluate(() => window.heartpuzzle.offlineReady);
+    await page.evaluate(() => window.heartpuzzle.addShareScore(20));
+    await send(page, 'step 1');
+    await page.evaluate(() => window.heartpuzzle.storageSynced());
+    const coins = (await state(page)).score;
+    server.close();
+    await reload(page);
+    assert.equal((await state(page)).score, coins, 'the stored coins, offline');
+    await send(page, 'goto 2');
+    await send(page, 'step 30');
+    const level = (await send(page, 'tree')).scene.children[0].class;
+    assert.equal(level, 'Level_1', 'tag 2 plays offline');
+  },
 };
 
 const run = cases[caseName];
@@ -168,7 +186,7 @@ const server = await serve(buildDir);
 const {browser, close} = await launch();
 let failed = false;
 try {
-  await run(browser, server.url);
+  await run(browser, server.url, server);
   console.log(`web ${caseName}: passed`);
 } catch (e) {
   failed = true;

@@ -1,0 +1,76 @@
+// The page's service worker (the build writes it as heartpuzzle-sw.js, with
+// its version and files filled in by hosts/web/stamp_worker.py): after the
+// first visit the game plays without the network.
+//
+// Each build has a cache of its own, named by a hash of its files; a new build
+// is a new worker, which fills its cache, takes over once every tab of the old
+// one is closed (so no page ever mixes two builds' files) and then drops the
+// old caches. The page itself is asked for on the network first (an online
+// visit sees a new build), every other file of the build from the cache.
+var VERSION = '@VERSION@';
+var CACHE = 'heartpuzzle-' + VERSION;
+// Fetched at install: what every page needs.
+var CORE = @CORE@;
+// Kept when a page asks (its language's pictures with words), or when fetched.
+var LANGUAGE_FILES = @LANGUAGE_FILES@;
+
+function own(name) {
+  return CORE.indexOf(name) >= 0 || LANGUAGE_FILES.indexOf(name) >= 0;
+}
+function nameOf(url) {
+  var scope = new URL(self.registration.scope);
+  if (url.origin !== scope.origin || url.pathname.indexOf(scope.pathname) !== 0) return null;
+  return url.pathname.slice(scope.pathname.length) || 'index.html';
+}
+
+self.addEventListener('install', function (event) {
+  event.waitUntil(caches.open(CACHE).then(function (cache) { return cache.addAll(CORE); }));
+});
+
+self.addEventListener('activate', function (event) {
+  event.waitUntil(caches.keys().then(function (keys) {
+    return Promise.all(keys.filter(function (key) {
+      return key.indexOf('heartpuzzle-') === 0 && key !== CACHE;
+    }).map(function (key) { return caches.delete(key); }));
+  }));
+});
+
+// {type: 'keep', files: [...]} from a page: those of this build's files not
+// cached yet are fetched; the answer goes back on the message's port ('kept' or an error).
+self.addEventListener('message', function (event) {
+  var data = event.data || {}, port = event.ports && event.ports[0];
+  if (data.type !== 'keep' || !Array.isArray(data.files)) return;
+  var files = data.files.filter(own);
+  event.waitUntil(caches.open(CACHE).then(function (cache) {
+    return Promise.all(files.map(function (name) { return cache.match(name); })).then(function (hits) {
+      return cache.addAll(files.filter(function (name, i) { return !hits[i]; }));
+    });
+  }).then(function () {
+    if (port) port.postMessage('kept');
+  }, function (e) {
+    if (port) port.postMessage('failed: ' + e);
+  }));
+});
+
+self.addEventListener('fetch', function (event) {
+  var request = event.request;
+  if (request.method !== 'GET') return;
+  var name = nameOf(new URL(request.url));
+  if (request.mode === 'navigate' && name === 'index.html') {
+    event.respondWith(fetch(request).catch(function () {
+      return caches.open(CACHE).then(function (cache) { return cache.match('index.html'); }).then(function (hit) {
+        return hit || Response.error();
+      });
+    }));
+    return;
+  }
+  if (!name || !own(name)) return;
+  event.respondWith(caches.open(CACHE).then(function (cache) {
+    return cache.match(name, {ignoreSearch: true}).then(function (hit) {
+      return hit || fetch(request).then(function (response) {
+        if (response.ok) cache.put(name, response.clone());
+        return response;
+      });
+    });
+  }));
+});
