@@ -7,6 +7,7 @@
 #include "LevelControler.h"
 #include "LevelSelectorScene.h"
 #include "MainScene.h"
+#include "ModalLayer.h"
 #include "ModalLayer4GameOver.h"
 #include "ModalLayer4GameWin.h"
 #include "ModalLayer4Menu.h"
@@ -149,6 +150,8 @@ bool GameScene::onTouchBegan(eng::Touch*) {
 }
 
 void GameScene::keyBackClicked() {
+    // A message over the level (a notice) is answered first, as its OK would.
+    if (ModalLayer::offerBackKey(getParent())) return;
     if (getMenuIsShow())
         hideMenu();
     else if (!getIsGameOver())

@@ -77,6 +77,11 @@ ModalLayer* ModalLayer::topmostIn(const eng::Node* scene) {
     return top;
 }
 
+bool ModalLayer::offerBackKey(const eng::Node* scene) {
+    ModalLayer* top = scene ? topmostIn(scene) : nullptr;
+    return top && top->answerBackKey();
+}
+
 bool ModalLayer::isCovered() const {
     ModalLayer* top = topmostIn(rootOf(this));
     return top && top != this;

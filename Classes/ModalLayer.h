@@ -34,6 +34,11 @@ public:
     static ModalLayer* topmostIn(const eng::Node* scene);
     // True when another open dialog of the same scene is drawn above this one.
     bool isCovered() const;
+    // The back key, offered to the dialog on top of the scene before the
+    // screen acts on it: true when that dialog took it.
+    static bool offerBackKey(const eng::Node* scene);
+    // What this dialog does with the back key when it is on top; nothing by default.
+    virtual bool answerBackKey() { return false; }
 
 protected:
     // The level scene the dialog covers (its parent), or null.

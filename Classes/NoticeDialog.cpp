@@ -18,6 +18,11 @@ void NoticeDialog::addAnswers() {
                     [this](eng::Ref* s) { okCallback(s); });
 }
 
+bool NoticeDialog::answerBackKey() {
+    okCallback(nullptr);
+    return true;
+}
+
 void NoticeDialog::okCallback(eng::Ref*) {
     VoiceUtil::playEffect("common_click3.mp3");
     close();

@@ -12,6 +12,8 @@ public:
     static NoticeDialog* create(const std::string& title, const std::string& message);
 
     void okCallback(eng::Ref* sender);
+    // The back key is its one answer too.
+    bool answerBackKey() override;
     eng::MenuItemImage* getOkItem() const { return ok_; }
 
 protected:

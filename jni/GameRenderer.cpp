@@ -30,8 +30,10 @@
 #include "Game.h"
 #include "GameApplication.h"
 #include "HostCallbacks.h"
+#include "Inspection.h"
 #include "JniUtil.h"
 #include "Language.h"
+#include "LevelControler.h"
 #include "engine/Engine.h"
 #include "engine/audio/MixingAudioEngine.h"
 #include "engine/render/PixmanRenderer.h"
@@ -69,6 +71,41 @@ hp::jni::InputQueue g_input;
 // Never destroyed: the director may still point at them while the library unloads.
 eng::PixmanRenderer* g_cpu = nullptr;
 eng::MixingAudioEngine* g_mixer = nullptr;
+
+// What the game did, for nativeInspect("events"), timed by the frames' dt.
+hp::inspect::Journal g_journal;
+double g_time = 0;
+std::string g_contentClass;
+// nativeUseFixedClock: replays that come out the same on every run.
+std::optional<double> g_fixedClock;
+
+void noteContentClass() {
+    std::string cls = hp::inspect::contentClass();
+    if (cls == g_contentClass) return;
+    g_contentClass = cls;
+    g_journal.record(g_time, hp::inspect::sceneJson(cls));
+}
+
+// The host's classes, with each request and exit question kept in the journal.
+class JournalingBridge : public hp::jni::JniHostBridge {
+public:
+    void callJni(const std::string& text) override {
+        g_journal.record(g_time, hp::inspect::hostRequestJson(text));
+        JniHostBridge::callJni(text);
+    }
+    void showTipDialog(const std::string& title, const std::string& message, bool flag) override {
+        g_journal.record(g_time, hp::inspect::exitDialogJson(title, message, flag));
+        JniHostBridge::showTipDialog(title, message, flag);
+    }
+};
+
+class JournalingMessageHost : public hp::jni::JniMessageHost {
+public:
+    void messageBox(const std::string& message, const std::string& title) override {
+        g_journal.record(g_time, hp::inspect::messageBoxJson(title, message));
+        JniMessageHost::messageBox(message, title);
+    }
+};
 hp::jni::JniMessageHost* g_messages = nullptr;
 #if HP_WITH_GL
 eng::GlRenderer* g_gl = nullptr;
@@ -246,7 +283,7 @@ float clampToSurface(float v, float side) {
 // The game in these folders, not launched yet: from here on the host's
 // callbacks land in its settings. Inside an EngineCall.
 void startGameIn(std::string assetDir, std::optional<std::string> dataDir) {
-    if (!g_messages) g_messages = new hp::jni::JniMessageHost();
+    if (!g_messages) g_messages = new JournalingMessageHost();
     hp::HostConfig config;
     config.assetDir = std::move(assetDir);
     config.dataDir = std::move(dataDir);
@@ -255,6 +292,10 @@ void startGameIn(std::string assetDir, std::optional<std::string> dataDir) {
     config.messageHost = g_messages;
     config.bridge = g_bridge;
     config.launch = false;  // on the first surface
+    if (g_fixedClock) {
+        config.clock = hp::HostConfig::Clock::Virtual;
+        config.epochSeconds = *g_fixedClock;
+    }
     g_game = hp::startGame(std::move(config)).release();
     g_mixerPlays = g_mixer && g_game->engine().audio() == g_mixer;
     hp::releaseHostCallbacks();
@@ -283,7 +324,9 @@ void surfaceCreated(int width, int height) {
     g_game->engine().moveToThisThread();
     director()->setFrameSize(static_cast<float>(width), static_cast<float>(height));
     director()->setRenderer(rendererForNewSurface());
+    director()->setSceneChangeListener([](eng::Scene*) { noteContentClass(); });
     g_game->launch();
+    noteContentClass();
 }
 
 void pauseGame() {
@@ -311,10 +354,12 @@ JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
             env->DeleteLocalRef(renderer);
         }
     }
-    g_bridge = std::make_shared<hp::jni::JniHostBridge>();
+    g_bridge = std::make_shared<JournalingBridge>();
     // Never destroyed, like the renderers: the host's audio thread may still pull.
     if (!g_mixer) g_mixer = new eng::MixingAudioEngine();
-    if (!g_messages) g_messages = new hp::jni::JniMessageHost();
+    g_mixer->setListener(
+        [](const eng::AudioEvent& e) { g_journal.record(g_time, hp::inspect::audioEventJson(e)); });
+    if (!g_messages) g_messages = new JournalingMessageHost();
     // Until nativeInit starts the game in the folder it names, a callback
     // has no settings of the game's to land in.
     hp::holdHostCallbacks();
@@ -366,8 +411,11 @@ JNIEXPORT void JNICALL Java_com_tandrel_heartpuzzle_GameRenderer_nativeDrawFrame
     if (!g_launched) return;
     if (!std::isfinite(dt) || dt <= 0 || dt > 1) dt = static_cast<float>(director()->getAnimationInterval());
     g_input.deliver(director());
+    noteContentClass();
     const uint64_t before = director()->getTotalFrames();
     director()->step(dt);
+    g_time += dt;
+    noteContentClass();
     if (director()->getTotalFrames() == before) return;  // in the background: nothing drawn
     noteFrameDrawn();
     presentCpuFrameInGlView();
@@ -497,9 +545,71 @@ JNIEXPORT jint JNICALL Java_com_tandrel_heartpuzzle_GameRenderer_nativeRenderAud
 // thread. Null: the game draws its own notice.
 JNIEXPORT void JNICALL Java_com_tandrel_heartpuzzle_GameRenderer_nativeSetMessageHandler(JNIEnv* env, jclass,
                                                                                          jobject handler) {
-    if (!g_messages) g_messages = new hp::jni::JniMessageHost();
+    if (!g_messages) g_messages = new JournalingMessageHost();
     std::string error;
     if (!g_messages->setHandler(env, handler, &error)) throwIllegalArgument(env, error);
+}
+
+// The game seen from outside, as the headless driver's protocol answers it:
+// "tree", "find FRAME", "state" or "events" (what the game did since the last
+// "events": screens, sounds, requests, dialogs). Reads only; for hosts that
+// test or replay the game.
+JNIEXPORT jstring JNICALL Java_com_tandrel_heartpuzzle_GameRenderer_nativeInspect(JNIEnv* env, jclass,
+                                                                                  jstring command) {
+    EngineCall call;
+    if (call.nested()) {
+        refuseNested(env, "nativeInspect");
+        return nullptr;
+    }
+    const std::string c = hp::jni::utf8FromString(env, command);
+    std::string answer;
+    if (c == "tree")
+        answer = hp::inspect::treeJson();
+    else if (c.rfind("find ", 0) == 0)
+        answer = hp::inspect::findJson(c.substr(5));
+    else if (c == "state")
+        answer = hp::inspect::stateJson();
+    else if (c == "events")
+        answer = g_journal.takeJson();
+    if (answer.empty()) {
+        throwIllegalArgument(
+            env, "nativeInspect: expected tree, find FRAME, state or events, got '" + c.substr(0, 64) + "'");
+        return nullptr;
+    }
+    return hp::jni::newStringFromUtf8(env, answer);
+}
+
+// Opens the screen of a level tag at once (1 to 24 the levels, 25 the ending,
+// any other the fallback level), whatever is open: for a host's deep links and
+// its tests. It enters with the next frame.
+JNIEXPORT void JNICALL Java_com_tandrel_heartpuzzle_GameRenderer_nativeOpenLevel(JNIEnv* env, jclass,
+                                                                                 jint tag) {
+    EngineCall call;
+    if (call.nested()) return refuseNested(env, "nativeOpenLevel");
+    if (!g_launched) {
+        throwJava(env, "java/lang/IllegalStateException", "nativeOpenLevel before the game launched");
+        return;
+    }
+    director()->replaceScene(LevelControler::shareControler()->getSceneByTag(tag));
+}
+
+// For replays that must come out the same on every run (a host's tests):
+// the game's wall clock, which seeds its random numbers, fixed at
+// `epochSeconds`, and a scene waiting for its pictures enters at the next
+// frame as if decoding took no time. Before nativeInit, which starts the game.
+JNIEXPORT void JNICALL Java_com_tandrel_heartpuzzle_GameRenderer_nativeUseFixedClock(JNIEnv* env, jclass,
+                                                                                     jdouble epochSeconds) {
+    EngineCall call;
+    if (g_game) {
+        throwJava(env, "java/lang/IllegalStateException",
+                  "nativeUseFixedClock comes before nativeInit (the game's clock is chosen as it starts)");
+        return;
+    }
+    if (!std::isfinite(epochSeconds)) {
+        throwIllegalArgument(env, "nativeUseFixedClock needs a finite time");
+        return;
+    }
+    g_fixedClock = epochSeconds;
 }
 
 }  // extern "C"
@@ -533,6 +643,10 @@ void endGame() {
     delete std::exchange(g_game, nullptr);
     g_launched = false;
     g_audio = nullptr;
+    g_fixedClock.reset();
+    g_journal.clear();
+    g_time = 0;
+    g_contentClass.clear();
     hp::holdHostCallbacks();
 }
 

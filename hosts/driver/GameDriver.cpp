@@ -5,12 +5,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <sstream>
 
 #include "Game.h"
 #include "GameApplication.h"
 #include "GameConfig.h"
 #include "HostCallbacks.h"
+#include "Inspection.h"
 #include "JniUtil.h"
 #include "Language.h"
 #include "LevelControler.h"
@@ -18,7 +18,6 @@
 #include "engine/audio/RecordingAudioEngine.h"
 #include "engine/base/JsonText.h"
 #include "engine/render/ImageIO.h"
-#include "engine/render/LabelAtlas.h"
 #if HP_WITH_PIXMAN
 #include "engine/render/PixmanRenderer.h"
 #endif
@@ -35,46 +34,6 @@ namespace hp {
 namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
-
-std::string jsonString(const std::string& s) {
-    return eng::jsonQuoted(s);
-}
-
-std::string jsonNumber(double v) {
-    if (!std::isfinite(v)) return "0";
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.6g", v);
-    return buf;
-}
-
-std::string jsonBool(bool b) {
-    return b ? "true" : "false";
-}
-
-std::string frameNameOf(const eng::Node* node) {
-    if (auto* item = dynamic_cast<const eng::MenuItem*>(node)) return item->currentFrameName();
-    if (dynamic_cast<const eng::LabelTTF*>(node)) return {};
-    if (auto* sprite = dynamic_cast<const eng::Sprite*>(node)) return sprite->getDisplayFrameName();
-    return {};
-}
-
-bool textOf(const eng::Node* node, std::string& text) {
-    if (auto* l = dynamic_cast<const eng::LabelTTF*>(node)) {
-        text = l->getString();
-        return true;
-    }
-    if (auto* a = dynamic_cast<const eng::LabelAtlas*>(node)) {
-        text = a->getString();
-        return true;
-    }
-    return false;
-}
-
-bool effectivelyVisible(const eng::Node* node) {
-    for (; node; node = node->getParent())
-        if (!node->isVisible()) return false;
-    return true;
-}
 
 // Stands in for the host application: records every request.
 class RecordingBridge : public HostBridge {
@@ -127,6 +86,7 @@ struct GameDriver::Impl {
     std::unique_ptr<Game> game;
 
     void record(std::string json) {
+        if (json.empty()) return;  // a call that is not reported
         events.push_back({time, std::move(json)});
     }
 };
@@ -148,45 +108,26 @@ GameDriver::GameDriver(DriverOptions options)
     if (options_.hostAudio) impl->audio = options_.hostAudio;
     eng::RecordingAudioEngine& audio = *impl->audio;
     audio.setListener([impl](const eng::AudioEvent& e) {
-        switch (e.op) {
-            case eng::AudioOp::PlayEffect:
-                impl->record("{\"type\":\"effect\",\"name\":" + jsonString(e.name) +
-                             ",\"loop\":" + jsonBool(e.loop) + "}");
-                break;
-            case eng::AudioOp::PlayMusic:
-                impl->record("{\"type\":\"music\",\"op\":\"play\",\"name\":" + jsonString(e.name) + "}");
-                break;
-            case eng::AudioOp::PauseMusic:
-                impl->record("{\"type\":\"music\",\"op\":\"pause\",\"name\":" +
-                             jsonString(impl->audio->musicFile()) + "}");
-                break;
-            case eng::AudioOp::ResumeMusic:
-                impl->record("{\"type\":\"music\",\"op\":\"resume\",\"name\":" +
-                             jsonString(impl->audio->musicFile()) + "}");
-                break;
-            case eng::AudioOp::StopMusic:
-                impl->record("{\"type\":\"music\",\"op\":\"stop\",\"name\":" +
-                             jsonString(impl->audio->musicFile()) + "}");
-                break;
-            default:
-                break;
-        }
+        // A pause, resume or stop acts on the music last played.
+        eng::AudioEvent named = e;
+        if (e.op == eng::AudioOp::PauseMusic || e.op == eng::AudioOp::ResumeMusic ||
+            e.op == eng::AudioOp::StopMusic)
+            named.name = impl->audio->musicFile();
+        impl->record(inspect::audioEventJson(named));
     });
 
     impl->host.onMessage = [this, impl](const std::string& message, const std::string& title) {
-        impl->record("{\"type\":\"messageBox\",\"title\":" + jsonString(title) +
-                     ",\"message\":" + jsonString(message) + "}");
+        impl->record(inspect::messageBoxJson(title, message));
         if (options_.onMessageBox) options_.onMessageBox(message, title);
     };
     impl->bridge->onRequest = [this, impl](const std::string& text) {
         impl->requests.push_back(text);
-        impl->record("{\"type\":\"host\",\"text\":" + jsonString(text) + "}");
+        impl->record(inspect::hostRequestJson(text));
         if (options_.onHostRequest) options_.onHostRequest(text);
     };
     impl->bridge->onExitDialog = [this, impl](const std::string& title, const std::string& message,
                                               bool flag) {
-        impl->record("{\"type\":\"exitDialog\",\"title\":" + jsonString(title) +
-                     ",\"message\":" + jsonString(message) + ",\"flag\":" + jsonBool(flag) + "}");
+        impl->record(inspect::exitDialogJson(title, message, flag));
         if (options_.onExitDialog) options_.onExitDialog(title, message, flag);
     };
 
@@ -292,7 +233,7 @@ void GameDriver::noteContentClass() {
     std::string cls = contentClass();
     if (cls != impl_->lastContentClass) {
         impl_->lastContentClass = cls;
-        impl_->record("{\"type\":\"scene\",\"class\":" + jsonString(cls) + "}");
+        impl_->record(inspect::sceneJson(cls));
     }
 }
 
@@ -403,25 +344,15 @@ eng::Scene* GameDriver::runningScene() const {
 }
 
 eng::Node* GameDriver::content() const {
-    eng::Scene* scene = runningScene();
-    if (auto* t = dynamic_cast<eng::TransitionScene*>(scene)) scene = t->getInScene();
-    if (!scene || scene->getChildren().empty()) return nullptr;
-    return scene->getChildren().front();
+    return inspect::content();
 }
 
 std::string GameDriver::contentClass() const {
-    eng::Node* c = content();
-    return c ? c->getClassName() : std::string();
+    return inspect::contentClass();
 }
 
 std::vector<eng::Node*> GameDriver::findNodesShowingFrame(const std::string& frame) const {
-    std::vector<eng::Node*> found;
-    std::function<void(eng::Node*)> walk = [&](eng::Node* n) {
-        if (frameNameOf(n) == frame) found.push_back(n);
-        for (auto& c : n->getChildren()) walk(c);
-    };
-    if (eng::Scene* s = runningScene()) walk(s);
-    return found;
+    return inspect::nodesShowingFrame(frame);
 }
 
 std::vector<DriverEvent> GameDriver::takeEvents() {
@@ -441,64 +372,16 @@ bool GameDriver::saveScreenshot(const std::string& path, std::string* error) {
     }
     impl_->game->director().drawScene();
     if (!eng::savePngAtomically(impl_->renderer->snapshot(), path, error)) return false;
-    impl_->record("{\"type\":\"screenshot\",\"path\":" + jsonString(path) + "}");
+    impl_->record("{\"type\":\"screenshot\",\"path\":" + eng::jsonQuoted(path) + "}");
     return true;
 }
 
-namespace {
-
-std::string nodeFields(const eng::Node* n) {
-    std::ostringstream o;
-    std::string frame = frameNameOf(n), text;
-    bool hasText = textOf(n, text);
-    eng::Size cs = n->getContentSize();
-    eng::Rect box = n->nodeToWorldTransform().applyToRect(eng::Rect(0, 0, cs.width, cs.height));
-    eng::Vec2 pos = n->convertToWorldSpace(n->getAnchorPointInPoints());
-    o << "\"class\":" << jsonString(n->getClassName()) << ",\"tag\":" << n->getTag()
-      << ",\"z\":" << n->getZOrder() << ",\"visible\":" << jsonBool(n->isVisible())
-      << ",\"opacity\":" << static_cast<int>(n->getOpacity())
-      << ",\"frame\":" << (frame.empty() ? "null" : jsonString(frame))
-      << ",\"text\":" << (hasText ? jsonString(text) : "null") << ",\"box\":[" << jsonNumber(box.getMinX())
-      << "," << jsonNumber(box.getMinY()) << "," << jsonNumber(box.getMaxX()) << ","
-      << jsonNumber(box.getMaxY()) << "]"
-      << ",\"pos\":[" << jsonNumber(pos.x) << "," << jsonNumber(pos.y) << "]"
-      << ",\"user\":" << static_cast<long long>(n->getUserData())
-      << ",\"actions\":" << n->numberOfRunningActions();
-    return o.str();
-}
-
-std::string treeOf(const eng::Node* n) {
-    // Built by appending: "literal" + temporary trips a false -Wrestrict in GCC 12.
-    std::string out = "{";
-    out += nodeFields(n);
-    out += ",\"children\":[";
-    bool first = true;
-    for (auto& c : n->getChildren()) {
-        if (!first) out += ",";
-        first = false;
-        out += treeOf(c);
-    }
-    return out + "]}";
-}
-
-}  // namespace
-
 std::string GameDriver::treeJson() const {
-    eng::Scene* s = runningScene();
-    return "{\"ok\":true,\"scene\":" + (s ? treeOf(s) : std::string("null")) + "}";
+    return inspect::treeJson();
 }
 
 std::string GameDriver::findJson(const std::string& frame) const {
-    std::string out = "{\"ok\":true,\"nodes\":[";
-    bool first = true;
-    for (eng::Node* n : findNodesShowingFrame(frame)) {
-        if (!first) out += ",";
-        first = false;
-        out += '{';
-        out += nodeFields(n);
-        out += ",\"effectiveVisible\":" + jsonBool(effectivelyVisible(n)) + "}";
-    }
-    return out + "]}";
+    return inspect::findJson(frame);
 }
 
 std::string GameDriver::eventsJson() {
@@ -507,25 +390,13 @@ std::string GameDriver::eventsJson() {
     for (auto& e : takeEvents()) {
         if (!first) out += ",";
         first = false;
-        // Each recorded object gets its time as a first member.
-        out += "{\"t\":" + jsonNumber(e.t) + "," + e.json.substr(1);
+        out += inspect::timedEvent(e.t, e.json);
     }
     return out + "]}";
 }
 
 std::string GameDriver::stateJson() const {
-    GameConfig* config = GameConfig::shareConfig();
-    LevelControler* levels = LevelControler::shareControler();
-    std::ostringstream o;
-    o << "{\"ok\":true,\"state\":{\"score\":" << config->getScore()
-      << ",\"strategyLeft\":" << config->getStrategyLeft()
-      << ",\"currentLevelTag\":" << levels->getCurrentLevelTag()
-      << ",\"lastLevelTag\":" << levels->getLastLevelTag()
-      << ",\"isPause\":" << jsonBool(config->getIsPause())
-      << ",\"muted\":" << jsonBool(config->getIsMute4Effect())
-      << ",\"levelStrategy\":" << eng::UserDefault::shared().getIntegerForKey("level_strategy", 1)
-      << ",\"scene\":" << jsonString(contentClass()) << "}}";
-    return o.str();
+    return inspect::stateJson();
 }
 
 }  // namespace hp

@@ -79,6 +79,15 @@ TEST_F(DialogStackTest, TheNoticeOverTheWalkthroughDialogClosesWithItsOk) {
     EXPECT_FALSE(eng::Director::getInstance()->isPaused());
 }
 
+TEST_F(DialogStackTest, TheBackKeyAnswersTheNoticeAndOpensNoPauseDialogUnderIt) {
+    driver->tap(kUse);
+    ASSERT_NE(notice(), nullptr);
+    driver->keyBack();
+    EXPECT_EQ(notice(), nullptr);
+    EXPECT_EQ(level->getMenuLayer(), nullptr);
+    EXPECT_EQ(level->getPanelLayer()->getRaidersLayer(), raiders);
+}
+
 TEST_F(DialogStackTest, ThePauseDialogOverTheWalkthroughDialogTakesTheTouches) {
     // The back key opens the pause dialog, drawn above the panel's dialog;
     // its close button lies over the walkthrough dialog's back button.

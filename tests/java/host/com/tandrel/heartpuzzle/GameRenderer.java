@@ -7,6 +7,7 @@ public final class GameRenderer {
     public static final int KEYCODE_BACK = 4, KEYCODE_MENU = 82;
 
     public static native void nativeInit(String assetDir, String dataDir);
+    public static native void nativeSetLanguage(String bcp47);
     public static native void nativeSurfaceCreated(int width, int height);
     public static native void nativeDrawFrame(float dt);
     public static native void nativeDrawFramesOnNativeThread(int frames, float dt);
@@ -27,4 +28,11 @@ public final class GameRenderer {
     // The object whose showMessage(String title, String message) shows the
     // game's message boxes, on the engine thread; null: the game draws them.
     public static native void nativeSetMessageHandler(Object handler);
+    // The game as JSON: "tree", "find FRAME", "state" or "events".
+    public static native String nativeInspect(String command);
+    // Opens the screen of a level tag at once; it enters with the next frame.
+    public static native void nativeOpenLevel(int tag);
+    // Before the surface: a fixed wall clock and pictures that never keep a
+    // scene waiting, so replays come out the same.
+    public static native void nativeUseFixedClock(double epochSeconds);
 }

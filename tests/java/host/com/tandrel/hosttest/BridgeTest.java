@@ -403,6 +403,13 @@ public final class BridgeTest {
             check(messages.shown.get(0)[2].equals(Thread.currentThread().getName()),
                   "on the engine thread: " + messages.shown.get(0)[2]);
 
+        // Without a handler the game draws its own notice, as in the window.
+        GameRenderer.nativeSetMessageHandler(null);
+        tap(230, 590);
+        seconds(0.5);
+        check(messages.shown.size() == 1 && GameRenderer.nativeInspect("tree").contains("\"class\":\"NoticeDialog\""),
+              "without a handler the message shows on the game's own notice");
+
         // Another app's folder after the launch: refused, neither save mixed.
         check(throwsIllegal(IllegalStateException.class, () -> GameRenderer.nativeInit(assets, other.getAbsolutePath())),
               "a second nativeInit after the launch is refused");
