@@ -1,10 +1,16 @@
 // heartpuzzle-headless: the game on a virtual clock, driven one command per
 // line on stdin, one JSON answer per line on stdout. See docs/headless.md.
+#include <pthread.h>
+
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <string>
+#include <thread>
 
 #include "Language.h"
 #include "engine/base/Log.h"
@@ -31,6 +37,53 @@ void usage(std::FILE* to) {
         "  host NAME VALUE, goto TAG, tree, find NAME, events, state, shot PATH, quit\n",
         to);
 }
+
+// The data folder this run made for itself (no --data): removed however the
+// run ends, at the end of input, on a signal that ends it, or when the reader
+// of its answers goes away.
+class TemporaryDataFolder {
+public:
+    // False when no folder could be made.
+    bool make() {
+        std::error_code ec;
+        std::string pattern = (std::filesystem::temp_directory_path(ec) / "heartpuzzle-XXXXXX").string();
+        if (ec || !::mkdtemp(pattern.data())) return false;
+        path_ = pattern;
+        removeOnEndingSignals();
+        return true;
+    }
+    const std::string& path() const { return path_; }
+    ~TemporaryDataFolder() { remove(path_); }
+
+private:
+    static void remove(const std::string& path) {
+        if (path.empty()) return;
+        // A save being written meanwhile may add a file once; then the folder goes at the next try.
+        std::error_code ec;
+        for (int attempt = 0; attempt < 3 && std::filesystem::exists(path, ec); ++attempt)
+            std::filesystem::remove_all(path, ec);
+    }
+
+    // The signals are taken by a thread of their own (blocked in every other,
+    // which inherit the mask), so the removal runs as ordinary code, not in a
+    // handler; then the signal ends the program as it would have.
+    void removeOnEndingSignals() {
+        static sigset_t ending;
+        sigemptyset(&ending);
+        for (int sig : {SIGTERM, SIGHUP, SIGINT}) sigaddset(&ending, sig);
+        pthread_sigmask(SIG_BLOCK, &ending, nullptr);
+        std::thread([path = path_] {
+            int sig = 0;
+            if (sigwait(&ending, &sig) != 0) return;
+            remove(path);
+            std::signal(sig, SIG_DFL);
+            pthread_sigmask(SIG_UNBLOCK, &ending, nullptr);
+            std::raise(sig);
+        }).detach();
+    }
+
+    std::string path_;
+};
 
 }  // namespace
 
@@ -61,6 +114,18 @@ int main(int argc, char** argv) {
     options.language = Language::chooseFromEnvironment(language);
     // Log lines go to stderr and must never mix into the answers.
     eng::setMinimumLogLevel(eng::LogLevel::Warning);
+    // A reader that goes away ends the run through a failed write (below), so
+    // that what it made is removed.
+    std::signal(SIGPIPE, SIG_IGN);
+    TemporaryDataFolder temporary;
+    if (options.dataDir.empty()) {
+        if (!temporary.make()) {
+            std::fprintf(stderr, "heartpuzzle-headless: cannot make a temporary data folder: %s\n",
+                         std::strerror(errno));
+            return 2;
+        }
+        options.dataDir = temporary.path();
+    }
     // A data folder that cannot be had is an error: the run must not fall back
     // to another folder and play on (or over) a save that is not its own.
     // One running game per folder: a second one would write its own snapshot
@@ -93,7 +158,7 @@ int main(int argc, char** argv) {
                                        : "{\"ok\":false,\"error\":" + jsonString(parsed.error) + "}";
         std::fwrite(answer.data(), 1, answer.size(), stdout);
         std::fputc('\n', stdout);
-        std::fflush(stdout);
+        if (std::fflush(stdout) != 0 || std::ferror(stdout)) return 1;  // nobody reads the answers any more
     }
     return 0;
 }
