@@ -38,7 +38,7 @@ bool Level_20::onTouchBegan(eng::Touch* touch) {
     if (!GameScene::onTouchBegan(touch)) return false;
     if (pieces_.dragging) return true;
     const eng::Vec2 at = convertTouchToNodeSpace(touch);
-    tracked_ = touch;
+    tracked_ = touch->identity();
 
     if (!pieces_.pouring) {
         if (checkTouch(touch, pieces_.rightmostCan, 0, 0))
@@ -61,7 +61,7 @@ bool Level_20::onTouchBegan(eng::Touch* touch) {
 }
 
 void Level_20::onTouchMoved(eng::Touch* touch) {
-    if (!pieces_.dragging || touch != tracked_) return;
+    if (!pieces_.dragging || !touch->is(tracked_)) return;
     const eng::Vec2 at = convertTouchToNodeSpace(touch);
     if (dragged_ == pieces_.cloud && checkTouch(touch, pieces_.cloud, 0, 0)) {
         pieces_.cloud->setPositionX(at.x);
@@ -72,7 +72,7 @@ void Level_20::onTouchMoved(eng::Touch* touch) {
 
 void Level_20::onTouchEnded(eng::Touch* touch) {
     if (!pieces_.dragging) return;
-    if (touch == tracked_) {
+    if (touch->is(tracked_)) {
         VoiceUtil::playEffect(dragged_ == pieces_.cloud ? "seed_cound.mp3" : "seed_seed.mp3");
         const eng::Vec2 c = center();
         if (pieces_.seed->boundingBox().intersectsRect(potRect())) {
@@ -86,7 +86,7 @@ void Level_20::onTouchEnded(eng::Touch* touch) {
     }
     pieces_.dragging = false;
     dragged_ = nullptr;
-    tracked_ = nullptr;
+    tracked_ = {};
 }
 
 // ---- the cans ---------------------------------------------------------------------

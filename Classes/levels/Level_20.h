@@ -42,5 +42,5 @@ private:
 
     Pieces pieces_;
     eng::Node* dragged_ = nullptr;  // the cloud or the seed
-    eng::Touch* tracked_ = nullptr;
+    eng::TouchIdentity tracked_;
 };

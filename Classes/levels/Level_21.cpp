@@ -86,7 +86,7 @@ bool Level_21::onTouchBegan(eng::Touch* touch) {
     if (pieces_.chosen && Utils::shrinkRect(pieces_.openedLetter->boundingBox(), kSwipeMargin, 0)
                               .containsPoint(convertTouchToNodeSpace(touch))) {
         pieces_.dragging = true;
-        dragTouch_ = touch;
+        dragTouch_ = touch->identity();
         dragStart_ = convertTouchToNodeSpace(touch);
     }
     return true;
@@ -106,13 +106,13 @@ void Level_21::showColorLayer(eng::Sprite* letter) {
 }
 
 void Level_21::onTouchEnded(eng::Touch* touch) {
-    if (!pieces_.dragging || touch != dragTouch_) return;
+    if (!pieces_.dragging || !touch->is(dragTouch_)) return;
     if (pieces_.chosenTag == kRightTag)
         moveRightChangFrame(touch);
     else
         moveWoringChangFrame(touch);
     pieces_.dragging = false;
-    dragTouch_ = nullptr;
+    dragTouch_ = {};
     dragStart_ = center();
 }
 

@@ -44,5 +44,5 @@ private:
 
     Pieces pieces_;
     eng::Vec2 dragStart_;
-    eng::Touch* dragTouch_ = nullptr;  // identity only; the dispatcher owns it
+    eng::TouchIdentity dragTouch_;
 };

@@ -1,5 +1,6 @@
 #pragma once
 // One finger on the screen, in design points (origin bottom left).
+#include <cstdint>
 #include <vector>
 
 #include "engine/base/Ref.h"
@@ -7,16 +8,32 @@
 
 namespace eng {
 
+// Which touch a touch is: its finger's id and the generation the dispatcher
+// gave it when it began. Two touches never share one (an address can: a new
+// touch may be made where a finished one lay), so a handler keeps this, not
+// the pointer, to know a touch again. Empty (false) for none.
+struct TouchIdentity {
+    int id = 0;
+    uint64_t generation = 0;
+    explicit operator bool() const { return generation != 0; }
+    bool operator==(const TouchIdentity&) const = default;
+};
+
 class Touch : public Ref {
 public:
-    static Touch* create(int id, const Vec2& location);
-    bool init(int id, const Vec2& location) {
+    static Touch* create(int id, const Vec2& location, uint64_t generation = 0);
+    bool init(int id, const Vec2& location, uint64_t generation) {
         id_ = id;
+        generation_ = generation;
         location_ = previous_ = start_ = location;
         return true;
     }
 
     int getID() const { return id_; }
+    // Given by the dispatcher, never twice; 0 for a touch made by hand.
+    uint64_t getGeneration() const { return generation_; }
+    TouchIdentity identity() const { return {id_, generation_}; }
+    bool is(const TouchIdentity& identity) const { return identity && identity == this->identity(); }
     const Vec2& getLocation() const { return location_; }
     const Vec2& getPreviousLocation() const { return previous_; }
     const Vec2& getStartLocation() const { return start_; }
@@ -30,6 +47,7 @@ public:
 
 private:
     int id_ = 0;
+    uint64_t generation_ = 0;
     Vec2 location_, previous_, start_;
 };
 

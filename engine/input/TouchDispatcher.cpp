@@ -15,8 +15,8 @@ RefPtr<Ref> keepAlive(Delegate* d) {
 }
 }  // namespace
 
-Touch* Touch::create(int id, const Vec2& location) {
-    return makeAutoreleased<Touch>(id, location);
+Touch* Touch::create(int id, const Vec2& location, uint64_t generation) {
+    return makeAutoreleased<Touch>(id, location, generation);
 }
 
 void TouchDispatcher::insert(std::shared_ptr<Handler> h) {
@@ -77,15 +77,34 @@ void TouchDispatcher::applyPending() {
     for (auto& h : pending) insert(std::move(h));
 }
 
+void TouchDispatcher::cancelActive(const std::vector<std::pair<int, Vec2>>& fingers) {
+    std::vector<RefPtr<Touch>> keep;
+    TouchSet touches;
+    for (auto& [id, location] : fingers) {
+        auto it = active_.find(id);
+        if (it == active_.end() ||
+            std::find(touches.begin(), touches.end(), it->second.get()) != touches.end())
+            continue;
+        keep.push_back(it->second);
+        touches.push_back(it->second.get());
+    }
+    if (touches.empty()) return;
+    if (dispatchEvents_) dispatch(TouchPhase::Cancelled, touches);
+    for (Touch* t : touches) active_.erase(t->getID());
+}
+
 void TouchDispatcher::handle(TouchPhase phase, const std::vector<std::pair<int, Vec2>>& fingers) {
+    // A finger that begins again without ending: whoever has its old touch
+    // hears it cancelled before the new one begins.
+    if (phase == TouchPhase::Began) cancelActive(fingers);
     std::vector<RefPtr<Touch>> keep;
     TouchSet touches;
     for (auto& [id, location] : fingers) {
         RefPtr<Touch> touch;
         auto it = active_.find(id);
         if (phase == TouchPhase::Began) {
-            // A finger that begins again without ending: retire the old one.
-            touch = Touch::create(id, location);
+            if (it != active_.end()) continue;  // the same id twice in one event: the first counts
+            touch = Touch::create(id, location, ++generations_);
             active_[id] = touch;
         } else {
             if (it == active_.end()) continue;  // never began: ignore
@@ -125,8 +144,8 @@ void TouchDispatcher::dispatch(TouchPhase phase, const TouchSet& touches) {
             bool claimed = false;
             if (phase == TouchPhase::Began) {
                 claimed = h->targeted->onTouchBegan(touch);
-                if (claimed && !h->removed) h->claimed.insert(touch);
-            } else if (h->claimed.count(touch)) {
+                if (claimed && !h->removed) h->claimed.insert(touch->getGeneration());
+            } else if (h->claimed.count(touch->getGeneration())) {
                 claimed = true;
                 switch (phase) {
                     case TouchPhase::Moved:
@@ -141,7 +160,8 @@ void TouchDispatcher::dispatch(TouchPhase phase, const TouchSet& touches) {
                     default:
                         break;
                 }
-                if (phase == TouchPhase::Ended || phase == TouchPhase::Cancelled) h->claimed.erase(touch);
+                if (phase == TouchPhase::Ended || phase == TouchPhase::Cancelled)
+                    h->claimed.erase(touch->getGeneration());
             }
             if (claimed && h->swallows) {
                 std::erase(remaining, touch);

@@ -2,7 +2,11 @@
 // Routes touches to handlers. Targeted (single-touch) handlers go first, by
 // priority (lower first; equal priorities in the order they were added): a
 // handler that claims a touch on began receives its later events, and a
-// swallowing handler keeps claimed touches from every handler after it.
+// swallowing handler keeps claimed touches from every handler after it; a
+// handler that refused a touch hears nothing more of it. Touches are known
+// by their identity (finger id and generation), never by address. A finger
+// id that begins again while its touch is active first cancels that touch,
+// for every handler that has it, then begins a new one.
 // Standard (multi-touch) handlers then get the touches nobody swallowed.
 // Handlers added or removed while a touch is being dispatched take effect
 // after it (a removed one gets nothing more at once). Registrations do not own
@@ -32,7 +36,8 @@ public:
     bool isDispatchEvents() const { return dispatchEvents_; }
 
     // One touch event with the given fingers (id, location in points). Began
-    // creates the touches, moved updates them, ended and cancelled retire them.
+    // creates the touches (cancelling any still active under the same ids),
+    // moved updates them, ended and cancelled retire them.
     void handle(TouchPhase phase, const std::vector<std::pair<int, Vec2>>& fingers);
     // Cancels every active touch (the app goes to the background).
     void cancelAll();
@@ -45,12 +50,14 @@ private:
         int priority = 0;
         bool swallows = false;
         unsigned long long order = 0;
-        std::set<Touch*> claimed;
+        std::set<uint64_t> claimed;  // generations
         bool removed = false;
         void* key() const { return targeted ? static_cast<void*>(targeted) : static_cast<void*>(standard); }
     };
 
     void dispatch(TouchPhase phase, const TouchSet& touches);
+    // Cancels and retires the active touches of these fingers.
+    void cancelActive(const std::vector<std::pair<int, Vec2>>& fingers);
     void insert(std::shared_ptr<Handler> h);
     void applyPending();
 
@@ -58,6 +65,7 @@ private:
     std::vector<std::shared_ptr<Handler>> pendingAdd_;
     std::map<int, RefPtr<Touch>> active_;
     unsigned long long order_ = 0;
+    uint64_t generations_ = 0;
     int depth_ = 0;
     bool dispatchEvents_ = true;
 };

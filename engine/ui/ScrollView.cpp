@@ -150,14 +150,14 @@ bool ScrollView::onTouchBegan(Touch* touch) {
     // A new touch catches gliding content; a running offset animation goes on
     // until the finger actually drags.
     unschedule(kDecelerateKey);
-    touch_ = touch;
+    touch_ = touch->identity();
     touchMoved_ = false;
     scrollDistance_ = Vec2();
     return true;
 }
 
 void ScrollView::onTouchMoved(Touch* touch) {
-    if (touch != touch_ || !container_) return;
+    if (!touch->is(touch_) || !container_) return;
     Vec2 step;
     if (!touchMoved_) {
         Vec2 travel = alongDirection(touch->getLocation() - touch->getStartLocation());
@@ -178,19 +178,19 @@ void ScrollView::onTouchMoved(Touch* touch) {
 }
 
 void ScrollView::onTouchEnded(Touch* touch) {
-    if (touch != touch_) return;
-    touch_ = nullptr;
+    if (!touch->is(touch_)) return;
+    touch_ = {};
     if (touchMoved_) schedule(kDecelerateKey, [this](float dt) { decelerate(dt); });
 }
 
 void ScrollView::onTouchCancelled(Touch* touch) {
-    if (touch != touch_) return;
-    touch_ = nullptr;
+    if (!touch->is(touch_)) return;
+    touch_ = {};
     if (touchMoved_) relocateContainer(true);
 }
 
 void ScrollView::onExit() {
-    touch_ = nullptr;
+    touch_ = {};
     unschedule(kDecelerateKey);
     Layer::onExit();
 }

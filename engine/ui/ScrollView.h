@@ -71,7 +71,7 @@ public:
     void onTouchCancelled(Touch* touch) override;
     void onExit() override;
 
-    bool isDragging() const { return touch_ != nullptr; }
+    bool isDragging() const { return static_cast<bool>(touch_); }
     // True once the current (or last) touch has moved the content.
     bool isTouchMoved() const { return touchMoved_; }
 
@@ -90,7 +90,7 @@ protected:
     bool bounceable_ = true;
     int touchPriority_ = 0;
 
-    Touch* touch_ = nullptr;
+    TouchIdentity touch_;  // the touch that scrolls
     bool touchMoved_ = false;
     // Content travel of the last move, in points per 1/60 s frame.
     Vec2 scrollDistance_;

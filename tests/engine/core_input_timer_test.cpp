@@ -14,6 +14,7 @@ struct Handler : TargetedTouchDelegate {
     Handler(std::string n, bool claim) : name(std::move(n)), claims(claim) {}
     bool onTouchBegan(Touch* t) override {
         gLog.push_back(name + " began " + std::to_string(t->getID()));
+        began.push_back(t->identity());
         if (onBegan) onBegan();
         return claims;
     }
@@ -25,6 +26,7 @@ struct Handler : TargetedTouchDelegate {
     std::string name;
     bool claims;
     std::function<void()> onBegan;
+    std::vector<TouchIdentity> began;
 };
 
 struct MultiHandler : StandardTouchDelegate {
@@ -33,6 +35,9 @@ struct MultiHandler : StandardTouchDelegate {
     }
     void onTouchesEnded(const TouchSet& s) override {
         gLog.push_back("multi ended " + std::to_string(s.size()));
+    }
+    void onTouchesCancelled(const TouchSet& s) override {
+        gLog.push_back("multi cancelled " + std::to_string(s.size()));
     }
 };
 
@@ -104,6 +109,28 @@ TEST_F(TouchTest, CancelGoesToTheClaimerAndRetiresTheTouch) {
     touch(TouchPhase::Began, 2, 0, 0);
     dispatcher->cancelAll();
     EXPECT_EQ(gLog, (std::vector<std::string>{"a began 1", "a cancelled 1", "a began 2", "a cancelled 2"}));
+    EXPECT_EQ(dispatcher->activeTouchCount(), 0u);
+}
+
+// A host that loses a finger's end and begins the same id again: the old
+// touch is cancelled for everyone who has it, then a new one begins; the
+// handler that refused the old one hears nothing of it.
+TEST_F(TouchTest, AFingerThatBeginsAgainCancelsItsOldTouchFirst) {
+    Handler claimer("claimer", true), refuser("refuser", false);
+    MultiHandler multi;
+    dispatcher->addTargetedDelegate(&claimer, 0, false);
+    dispatcher->addTargetedDelegate(&refuser, 1, false);
+    dispatcher->addStandardDelegate(&multi, 2);
+    touch(TouchPhase::Began, 1, 0, 0);
+    touch(TouchPhase::Began, 1, 5, 5);
+    touch(TouchPhase::Ended, 1, 5, 5);
+    EXPECT_EQ(gLog, (std::vector<std::string>{"claimer began 1", "refuser began 1", "multi began 1",
+                                              "claimer cancelled 1", "multi cancelled 1", "claimer began 1",
+                                              "refuser began 1", "multi began 1", "claimer ended 1",
+                                              "multi ended 1"}));
+    ASSERT_EQ(claimer.began.size(), 2u);
+    EXPECT_TRUE(claimer.began[0] && claimer.began[1]);
+    EXPECT_NE(claimer.began[0], claimer.began[1]) << "two touches, one identity";
     EXPECT_EQ(dispatcher->activeTouchCount(), 0u);
 }
 

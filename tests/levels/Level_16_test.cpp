@@ -132,6 +132,20 @@ TEST_F(PuzzleTest, ASecondFingerCannotPickATileWhileOneIsHeld) {
     EXPECT_EQ(tile(3)->getTag(), 2);
 }
 
+// A finger id that begins again without an end (a host that lost it): the
+// old touch is cancelled, dropping its tile, so the puzzle still picks tiles.
+TEST_F(PuzzleTest, AFingerThatBeginsAgainDropsItsTileAndThePuzzleGoesOn) {
+    driver->touch(eng::TouchPhase::Began, {{1, cell(0)}});
+    driver->touch(eng::TouchPhase::Began, {{1, cell(0)}});
+    EXPECT_EQ(level->pieces().heldTile, tile(1)) << "the new touch picks the dropped tile again";
+    driver->touch(eng::TouchPhase::Ended, {{1, cell(0)}});
+    driver->step();
+    EXPECT_EQ(level->pieces().heldTile, nullptr);
+    move(0, 10);
+    EXPECT_EQ(tile(1)->getTag(), 10);
+    EXPECT_EQ(tile(1)->getPosition(), cell(10));
+}
+
 TEST_F(PuzzleTest, LeavingThePlayAreaDropsTheTileWhereItLastWas) {
     const float right = kCentre.x + 248, top = kCentre.y + 225;
     driver->touch(eng::TouchPhase::Began, {{1, cell(0)}});
