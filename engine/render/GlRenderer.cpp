@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "engine/base/Log.h"
@@ -179,12 +180,12 @@ std::vector<Vec2> clipToRect(std::vector<Vec2> poly, const Rect& r) {
 
 }  // namespace
 
-// A texture as uploaded: hung on the engine's texture, and deleted with it
-// while the context it was made in is still the renderer's.
-struct GlTexture {
-    std::weak_ptr<GlRenderer::Shared> owner;
-    uint64_t generation = 0;
-    GLuint name = 0;
+// Hung on an engine texture: the renderers that hold a GL name for its
+// pixels. When the pixels die (the texture goes, or its pixels change), each
+// of them lets go of its name, to be deleted in its own context.
+struct GpuUsers {
+    uint64_t contentId = 0;
+    std::vector<std::weak_ptr<GlRenderer::Shared>> renderers;
 };
 
 struct GlRenderer::Shared {
@@ -192,7 +193,17 @@ struct GlRenderer::Shared {
     GLuint buffer = 0, white = 0;
     GLint maxTextureSize = 2048;
     uint64_t generation = 1;  // bumped when the context is replaced
-    std::unordered_set<GlTexture*> textures;
+
+    // This context's texture names, by the content id of the engine
+    // texture's pixels: another renderer (another context) keeps a table of
+    // its own, so neither ever deletes the other's names.
+    struct Name {
+        GLuint name = 0;
+        uint64_t generation = 0;
+    };
+    std::unordered_map<uint64_t, Name> names;
+    std::unordered_set<uint64_t> refused;  // too large for GL: said once
+    std::vector<Name> retired;             // pixels gone; deleted when this context is current
 
     std::vector<Vertex> vertices;
     BatchState state;
@@ -221,11 +232,10 @@ struct GlRenderer::Shared {
     }
 
     void release() {
-        for (GlTexture* t : textures) {
-            if (t->generation == generation && t->name) glDeleteTextures(1, &t->name);
-            t->name = 0;
-        }
-        textures.clear();
+        deleteRetired();
+        for (auto& [id, n] : names)
+            if (n.generation == generation && n.name) glDeleteTextures(1, &n.name);
+        names.clear();
         if (normal.id) glDeleteProgram(normal.id);
         if (stencil.id) glDeleteProgram(stencil.id);
         if (buffer) glDeleteBuffers(1, &buffer);
@@ -235,9 +245,41 @@ struct GlRenderer::Shared {
         buffer = white = 0;
     }
 
-    void forget(GlTexture* t) {
-        if (textures.erase(t) && t->generation == generation && t->name) glDeleteTextures(1, &t->name);
-        t->name = 0;
+    // The pixels of this content id are gone; whatever context is current
+    // now, the name waits for this one's.
+    void retire(uint64_t contentId) {
+        refused.erase(contentId);
+        auto it = names.find(contentId);
+        if (it == names.end()) return;
+        retired.push_back(it->second);
+        names.erase(it);
+    }
+
+    // With this context current.
+    void deleteRetired() {
+        for (const Name& n : retired)
+            if (n.generation == generation && n.name) glDeleteTextures(1, &n.name);
+        retired.clear();
+    }
+
+    // The texture learns that this renderer holds a name for its pixels.
+    static void noteUser(const Texture2D& texture, const std::shared_ptr<Shared>& self) {
+        auto* users = static_cast<GpuUsers*>(texture.getBackendHandle(Texture2D::Backend::Gpu));
+        if (!users) {
+            users = new GpuUsers{texture.getContentId(), {}};
+            const_cast<Texture2D&>(texture).setBackendHandle(
+                users,
+                [](void* h) {
+                    auto* gone = static_cast<GpuUsers*>(h);
+                    for (auto& renderer : gone->renderers)
+                        if (auto alive = renderer.lock()) alive->retire(gone->contentId);
+                    delete gone;
+                },
+                Texture2D::Backend::Gpu);
+        }
+        for (auto& renderer : users->renderers)
+            if (renderer.lock() == self) return;
+        users->renderers.push_back(self);
     }
 
     void flush() {
@@ -275,21 +317,20 @@ struct GlRenderer::Shared {
         vertices.clear();
     }
 
-    // The GL name of a texture's pixels, uploaded on first use.
-    GLuint textureName(const Texture2D& texture, std::shared_ptr<Shared> self) {
-        auto* held = static_cast<GlTexture*>(texture.getBackendHandle(Texture2D::Backend::Gpu));
-        if (held && held->owner.lock() == self && held->generation == generation && held->name)
-            return held->name;
+    // This context's GL name of a texture's pixels, uploaded on first use.
+    GLuint textureName(const Texture2D& texture, const std::shared_ptr<Shared>& self) {
+        const uint64_t id = texture.getContentId();
+        if (auto it = names.find(id); it != names.end()) {
+            if (it->second.generation == generation && it->second.name) return it->second.name;
+            names.erase(it);  // made in a context that is gone
+        }
         const Image& image = texture.getImage();
         if (image.empty()) return 0;
         if (image.width > maxTextureSize || image.height > maxTextureSize) {
-            if (!held) {
+            if (refused.insert(id).second) {
                 ENG_LOGE("GL renderer: texture %s (%dx%d) exceeds the GL limit of %d; not drawn",
                          texture.getSourcePath().c_str(), image.width, image.height, maxTextureSize);
-                // Hang an empty handle so the log line comes once.
-                auto* none = new GlTexture;
-                const_cast<Texture2D&>(texture).setBackendHandle(
-                    none, [](void* h) { delete static_cast<GlTexture*>(h); }, Texture2D::Backend::Gpu);
+                noteUser(texture, self);  // to forget it with the texture
             }
             return 0;
         }
@@ -302,26 +343,17 @@ struct GlRenderer::Shared {
             rgba[i * 4 + 2] = static_cast<uint8_t>(p);
             rgba[i * 4 + 3] = static_cast<uint8_t>(p >> 24);
         }
-        auto* made = new GlTexture;
-        made->owner = self;
-        made->generation = generation;
-        glGenTextures(1, &made->name);
+        Name made{0, generation};
+        glGenTextures(1, &made.name);
         glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, made->name);
+        glBindTexture(GL_TEXTURE_2D, made.name);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                      rgba.data());
         setSampling();
-        textures.insert(made);
-        const_cast<Texture2D&>(texture).setBackendHandle(
-            made,
-            [](void* h) {
-                auto* t = static_cast<GlTexture*>(h);
-                if (auto owner = t->owner.lock()) owner->forget(t);
-                delete t;
-            },
-            Texture2D::Backend::Gpu);
-        return made->name;
+        names[id] = made;
+        noteUser(texture, self);
+        return made.name;
     }
 };
 
@@ -372,8 +404,8 @@ bool GlRenderer::recreateGlObjects(std::string* error) {
     s.vertices.clear();
     s.active = nullptr;
     // The old context took its objects with it: forget them, delete nothing.
-    for (GlTexture* t : s.textures) t->name = 0;
-    s.textures.clear();
+    s.names.clear();
+    s.retired.clear();
     s.normal = {};
     s.stencil = {};
     s.buffer = s.white = 0;
@@ -514,6 +546,7 @@ void GlRenderer::activate() {
 
 void GlRenderer::beginFrame(Color4B clear) {
     activate();
+    shared_->deleteRetired();  // this renderer's context is current now
     if (!clips_.empty()) {
         ENG_LOGW("GL renderer: %zu clip level(s) left open by the previous frame", clips_.size());
         clips_.clear();

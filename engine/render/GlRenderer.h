@@ -2,8 +2,11 @@
 // GPU renderer: draws the same commands as the CPU renderer with OpenGL ES 2.0
 // (GLSL ES 1.00, nothing WebGL 1 lacks). Consecutive quads that share texture,
 // blend mode and clip state go out in one draw call; textures are uploaded
-// once per content and deleted with the engine's texture; clips use the
-// stencil buffer, one bit per nesting level.
+// once per content into a table of this renderer's own (content id to GL
+// name), and their names deleted in this renderer's context once the
+// engine's texture lets go of those pixels, so renderers in two contexts
+// never delete each other's names; clips use the stencil buffer, one bit per
+// nesting level.
 #include <memory>
 #include <string>
 #include <vector>

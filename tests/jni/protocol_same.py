@@ -3,7 +3,7 @@
 
 usage: protocol_same.py JAVA_PROGRAM HEADLESS_PROGRAM SCRIPTS_DIR WORKDIR
 
-Each TAG.win and TAG.play of SCRIPTS_DIR is played in a fresh game by both
+Each TAG.win, TAG.play and TAG.lose of SCRIPTS_DIR is played in a fresh game by both
 programs (`goto TAG`, then its commands, each that runs frames followed by
 `tree`, then `events` and `state`). Both fix the game's clock and step 1/60 s
 a frame, so the answers must be the same line for line: the same scene trees,
@@ -68,7 +68,7 @@ def compare(name, tag, commands):
     return None
 
 
-names = sorted(f for f in os.listdir(SCRIPTS) if f.endswith((".win", ".play")))
+names = sorted(f for f in os.listdir(SCRIPTS) if f.endswith((".win", ".play", ".lose")))
 for f in names:
     tag = f.split(".")[0]
     problem = compare(f, tag, commands_of(os.path.join(SCRIPTS, f)))

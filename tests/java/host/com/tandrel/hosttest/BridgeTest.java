@@ -240,27 +240,32 @@ public final class BridgeTest {
         frames(20);
         check(rms(left, pulled - FRAME * 10, pulled) > 500, "back in the foreground, the music plays");
 
-        // Play: its click over the music. What was pulled minus the music
-        // where it stood is the click.
-        int position = musicPositionAt(music, pulled);
-        check(position >= 0, "the music pulled before the tap is the file's");
+        // Play: its click over the music.
         long banners = requestsOf("closeAdBanner");
-        int tapAt = pulled;
-        tap(670, 160);
-        seconds(0.3);
-        if (position < 0) return banners;
-        short[] residual = new short[pulled - tapAt];
-        for (int i = 0; i < residual.length; i++)
-            residual[i] = (short) Math.max(-32768, Math.min(32767,
-                left[tapAt + i] - music[(position + i) % music.length]));
-        int clickAt = firstSound(residual, 0), clickFrom = firstSound(click, 0);
-        int length = Math.min(click.length - clickFrom, 3000);
-        check(clickAt >= 0 && clickAt + length <= residual.length, "the tap adds a sound to the music");
-        if (clickAt >= 0 && clickAt + length <= residual.length) {
-            double c = correlation(residual, clickAt, click, clickFrom, length);
-            check(c > 0.98, "the sound added is the click's file: correlation " + String.format("%.3f", c));
-        }
+        effectOnMusic(music, click, () -> tap(670, 160), "the play button's click");
         return banners;
+    }
+
+    // What `action` adds to the music playing: pulled minus the music where
+    // it stood must be the effect's file.
+    private static void effectOnMusic(short[] music, short[] effect, Runnable action, String what)
+        throws InterruptedException {
+        int position = musicPositionAt(music, pulled);
+        check(position >= 0, "the music pulled before " + what + " is the file's");
+        int from = pulled;
+        action.run();
+        seconds(0.3);
+        if (position < 0) return;
+        short[] residual = new short[pulled - from];
+        for (int i = 0; i < residual.length; i++)
+            residual[i] = (short) Math.max(-32768, Math.min(32767, left[from + i] - music[(position + i) % music.length]));
+        int at = firstSound(residual, 0), effectFrom = firstSound(effect, 0);
+        int length = Math.min(effect.length - effectFrom, 3000);
+        check(at >= 0 && at + length <= residual.length, what + " adds a sound to the music");
+        if (at >= 0 && at + length <= residual.length) {
+            double c = correlation(residual, at, effect, effectFrom, length);
+            check(c > 0.98, "the sound added is " + what + "'s file: correlation " + String.format("%.3f", c));
+        }
     }
 
     // ---- message boxes ------------------------------------------------------------
@@ -389,6 +394,9 @@ public final class BridgeTest {
         check(framesUntil(() -> requestsOf("closeAdBanner") > selectorBanners),
               "after a drag far off the screen the first cover still opens its level");
         seconds(1);
+        // A level's effect over its music: the first tap on the hourglass cracks it.
+        effectOnMusic(decodedLeft("level_14_BG.mp3"), decodedLeft("sand_click.mp3"), () -> tap(678, 279),
+                      "the hourglass's crack");
 
         // Too few coins for a tip: the message reaches the app's object, on
         // the thread that draws.
