@@ -93,8 +93,9 @@ export function nativeAnswers(headless, lines) {
   }
 }
 
-// Runs one case of a table in a fresh browser on a fresh server, reports it and
-// exits with its outcome.
+// Runs one case of a table in a fresh browser on a fresh server (the case gets
+// the browser, the page's address and the server), reports it and exits with
+// its outcome.
 export async function runCase(cases, name, buildDir) {
   const run = cases[name];
   if (!run) {
@@ -105,7 +106,7 @@ export async function runCase(cases, name, buildDir) {
   const {browser, close} = await launch();
   let failed = false;
   try {
-    await run(browser, server.url);
+    await run(browser, server.url, server);
     console.log(`web ${name}: passed`);
   } catch (e) {
     failed = true;

@@ -5,7 +5,7 @@
 // Cases: tabs, cleared, stray, failing, offline.
 import assert from 'node:assert/strict';
 
-import {launch, open, script, send, serve} from './harness.mjs';
+import {open, runCase, script, send} from './harness.mjs';
 
 const [caseName, buildDir, scriptsDir] = process.argv.slice(2);
 if (!caseName || !buildDir || !scriptsDir) {
@@ -177,22 +177,4 @@ const cases = {
   },
 };
 
-const run = cases[caseName];
-if (!run) {
-  console.error(`unknown case ${caseName}; cases: ${Object.keys(cases).join(', ')}`);
-  process.exit(2);
-}
-const server = await serve(buildDir);
-const {browser, close} = await launch();
-let failed = false;
-try {
-  await run(browser, server.url, server);
-  console.log(`web ${caseName}: passed`);
-} catch (e) {
-  failed = true;
-  console.error(`web ${caseName}: FAILED\n${e.stack || e}`);
-} finally {
-  await close();
-  server.close();
-}
-process.exit(failed ? 1 : 0);
+await runCase(cases, caseName, buildDir);
