@@ -235,6 +235,12 @@ const cases = {
       const box = JSON.parse(window.heartpuzzle.command('tree')).scene.children[0].box;
       return Math.round(box[2]) === Math.round(640 * 2532 / 1170);
     }, {timeout: 10000});
+    // Its box squeezed to a pixel (a hidden container), then shown again.
+    await live.evaluate(() => { document.getElementById('canvas').style.cssText = 'width:1px;height:1px'; });
+    await live.waitForFunction(() => document.getElementById('canvas').width === 3);
+    await live.evaluate(() => { document.getElementById('canvas').style.cssText = ''; });
+    await live.waitForFunction(() => document.getElementById('canvas').width === 2532);
+    await assertCentred(live, 'shown again after a 1x1 box');
   },
 
   // Levels 1 (turn the phone over) and 7 (shake it) won from device motion at
