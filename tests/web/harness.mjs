@@ -83,10 +83,10 @@ export async function assertWon(page, tag) {
 }
 
 // The native headless driver's answers to the same lines, in a fresh data folder.
-export function nativeAnswers(headless, lines) {
+export function nativeAnswers(headless, lines, args = []) {
   const data = fs.mkdtempSync(path.join(os.tmpdir(), 'heartpuzzle-native-'));
   try {
-    const out = execFileSync(headless, ['--data', data], {input: lines.join('\n') + '\n', encoding: 'utf8'});
+    const out = execFileSync(headless, ['--data', data, ...args], {input: lines.join('\n') + '\n', encoding: 'utf8'});
     return out.trim().split('\n');
   } finally {
     fs.rmSync(data, {recursive: true, force: true});
