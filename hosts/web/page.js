@@ -57,6 +57,13 @@ var HP = (function () {
   fitCanvas();
   window.addEventListener('resize', fitCanvas);
   window.addEventListener('orientationchange', fitCanvas);
+  // The pixel ratio can change with nothing resized (the window moved to a
+  // sharper screen), and not every browser says so: looked at every frame.
+  (function watchRatio(seen) {
+    var ratio = window.devicePixelRatio;
+    if (ratio !== seen) fitCanvas();
+    requestAnimationFrame(function () { watchRatio(ratio); });
+  })(window.devicePixelRatio);
   // A canvas shown after launching hidden (a 1x1 box), or resized by the page around it.
   if (window.ResizeObserver) new ResizeObserver(fitCanvas).observe(canvas);
   canvas.addEventListener('contextmenu', function (e) { e.preventDefault(); });

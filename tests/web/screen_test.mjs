@@ -221,6 +221,11 @@ const cases = {
       await tapPlay(p, what);
       await p.close();
     }
+    // Only the pixel ratio changes (the window moved to a sharper screen).
+    const p = await open(browser, url + '?clock=virtual', [], (p) => p.setViewport({width: 1000, height: 390}));
+    await p.setViewport({width: 1000, height: 390, deviceScaleFactor: 2});
+    await p.waitForFunction(() => document.getElementById('canvas').width === 2000);
+    await assertCentred(p, '1000x390 at 2x');
   },
 
   // Levels 1 (turn the phone over) and 7 (shake it) won from device motion at

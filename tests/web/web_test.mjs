@@ -107,14 +107,15 @@ const cases = {
     assert.deepEqual(errors, [], 'console errors');
   },
 
-  // The main menu drawn with WebGL matches the CPU renderer's picture.
+  // The main menu drawn with WebGL matches the CPU renderer's picture of the same pictures.
   async 'menu-shot'(browser, url) {
     const page = await open(browser, url + '?clock=virtual');
     await send(page, 'step 60');
     const web = (await send(page, 'shot menu.png')).path;
     assert.match(web, /^data:image\/png;base64,/);
     const file = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'heartpuzzle-shot-')), 'menu.png');
-    const answers = native(['step 60', `shot ${file}`]);
+    // From the same pictures the page packs (WebP).
+    const answers = nativeAnswers(headless, ['step 60', `shot ${file}`], ['--assets', path.join(buildDir, 'assets-web')]);
     assert.equal(JSON.parse(answers[1]).ok, true, answers[1]);
     const cpu = 'data:image/png;base64,' + fs.readFileSync(file).toString('base64');
     fs.rmSync(path.dirname(file), {recursive: true, force: true});
