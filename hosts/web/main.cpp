@@ -35,7 +35,6 @@
 // JavaScript bodies: clang-format would break their operators apart.
 // clang-format off
 EM_JS(int, hp_page_virtual_clock, (), { return HP.virtualClock ? 1 : 0; });
-EM_JS(double, hp_page_now_seconds, (), { return Date.now() / 1000; });
 EM_JS(int, hp_page_english, (), { return HP.language == 'en' ? 1 : 0; });
 EM_JS(void, hp_page_host_request, (const char* text), { HP.hostRequest(UTF8ToString(text)); });
 EM_JS(void, hp_page_message_box, (const char* title, const char* message),
@@ -536,8 +535,11 @@ int main() {
     options.dataDir = "/data";
     options.width = std::max(1, width);
     options.height = std::max(1, height);
-    // A virtual clock is a scripted run: the headless driver's fixed wall clock.
-    if (!host.virtualClock) options.epochSeconds = hp_page_now_seconds();
+    // A virtual clock is a scripted run: the headless driver's fixed wall
+    // clock. Played by a person, the page has the real one, and keeps only a
+    // few events for a look through the protocol.
+    options.realClock = !host.virtualClock;
+    if (!host.virtualClock) options.eventLimit = 1000;
     options.language = hp_page_english() ? Language::kEnglish : Language::kChinese;
     host.screen = std::make_unique<hp::web::SkippingRenderer>(*host.renderer);
     options.hostRenderer = host.screen.get();

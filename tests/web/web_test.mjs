@@ -1,6 +1,6 @@
 // The web build in headless Chromium, one case per run:
 //   node tests/web/web_test.mjs CASE BUILD_WEB_DIR HEADLESS_PROGRAM SCRIPTS_DIR
-// Cases: load, menu-shot, protocol-win, pointer-win, touch-win, touch-win-separate, reload, audio.
+// Cases: load, menu-shot, protocol-win, pointer-win, touch-win, touch-win-separate, reload, audio, envelopes.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -263,6 +263,30 @@ const cases = {
     const counted = await page.evaluate(() => window.startedBuffers);
     assert.equal(counted, started.length, 'every start reached the context');
     assert.equal(await page.evaluate(() => window.heartpuzzle.audio.context.state), 'running');
+  },
+
+  // Tag 12 hides the right envelope at a random place: on the real clock the
+  // places differ from start to start, on ?clock=virtual every start repeats.
+  async envelopes(browser, url) {
+    // One tab at a time: a second one would wait for the first's saves.
+    const places = async (page, starts) => {
+      const xs = [];
+      for (let i = 0; i < starts; ++i) {
+        await send(page, 'goto 12');
+        const found = (await send(page, 'find letter_3_right.png')).nodes;
+        assert.equal(found.length, 1, 'one right envelope');
+        xs.push(found[0].pos[0]);
+        await new Promise((r) => setTimeout(r, 30));  // the real clock moves on
+      }
+      await page.close();
+      return xs;
+    };
+    const scripted = await places(await open(browser, url + '?clock=virtual'), 4);
+    assert.equal(new Set(scripted).size, 1, `the virtual clock repeats: ${scripted}`);
+    const again = await places(await open(browser, url + '?clock=virtual'), 1);
+    assert.deepEqual(again, [scripted[0]], 'and repeats over page loads');
+    const played = await places(await open(browser, url), 10);
+    assert.ok(new Set(played).size > 1, `the real clock varies: ${played}`);
   },
 };
 
