@@ -1,6 +1,7 @@
 #include "GameScene.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "CommonInterface.h"
 #include "GameConfig.h"
@@ -415,5 +416,9 @@ void GameScene::showFrame(eng::Sprite* sprite, const std::string& frameName) {
 }
 
 void GameScene::seedRandomMilliseconds() {
-    eng::seedRandom48(static_cast<long>(std::floor(eng::Clock::nowSeconds() * 1000.0)));
+    // The seed takes the low 32 bits of the count; cut to them first, it also
+    // fits where a long has 32 bits (the web page's), instead of overflowing
+    // to the same value at every start.
+    const auto ms = static_cast<uint64_t>(std::floor(eng::Clock::nowSeconds() * 1000.0));
+    eng::seedRandom48(static_cast<long>(static_cast<int32_t>(static_cast<uint32_t>(ms))));
 }

@@ -59,7 +59,8 @@ void Level_1::initScene() {
     heart->setPosition(c + eng::Vec2(110, -110));
     addChild(heart, 0, kHeartTag);
 
-    addChild(blackLabel("5:20", 30, c), kLabelZ);
+    // The time is a pun on "I love you" in each language, so it comes from the text table.
+    addChild(blackLabel(levelText("clock"), 30, c), kLabelZ);
 
     pieces_.pointer = eng::Sprite::createWithSpriteFrameName("up.png");
     pieces_.pointer->setPosition(244, 400);

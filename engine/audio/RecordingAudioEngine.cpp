@@ -43,8 +43,12 @@ const char* audioOpName(AudioOp op) {
 }
 
 void RecordingAudioEngine::record(AudioEvent event) {
-    events.push_back(event);
-    if (listener_) listener_(events.back());
+    if (listener_) listener_(event);
+    if (eventLimit_ == 0) return;
+    if (events.size() >= eventLimit_)
+        events.erase(events.begin(),
+                     events.begin() + static_cast<std::ptrdiff_t>(events.size() - eventLimit_ + 1));
+    events.push_back(std::move(event));
 }
 
 void RecordingAudioEngine::preloadBackgroundMusic(const std::string& file) {

@@ -8,6 +8,7 @@
 //   finishOneShotEffects() declares every playing one-shot finished (a driver
 //   may call it once per frame to mimic short sounds).
 // Used from the engine thread only.
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <set>
@@ -79,8 +80,10 @@ public:
     std::size_t playingEffectCount() const;
     void finishOneShotEffects();
 
-    // Every call in order. clear() empties the record, not the state.
+    // Every call in order (the newest eventLimit of them: the oldest go).
+    // clear() empties the record, not the state.
     std::vector<AudioEvent> events;
+    void setEventLimit(std::size_t limit) { eventLimit_ = limit; }
     void clear() { events.clear(); }
     // Also hands each event to listener as it is recorded; null to stop.
     void setListener(std::function<void(const AudioEvent&)> listener) { listener_ = std::move(listener); }
@@ -106,6 +109,7 @@ private:
     std::map<unsigned, Effect> effects_;
     unsigned lastId_ = 0;
     std::function<void(const AudioEvent&)> listener_;
+    std::size_t eventLimit_ = 1000000;
 };
 
 }  // namespace eng

@@ -2,6 +2,9 @@
 
 #include <png.h>
 #include <sys/stat.h>
+#ifdef HP_WITH_WEBP
+#include <webp/decode.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -34,6 +37,50 @@ bool setError(std::string* error, std::string message) {
     return false;
 }
 
+#ifdef HP_WITH_WEBP
+// The web page ships its pictures as WebP under their PNG names
+// (hosts/web/convert_pictures.py), so every caller decodes either.
+bool isWebp(const uint8_t* data, size_t size) {
+    return size >= 12 && std::memcmp(data, "RIFF", 4) == 0 && std::memcmp(data + 8, "WEBP", 4) == 0;
+}
+
+ImageResult decodeWebpBytes(const uint8_t* data, size_t size, const std::string& name) {
+    ImageResult result;
+    int width = 0, height = 0;
+    if (!WebPGetInfo(data, size, &width, &height)) {
+        result.error = failure(name, "malformed WebP header");
+        return result;
+    }
+    if (width <= 0 || height <= 0 || width > kMaxImageSide || height > kMaxImageSide) {
+        result.error =
+            failure(name, "unsupported dimensions " + std::to_string(width) + "x" + std::to_string(height) +
+                              " (limit " + std::to_string(kMaxImageSide) + " per side)");
+        return result;
+    }
+    Image image;
+    image.width = width;
+    image.height = height;
+    try {
+        image.pixels.resize(static_cast<size_t>(width) * height);
+    } catch (const std::bad_alloc&) {
+        result.error = failure(
+            name, "out of memory for " + std::to_string(width) + "x" + std::to_string(height) + " pixels");
+        return result;
+    }
+    // Byte order B, G, R, A is 0xAARRGGBB in a little-endian word.
+    static_assert(kNativeFormat == PNG_FORMAT_BGRA, "WebP pictures are decoded for little-endian words");
+    uint8_t* out = reinterpret_cast<uint8_t*>(image.pixels.data());
+    const size_t bytes = image.pixels.size() * sizeof(uint32_t);
+    if (!WebPDecodeBGRAInto(data, size, out, bytes, width * 4)) {
+        result.error = failure(name, "corrupt or truncated WebP data");
+        return result;
+    }
+    for (uint32_t& p : image.pixels) p = premultiplyArgb(p);
+    result.image = std::move(image);
+    return result;
+}
+#endif
+
 }  // namespace
 
 uint32_t premultiplyArgb(uint32_t s) {
@@ -58,6 +105,9 @@ ImageResult decodePngBytes(const uint8_t* data, size_t size, const std::string& 
         result.error = failure(name, "empty file");
         return result;
     }
+#ifdef HP_WITH_WEBP
+    if (isWebp(data, size)) return decodeWebpBytes(data, size, name);
+#endif
     if (size < 8 || png_sig_cmp(data, 0, 8) != 0) {
         result.error = failure(name, "not a PNG file (bad signature)");
         return result;

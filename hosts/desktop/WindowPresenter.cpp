@@ -7,6 +7,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/ViewFit.h"
 #include "engine/render/ImageIO.h"
+#include "hosts/desktop/SoftwareGl.h"
 
 #if HP_WITH_PIXMAN
 #include "engine/render/PixmanRenderer.h"
@@ -303,7 +304,7 @@ private:
 
 Uint32 WindowPresenter::prepareWindow(RendererChoice choice) {
 #if HP_WITH_GL
-    if (choice == RendererChoice::Gl) {
+    if (choice != RendererChoice::Cpu) {
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
@@ -322,13 +323,22 @@ Uint32 WindowPresenter::prepareWindow(RendererChoice choice) {
 std::unique_ptr<WindowPresenter> WindowPresenter::create(SDL_Window* window, RendererChoice choice,
                                                          bool vsync, std::string* error) {
 #if HP_WITH_GL
-    if (choice == RendererChoice::Gl) {
+    if (choice != RendererChoice::Cpu) {
         std::string why;
-        if (auto gl = GlPresenter::create(window, vsync, &why)) return gl;
-        std::fprintf(stderr, "heartpuzzle: drawing on the CPU instead of with OpenGL: %s\n", why.c_str());
+        if (auto gl = GlPresenter::create(window, vsync, &why)) {
+            const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+            const std::string renderer = name ? name : "";
+            if (choice == RendererChoice::Gl || !isSoftwareRasterizer(renderer)) return gl;
+            std::fprintf(stderr,
+                         "heartpuzzle: drawing on the CPU: the OpenGL here (%s) is itself drawn on the CPU, "
+                         "at several times the cost; --renderer gl draws with it anyway\n",
+                         renderer.c_str());
+        } else {
+            std::fprintf(stderr, "heartpuzzle: drawing on the CPU instead of with OpenGL: %s\n", why.c_str());
+        }
     }
 #else
-    if (choice == RendererChoice::Gl)
+    if (choice != RendererChoice::Cpu)
         std::fprintf(stderr, "heartpuzzle: drawing on the CPU: this build has no OpenGL renderer\n");
 #endif
 #if HP_WITH_PIXMAN

@@ -16,7 +16,9 @@
 
 namespace hp::desktop {
 
-enum class RendererChoice { Gl, Cpu };
+// Default: GL, unless its context is a software rasterizer (then the CPU, with
+// a line saying why); Gl: GL whatever draws it; Cpu: the CPU.
+enum class RendererChoice { Default, Gl, Cpu };
 
 // A picture over the view: premultiplied ARGB at (x, y) of the view's pixels.
 struct Overlay {
@@ -31,8 +33,9 @@ public:
     // Call before the window is made: sets what its GL context will be asked
     // for, and returns the window flags the choice needs.
     static Uint32 prepareWindow(RendererChoice choice);
-    // The chosen way, or the CPU one when GL cannot draw in this window (one
-    // line on stderr says why). Null, with the reason, when neither can.
+    // The chosen way, or the CPU one when GL cannot draw in this window or,
+    // by default, draws on the CPU itself (one line on stderr says why). Null,
+    // with the reason, when neither can.
     static std::unique_ptr<WindowPresenter> create(SDL_Window* window, RendererChoice choice, bool vsync,
                                                    std::string* error);
 

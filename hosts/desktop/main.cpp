@@ -59,7 +59,8 @@ void usage(std::FILE* to, const std::string& assets) {
         "                    the width follows from 16:9 to 21:9, with bars beyond\n"
         "  --fullscreen      fill the screen\n"
         "  --mute            no sound device\n"
-        "  --renderer gl|cpu draw with OpenGL (default; the CPU when GL cannot) or on the CPU\n"
+        "  --renderer gl|cpu draw with OpenGL or on the CPU (default: OpenGL, but the CPU when GL cannot\n"
+        "                    or is itself drawn on the CPU, as llvmpipe, softpipe and SwiftShader are)\n"
         "  --show-requests   print the game's requests to the host app and show them over the game\n"
         "  --screenshot-after SECONDS PATH   save the window after SECONDS of play\n"
         "  --quit            quit after that screenshot\n"
@@ -99,7 +100,7 @@ struct Options {
     int width = 1340, height = 640;
     bool fullscreen = false, mute = false, quitAfterShot = false, showRequests = false;
     double shotAfter = -1;
-    hp::desktop::RendererChoice renderer = hp::desktop::RendererChoice::Gl;
+    hp::desktop::RendererChoice renderer = hp::desktop::RendererChoice::Default;
 };
 
 bool g_quit = false;
@@ -187,8 +188,9 @@ int parseOptions(int argc, char** argv, Options& o) {
     o.language = common.language;
     o.width = common.width;
     o.height = common.height;
-    o.renderer = common.renderer == hp::cli::RendererChoice::Cpu ? hp::desktop::RendererChoice::Cpu
-                                                                 : hp::desktop::RendererChoice::Gl;
+    o.renderer = common.renderer == hp::cli::RendererChoice::Cpu  ? hp::desktop::RendererChoice::Cpu
+                 : common.renderer == hp::cli::RendererChoice::Gl ? hp::desktop::RendererChoice::Gl
+                                                                  : hp::desktop::RendererChoice::Default;
     return -1;
 }
 

@@ -85,9 +85,23 @@ struct GameDriver::Impl {
     // Last, so that it goes first: it uses everything above.
     std::unique_ptr<Game> game;
 
+    std::size_t eventLimit = 0;
+    bool saidFull = false;
+
+    // Keeps at most eventLimit: the oldest go.
+    template <class T>
+    void keepBounded(std::vector<T>& log, T entry) {
+        if (eventLimit == 0) return;
+        if (log.size() >= eventLimit) {
+            if (!saidFull) ENG_LOGW("driver: more than %zu events untaken; the oldest go", eventLimit);
+            saidFull = true;
+            log.erase(log.begin(), log.begin() + static_cast<std::ptrdiff_t>(log.size() - eventLimit + 1));
+        }
+        log.push_back(std::move(entry));
+    }
     void record(std::string json) {
         if (json.empty()) return;  // a call that is not reported
-        events.push_back({time, std::move(json)});
+        keepBounded(events, DriverEvent{time, std::move(json)});
     }
 };
 
@@ -105,8 +119,10 @@ GameDriver::GameDriver(DriverOptions options)
     }
 
     Impl* impl = impl_.get();
+    impl->eventLimit = options_.eventLimit;
     if (options_.hostAudio) impl->audio = options_.hostAudio;
     eng::RecordingAudioEngine& audio = *impl->audio;
+    audio.setEventLimit(options_.eventLimit);
     audio.setListener([impl](const eng::AudioEvent& e) {
         // A pause, resume or stop acts on the music last played.
         eng::AudioEvent named = e;
@@ -121,7 +137,7 @@ GameDriver::GameDriver(DriverOptions options)
         if (options_.onMessageBox) options_.onMessageBox(message, title);
     };
     impl->bridge->onRequest = [this, impl](const std::string& text) {
-        impl->requests.push_back(text);
+        impl->keepBounded(impl->requests, text);
         impl->record(inspect::hostRequestJson(text));
         if (options_.onHostRequest) options_.onHostRequest(text);
     };
@@ -142,7 +158,7 @@ GameDriver::GameDriver(DriverOptions options)
     config.audio = impl->audio;
     config.messageHost = &impl->host;
     config.bridge = impl->bridge;
-    config.clock = HostConfig::Clock::Virtual;
+    config.clock = options_.realClock ? HostConfig::Clock::Real : HostConfig::Clock::Virtual;
     config.epochSeconds = options_.epochSeconds;
     config.waitForDecodes = options_.waitForDecodes;
     config.launch = false;

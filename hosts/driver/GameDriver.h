@@ -3,6 +3,7 @@
 // and clock, a recording audio engine, host bridge and message boxes. The
 // headless program is a thin shell over it, and the C++ scene tests use it too,
 // so tests and scripts go through the same path.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -33,7 +34,14 @@ struct DriverOptions {
     int height = 640;
     eng::AspectRange aspects = eng::kPhoneAspects;  // the window's rule: outside it, bars
     double epochSeconds = 1.7e9;  // the fixed wall clock the game seeds its random numbers from
-    bool render = true;           // draw frames (off for faster logic-only tests)
+    // The real wall clock instead (a page a person plays): random choices
+    // differ from start to start.
+    bool realClock = false;
+    // At most this many events (and as many host requests) are kept until
+    // taken, the oldest going first with one log line, so a game played for
+    // hours holds no more than a test's; 0 keeps none.
+    std::size_t eventLimit = 100000;
+    bool render = true;  // draw frames (off for faster logic-only tests)
     // What draws them: the CPU renderer, or OpenGL ES 2 through an EGL context
     // with no window (Mesa's surfaceless platform); without EGL the CPU
     // renderer draws, with a log line.

@@ -26,6 +26,7 @@
 #include "hosts/desktop/Relayout.h"
 #include "hosts/driver/GameDriver.h"
 #include "hosts/driver/KeyTilt.h"
+#include "hosts/driver/ShiftDrag.h"
 #include "hosts/headless/CommandParser.h"
 #include "hosts/headless/CommandRunner.h"
 #include "hosts/web/SkippingRenderer.h"
@@ -35,7 +36,6 @@
 // JavaScript bodies: clang-format would break their operators apart.
 // clang-format off
 EM_JS(int, hp_page_virtual_clock, (), { return HP.virtualClock ? 1 : 0; });
-EM_JS(double, hp_page_now_seconds, (), { return Date.now() / 1000; });
 EM_JS(int, hp_page_english, (), { return HP.language == 'en' ? 1 : 0; });
 EM_JS(void, hp_page_host_request, (const char* text), { HP.hostRequest(UTF8ToString(text)); });
 EM_JS(void, hp_page_message_box, (const char* title, const char* message),
@@ -83,7 +83,7 @@ struct WebHost {
     std::array<bool, kMaxFingers> fingerUsed{};
     bool mouseDown = false, mirrored = false;
     int mouseFinger = -1;
-    eng::Vec2 dragStart;
+    hp::ShiftDrag mouse;
 
     hp::KeyTilt tilt;
     hp::KeyTilt::Keys keys;
@@ -170,12 +170,9 @@ EM_BOOL onTouch(int type, const EmscriptenTouchEvent* e, void*) {
     return EM_TRUE;  // no emulated mouse events after a touch
 }
 
-// The mouse is one finger; Shift + drag adds a second one mirrored about where
-// the drag began (pinch and spread), as in the desktop window.
-std::vector<std::pair<int, eng::Vec2>> mouseFingers(eng::Vec2 p) {
-    std::vector<std::pair<int, eng::Vec2>> f{{g_host->mouseFinger, p}};
-    if (g_host->mirrored) f.push_back({g_host->mouseFinger + 1, g_host->dragStart * 2.0f - p});
-    return f;
+// The mouse is one finger; Shift + drag two, as in the desktop window (hp::ShiftDrag).
+void dispatchMouse(const std::vector<hp::ShiftDrag::Event>& events) {
+    hp::ShiftDrag::send(*director()->getTouchDispatcher(), events);
 }
 
 EM_BOOL onMouseDown(int, const EmscriptenMouseEvent* e, void*) {
@@ -188,14 +185,13 @@ EM_BOOL onMouseDown(int, const EmscriptenMouseEvent* e, void*) {
     if (second >= 0 && !g_host->mirrored) g_host->fingerUsed[second] = false;
     g_host->mouseDown = true;
     g_host->mouseFinger = id;
-    g_host->dragStart = pointAt(e->clientX, e->clientY);
-    dispatch(eng::TouchPhase::Began, mouseFingers(g_host->dragStart));
+    dispatchMouse(g_host->mouse.down(pointAt(e->clientX, e->clientY), g_host->mirrored, id));
     return EM_TRUE;
 }
 
 EM_BOOL onMouseMove(int, const EmscriptenMouseEvent* e, void*) {
     if (!g_host->mouseDown) return EM_FALSE;
-    dispatch(eng::TouchPhase::Moved, mouseFingers(pointAt(e->clientX, e->clientY)));
+    dispatchMouse(g_host->mouse.move(pointAt(e->clientX, e->clientY)));
     return EM_TRUE;
 }
 
@@ -207,7 +203,7 @@ void releaseMouse() {
 
 EM_BOOL onMouseUp(int, const EmscriptenMouseEvent* e, void*) {
     if (e->button != 0 || !g_host->mouseDown) return EM_FALSE;
-    dispatch(eng::TouchPhase::Ended, mouseFingers(pointAt(e->clientX, e->clientY)));
+    dispatchMouse(g_host->mouse.up(pointAt(e->clientX, e->clientY)));
     releaseMouse();
     return EM_TRUE;
 }
@@ -536,8 +532,11 @@ int main() {
     options.dataDir = "/data";
     options.width = std::max(1, width);
     options.height = std::max(1, height);
-    // A virtual clock is a scripted run: the headless driver's fixed wall clock.
-    if (!host.virtualClock) options.epochSeconds = hp_page_now_seconds();
+    // A virtual clock is a scripted run: the headless driver's fixed wall
+    // clock. Played by a person, the page has the real one, and keeps only a
+    // few events for a look through the protocol.
+    options.realClock = !host.virtualClock;
+    if (!host.virtualClock) options.eventLimit = 1000;
     options.language = hp_page_english() ? Language::kEnglish : Language::kChinese;
     host.screen = std::make_unique<hp::web::SkippingRenderer>(*host.renderer);
     options.hostRenderer = host.screen.get();

@@ -4,7 +4,9 @@
 // - One tab plays. The play lock (Web Locks) is held by the tab whose game runs;
 //   another tab says so and waits for it, or asks for it ("Play here"): the
 //   playing tab then ends its game, lets its last save land and hands the lock
-//   over, so the new tab reads everything the old one stored.
+//   over, so the new tab reads everything the old one stored. A playing tab
+//   that does not answer within 3 s (frozen in the background) has the lock
+//   taken; it stores nothing more once it runs again.
 // - The records keep the layout the runtime's IDBFS used (database "/data",
 //   store "FILE_DATA", key the file's path, {timestamp, mode, contents}), so
 //   progress stored by earlier builds loads, and they can read ours.
@@ -20,6 +22,7 @@ var HPStorage = (function () {
   var ROOT = '/data';
   var DB_NAME = '/data', DB_VERSION = 21, STORE = 'FILE_DATA';
   var LOCK = 'heartpuzzle-play', CHANNEL = 'heartpuzzle-play', TAKE_OVER = 'heartpuzzle-take-over';
+  var STEAL_AFTER_MS = 3000;
 
   var TEXTS = {
     en: {waiting: 'Heart Puzzle is open in another tab. It starts here when that tab is closed.',
@@ -142,9 +145,9 @@ var HPStorage = (function () {
           warn('the stored record ' + String(record[0]) + ' is left alone: ' + e.message);
         }
       });
-      state = 'playing';
+      if (state === 'loading') state = 'playing';
     }, function (e) {
-      state = 'unread';
+      if (state === 'loading') state = 'unread';
       warn('stored progress could not be read (' + e + '); this run starts afresh and stores nothing');
     });
   }
@@ -269,8 +272,14 @@ var HPStorage = (function () {
     if (panel) panel.remove();
     panel = null;
   }
-  function askHandOver() {
-    if (channel) channel.postMessage({type: 'hand-over'});
+  // Another tab plays now: this one stores nothing more and says so.
+  function moved() {
+    state = 'moved';
+    showPanel(texts.moved, function () {
+      // The game here has ended: a fresh page asks for the lock at once.
+      try { sessionStorage.setItem(TAKE_OVER, '1'); } catch (e) { /* no session storage */ }
+      location.reload();
+    });
   }
   // The playing tab, asked by another: ends its game, lets its saves land,
   // then lets go of the lock.
@@ -279,14 +288,16 @@ var HPStorage = (function () {
     state = 'leaving';
     hooks.stopGame();
     synced().catch(function () {}).then(function () {
-      state = 'moved';
-      showPanel(texts.moved, function () {
-        // The game here has ended: a fresh page asks for the lock at once.
-        try { sessionStorage.setItem(TAKE_OVER, '1'); } catch (e) { /* no session storage */ }
-        location.reload();
-      });
+      moved();
       if (releaseLock) releaseLock();
     });
+  }
+  // The lock taken from this tab (it did not answer in time, e.g. frozen in
+  // the background): as if it had handed over, without the last save.
+  function lost(e) {
+    if (!e || e.name !== 'AbortError' || state === 'moved') return;
+    hooks.stopGame();
+    moved();
   }
   if (channel) {
     channel.onmessage = function (e) {
@@ -307,18 +318,26 @@ var HPStorage = (function () {
     return new Promise(function (granted) {
       var held = false;
       var onLock = function (lock) {
-        if (!lock) return null;
+        if (!lock || held) return null;
         held = true;
         hidePanel();
         granted();
         return new Promise(function (release) { releaseLock = release; });
       };
+      // Asks the playing tab to hand over; one that does not answer in time
+      // has the lock taken from it.
+      var askHandOver = function () {
+        if (channel) channel.postMessage({type: 'hand-over'});
+        setTimeout(function () {
+          if (!held) navigator.locks.request(LOCK, {steal: true}, onLock).catch(lost);
+        }, channel ? STEAL_AFTER_MS : 0);
+      };
       navigator.locks.request(LOCK, {ifAvailable: true}, onLock).then(function () {
         if (held) return;
         showPanel(texts.waiting, askHandOver);
         if (takeOver) askHandOver();
-        navigator.locks.request(LOCK, onLock);
-      });
+        navigator.locks.request(LOCK, onLock).catch(lost);
+      }, lost);
     });
   }
 

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 #include <png.h>
 #include <unistd.h>
+#ifdef HP_WITH_WEBP
+#include <webp/encode.h>
+#endif
 
 #include <cstdio>
 #include <cstring>
@@ -142,6 +145,40 @@ TEST(ImageIO, BrokenInputGivesAnErrorNamingTheFile) {
         EXPECT_NE(r.error.find(p.string()), std::string::npos) << r.error;
     }
 }
+
+#ifdef HP_WITH_WEBP
+// The web page's pictures: WebP under a PNG's name, told apart by the signature.
+TEST(ImageIO, DecodesWebpToPremultipliedArgbAndRefusesBrokenOnes) {
+    const Image image = sampleImage();
+    std::vector<uint32_t> straight(image.pixels.size());
+    for (size_t i = 0; i < straight.size(); ++i) straight[i] = unpremultiplyArgb(image.pixels[i]);
+    uint8_t* encoded = nullptr;
+    const size_t size = WebPEncodeLosslessBGRA(reinterpret_cast<const uint8_t*>(straight.data()), image.width,
+                                               image.height, image.width * 4, &encoded);
+    ASSERT_GT(size, 0u);
+    const std::vector<uint8_t> good(encoded, encoded + size);
+    WebPFree(encoded);
+
+    ImageResult back = decodePngBytes(good.data(), good.size(), "picture.png");
+    ASSERT_TRUE(back.ok()) << back.error;
+    EXPECT_EQ(back.image.width, image.width);
+    EXPECT_EQ(back.image.height, image.height);
+    EXPECT_EQ(back.image.pixels, image.pixels);
+
+    std::vector<uint8_t> truncated(good.begin(), good.begin() + good.size() / 2);
+    std::vector<uint8_t> headerOnly(good.begin(), good.begin() + 12);
+    std::vector<uint8_t> corrupt = good;
+    for (size_t i = 20; i < corrupt.size(); ++i) corrupt[i] = static_cast<uint8_t>(i * 37);
+    for (const auto& [name, bytes] :
+         {std::pair{"truncated.png", truncated}, std::pair{"header.png", headerOnly},
+          std::pair{"corrupt.png", corrupt}}) {
+        ImageResult r = decodePngBytes(bytes.data(), bytes.size(), name);
+        EXPECT_FALSE(r.ok()) << name;
+        EXPECT_NE(r.error.find(name), std::string::npos) << r.error;
+        EXPECT_TRUE(r.image.empty()) << name;
+    }
+}
+#endif
 
 TEST(ImageIO, AtomicSaveReplacesTheFileAndLeavesNoTemporary) {
     TempDir dir;

@@ -83,18 +83,19 @@ export async function assertWon(page, tag) {
 }
 
 // The native headless driver's answers to the same lines, in a fresh data folder.
-export function nativeAnswers(headless, lines) {
+export function nativeAnswers(headless, lines, args = []) {
   const data = fs.mkdtempSync(path.join(os.tmpdir(), 'heartpuzzle-native-'));
   try {
-    const out = execFileSync(headless, ['--data', data], {input: lines.join('\n') + '\n', encoding: 'utf8'});
+    const out = execFileSync(headless, ['--data', data, ...args], {input: lines.join('\n') + '\n', encoding: 'utf8'});
     return out.trim().split('\n');
   } finally {
     fs.rmSync(data, {recursive: true, force: true});
   }
 }
 
-// Runs one case of a table in a fresh browser on a fresh server, reports it and
-// exits with its outcome.
+// Runs one case of a table in a fresh browser on a fresh server (the case gets
+// the browser, the page's address and the server), reports it and exits with
+// its outcome.
 export async function runCase(cases, name, buildDir) {
   const run = cases[name];
   if (!run) {
@@ -105,7 +106,7 @@ export async function runCase(cases, name, buildDir) {
   const {browser, close} = await launch();
   let failed = false;
   try {
-    await run(browser, server.url);
+    await run(browser, server.url, server);
     console.log(`web ${name}: passed`);
   } catch (e) {
     failed = true;

@@ -5,7 +5,7 @@
 // Cases: tabs, cleared, stray, failing, offline.
 import assert from 'node:assert/strict';
 
-import {launch, open, script, send, serve} from './harness.mjs';
+import {open, runCase, script, send} from './harness.mjs';
 
 const [caseName, buildDir, scriptsDir] = process.argv.slice(2);
 if (!caseName || !buildDir || !scriptsDir) {
@@ -51,7 +51,8 @@ function syncFailure(page) {
 
 const cases = {
   // One tab plays; a second waits, starts when the first closes, or takes over
-  // when asked, and always from the progress the first stored.
+  // when asked (taking the lock from one that does not answer), and always from
+  // the progress the first stored.
   async tabs(browser, url) {
     const first = await open(browser, url + VIRTUAL);
     await win(first, 2);
@@ -82,6 +83,18 @@ const cases = {
     const after = await state(third);
     assert.equal(after.lastLevelTag, 4);
     assert.equal(after.score, won.score + 10, 'no coins from the tab that gave up');
+
+    // A tab holding the lock that never answers (frozen in the background) has it taken.
+    await third.close();
+    const frozen = await browser.newPage();
+    await frozen.goto(url + 'heartpuzzle.webmanifest');
+    await frozen.evaluate(() => new Promise((held) => {
+      navigator.locks.request('heartpuzzle-play', () => { held(); return new Promise(() => {}); });
+    }));
+    const fourth = await openWaiting(browser, url + VIRTUAL);
+    await fourth.click('.hp-tab-note button');
+    await fourth.waitForFunction(() => window.heartpuzzle.firstFrameMs !== null, {timeout: 60000});
+    assert.equal((await state(fourth)).lastLevelTag, 4);
   },
 
   // The site's data cleared under a running game: the next save fills the store
@@ -177,22 +190,4 @@ const cases = {
   },
 };
 
-const run = cases[caseName];
-if (!run) {
-  console.error(`unknown case ${caseName}; cases: ${Object.keys(cases).join(', ')}`);
-  process.exit(2);
-}
-const server = await serve(buildDir);
-const {browser, close} = await launch();
-let failed = false;
-try {
-  await run(browser, server.url, server);
-  console.log(`web ${caseName}: passed`);
-} catch (e) {
-  failed = true;
-  console.error(`web ${caseName}: FAILED\n${e.stack || e}`);
-} finally {
-  await close();
-  server.close();
-}
-process.exit(failed ? 1 : 0);
+await runCase(cases, caseName, buildDir);

@@ -221,6 +221,26 @@ const cases = {
       await tapPlay(p, what);
       await p.close();
     }
+    // Only the pixel ratio changes (the window moved to a sharper screen).
+    const p = await open(browser, url + '?clock=virtual', [], (p) => p.setViewport({width: 1000, height: 390}));
+    await p.setViewport({width: 1000, height: 390, deviceScaleFactor: 2});
+    await p.waitForFunction(() => document.getElementById('canvas').width === 2000);
+    await assertCentred(p, '1000x390 at 2x');
+    await p.close();
+
+    // On the real clock the screen is laid out again once the turn has settled.
+    const live = await open(browser, url, [], portrait);
+    await landscape(live);
+    await live.waitForFunction(() => {
+      const box = JSON.parse(window.heartpuzzle.command('tree')).scene.children[0].box;
+      return Math.round(box[2]) === Math.round(640 * 2532 / 1170);
+    }, {timeout: 10000});
+    // Its box squeezed to a pixel (a hidden container), then shown again.
+    await live.evaluate(() => { document.getElementById('canvas').style.cssText = 'width:1px;height:1px'; });
+    await live.waitForFunction(() => document.getElementById('canvas').width === 3);
+    await live.evaluate(() => { document.getElementById('canvas').style.cssText = ''; });
+    await live.waitForFunction(() => document.getElementById('canvas').width === 2532);
+    await assertCentred(live, 'shown again after a 1x1 box');
   },
 
   // Levels 1 (turn the phone over) and 7 (shake it) won from device motion at

@@ -1,6 +1,6 @@
 // The web build in headless Chromium, one case per run:
 //   node tests/web/web_test.mjs CASE BUILD_WEB_DIR HEADLESS_PROGRAM SCRIPTS_DIR
-// Cases: load, menu-shot, protocol-win, pointer-win, touch-win, touch-win-separate, reload, audio.
+// Cases: load, menu-shot, protocol-win, pointer-win, touch-win, touch-win-separate, reload, audio, envelopes, shift-drag.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -107,14 +107,15 @@ const cases = {
     assert.deepEqual(errors, [], 'console errors');
   },
 
-  // The main menu drawn with WebGL matches the CPU renderer's picture.
+  // The main menu drawn with WebGL matches the CPU renderer's picture of the same pictures.
   async 'menu-shot'(browser, url) {
     const page = await open(browser, url + '?clock=virtual');
     await send(page, 'step 60');
     const web = (await send(page, 'shot menu.png')).path;
     assert.match(web, /^data:image\/png;base64,/);
     const file = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'heartpuzzle-shot-')), 'menu.png');
-    const answers = native(['step 60', `shot ${file}`]);
+    // From the same pictures the page packs (WebP).
+    const answers = nativeAnswers(headless, ['step 60', `shot ${file}`], ['--assets', path.join(buildDir, 'assets-web')]);
     assert.equal(JSON.parse(answers[1]).ok, true, answers[1]);
     const cpu = 'data:image/png;base64,' + fs.readFileSync(file).toString('base64');
     fs.rmSync(path.dirname(file), {recursive: true, force: true});
@@ -262,6 +263,67 @@ const cases = {
     const counted = await page.evaluate(() => window.startedBuffers);
     assert.equal(counted, started.length, 'every start reached the context');
     assert.equal(await page.evaluate(() => window.heartpuzzle.audio.context.state), 'running');
+  },
+
+  // Shift+drag is two fingers as in the window: drawn leftwards, they close,
+  // pass each other, land again and part, winning the rope (tag 16).
+  async 'shift-drag'(browser, url) {
+    const page = await open(browser, url + '?clock=virtual');
+    await send(page, 'goto 16');
+    const [x, y, moves] = [670, 230, 46];
+    await page.keyboard.down('Shift');
+    await page.mouse.move(x, HEIGHT - y);
+    await page.mouse.down();
+    await send(page, 'step');
+    for (let i = 1; i <= moves; ++i) {
+      await page.mouse.move(x - 460 * i / moves, HEIGHT - y);
+      await send(page, 'step');
+    }
+    await page.mouse.up();
+    await send(page, 'wait 6');
+    await assertWon(page, 16);
+
+    // The fingers start apart: a short drag towards the other one pinches
+    // (tag 11's picture shrinks), as in the window, rather than spread from one point.
+    await send(page, 'goto 11');
+    const width = async () => {
+      const [box] = (await send(page, 'find bg_27.png')).nodes.map((n) => n.box);
+      return box[2] - box[0];
+    };
+    const before = await width();
+    await page.mouse.move(670, HEIGHT - 320);
+    await page.mouse.down();
+    await send(page, 'step');
+    await page.mouse.move(650, HEIGHT - 320);
+    await send(page, 'step');
+    const pinched = await width();
+    await page.mouse.up();
+    await page.keyboard.up('Shift');
+    assert.ok(pinched < before, `a pinch: ${before} -> ${pinched}`);
+  },
+
+  // Tag 12 hides the right envelope at a random place: on the real clock the
+  // places differ from start to start, on ?clock=virtual every start repeats.
+  async envelopes(browser, url) {
+    // One tab at a time: a second one would wait for the first's saves.
+    const places = async (page, starts) => {
+      const xs = [];
+      for (let i = 0; i < starts; ++i) {
+        await send(page, 'goto 12');
+        const found = (await send(page, 'find letter_3_right.png')).nodes;
+        assert.equal(found.length, 1, 'one right envelope');
+        xs.push(found[0].pos[0]);
+        await new Promise((r) => setTimeout(r, 30));  // the real clock moves on
+      }
+      await page.close();
+      return xs;
+    };
+    const scripted = await places(await open(browser, url + '?clock=virtual'), 4);
+    assert.equal(new Set(scripted).size, 1, `the virtual clock repeats: ${scripted}`);
+    const again = await places(await open(browser, url + '?clock=virtual'), 1);
+    assert.deepEqual(again, [scripted[0]], 'and repeats over page loads');
+    const played = await places(await open(browser, url), 10);
+    assert.ok(new Set(played).size > 1, `the real clock varies: ${played}`);
   },
 };
 

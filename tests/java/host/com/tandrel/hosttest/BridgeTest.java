@@ -9,7 +9,6 @@ import java.nio.ByteOrder;
 import java.nio.MappedByteBuffer;
 import java.nio.ShortBuffer;
 import java.nio.channels.FileChannel;
-import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.util.ArrayList;
 import java.util.Arrays;
@@ -289,13 +288,7 @@ public final class BridgeTest {
     }
 
     private static String stored(File data, String key) throws Exception {
-        File f = new File(data, "UserDefault.xml");
-        if (!f.exists()) return null;
-        for (String line : Files.readAllLines(f.toPath(), StandardCharsets.UTF_8)) {
-            String[] parts = line.split(" ");
-            if (parts.length == 3 && parts[1].equals(key)) return parts[2];
-        }
-        return null;
+        return SavedSettings.value(data, key);
     }
 
     private static void readOnlyBuffers(File work) throws Exception {

@@ -7,8 +7,6 @@ import java.io.File;
 import java.nio.ByteBuffer;
 import java.nio.ByteOrder;
 import java.nio.IntBuffer;
-import java.nio.charset.StandardCharsets;
-import java.nio.file.Files;
 import java.util.List;
 
 // Runs the game library inside this VM as the app would: load, surface, frames,
@@ -80,13 +78,7 @@ public final class HostTest {
     }
 
     private static String stored(File data, String key) throws Exception {
-        File f = new File(data, "UserDefault.xml");
-        if (!f.exists()) return null;
-        for (String line : Files.readAllLines(f.toPath(), StandardCharsets.UTF_8)) {
-            String[] parts = line.split(" ");
-            if (parts.length == 3 && parts[1].equals(key)) return parts[2];
-        }
-        return null;
+        return SavedSettings.value(data, key);
     }
 
     private static boolean isExitQuestion(String[] d) {
