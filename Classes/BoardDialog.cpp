@@ -9,6 +9,8 @@ const eng::Color3B kTitleColour(255, 246, 176);  // pale yellow, as the board's 
 const eng::Color3B kTextColour(255, 255, 255);
 const eng::Color3B kAnswerColour(65, 44, 82);
 constexpr float kBoardTextWidth = 440;
+// The title's line runs between the two small hearts in the board's top corners.
+constexpr float kTitleWidth = 380;
 }  // namespace
 
 void BoardDialog::setTexts(const std::string& title, const std::string& message) {
@@ -24,7 +26,7 @@ void BoardDialog::onCreateMenu() {
     eng::LabelTTF* title = eng::LabelTTF::create(title_, kFont, 44);
     title->setColor(kTitleColour);
     title->setPosition(center() + eng::Vec2(0, 130));
-    Utils::fitWidth(title, kBoardTextWidth);
+    Utils::fitWidth(title, kTitleWidth);
     addChild(title, 2);
 
     eng::LabelTTF* message =

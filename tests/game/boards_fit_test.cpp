@@ -32,7 +32,9 @@ protected:
     std::unique_ptr<hp::GameDriver> driver;
 };
 
-TEST_F(BoardsFitTest, TheNoticeTitleStaysOnItsBoard) {
+// The board's top corners carry two small hearts, inside 190 of its centre
+// line on either side.
+TEST_F(BoardsFitTest, TheNoticeTitleStaysOnItsBoardBetweenItsCornerHearts) {
     const std::string title = Utils::getString("Common", "no_strategy_title");
     NoticeDialog::show(title, Utils::getString("Common", "no_strategy_msg"));
     driver->step();
@@ -40,8 +42,8 @@ TEST_F(BoardsFitTest, TheNoticeTitleStaysOnItsBoard) {
     ASSERT_NE(label, nullptr);
     const double centre = eng::Director::getInstance()->getVisibleSize().width / 2;
     const auto box = boxOf(label);
-    EXPECT_GE(box.x0, centre - 220) << title;
-    EXPECT_LE(box.x1, centre + 220) << title;
+    EXPECT_GE(box.x0, centre - 190) << title;
+    EXPECT_LE(box.x1, centre + 190) << title;
 }
 
 TEST_F(BoardsFitTest, EveryHostNoteStaysBetweenItsPlatesHeartAndBorder) {
