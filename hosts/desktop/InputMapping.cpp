@@ -16,45 +16,21 @@ eng::Director* director() {
 
 }  // namespace
 
-InputMapping::Fingers InputMapping::fingers(eng::Vec2 p) const {
-    if (!pinch_) return {{0, p}};
-    return {{0, start_ + spread_}, {1, start_ - spread_}};
-}
-
-void InputMapping::send(eng::TouchPhase phase, const Fingers& f) const {
-    director()->getTouchDispatcher()->handle(phase, f);
-}
-
 void InputMapping::pointerDown(eng::Vec2 p, bool shift) {
     if (background_ || down_) return;
     down_ = true;
-    pinch_ = shift;
-    start_ = p;
-    spread_ = eng::Vec2(kPinchHalfSpread, 0);
-    send(eng::TouchPhase::Began, fingers(p));
+    ShiftDrag::send(*director()->getTouchDispatcher(), drag_.down(p, shift));
 }
 
 void InputMapping::pointerMove(eng::Vec2 p) {
     if (background_ || !down_) return;
-    if (!pinch_) {
-        send(eng::TouchPhase::Moved, fingers(p));
-        return;
-    }
-    const eng::Vec2 spread = eng::Vec2(kPinchHalfSpread, 0) + (p - start_);
-    // Fingers cannot pass through each other: where they would cross, they
-    // lift and land again, so that drawing them further apart on the other
-    // side is a spread with the left and right fingers where they are.
-    const bool crossed = (spread.x < 0) != (spread_.x < 0);
-    if (crossed) send(eng::TouchPhase::Ended, fingers(p));
-    spread_ = spread;
-    send(crossed ? eng::TouchPhase::Began : eng::TouchPhase::Moved, fingers(p));
+    ShiftDrag::send(*director()->getTouchDispatcher(), drag_.move(p));
 }
 
 void InputMapping::pointerUp(eng::Vec2 p) {
     if (background_ || !down_) return;
-    pointerMove(p);
-    send(eng::TouchPhase::Ended, fingers(p));
-    down_ = pinch_ = false;
+    ShiftDrag::send(*director()->getTouchDispatcher(), drag_.up(p));
+    down_ = false;
 }
 
 void InputMapping::backKey() {
@@ -77,7 +53,7 @@ eng::Acceleration InputMapping::tick(const HeldKeys& keys, float dt, double now)
 
 void InputMapping::cancelTouches() {
     if (down_) director()->getTouchDispatcher()->cancelAll();
-    down_ = pinch_ = false;
+    down_ = false;
 }
 
 void InputMapping::windowChanged(WindowChange change) {

@@ -1,6 +1,6 @@
 #pragma once
 // The desktop window's input as the game's device input: the mouse as one
-// finger (two with Shift), arrow keys as tilt, Space as a shake, and the
+// finger (two with Shift: hp::ShiftDrag), arrow keys as tilt, Space as a shake, and the
 // window's minimise and restore as the app's background and foreground. No
 // display is needed, so tests drive it as the window does.
 #include <utility>
@@ -10,6 +10,7 @@
 #include "engine/input/Touch.h"
 #include "engine/input/TouchDispatcher.h"
 #include "hosts/driver/KeyTilt.h"
+#include "hosts/driver/ShiftDrag.h"
 
 namespace hp::desktop {
 
@@ -21,8 +22,6 @@ class InputMapping {
 public:
     using Fingers = std::vector<std::pair<int, eng::Vec2>>;
 
-    // Half the distance between the two fingers of a Shift+drag when it starts.
-    static constexpr float kPinchHalfSpread = 100;
     // Pointer positions are design points (origin bottom left).
     void pointerDown(eng::Vec2 p, bool shift);
     void pointerMove(eng::Vec2 p);
@@ -43,15 +42,10 @@ public:
     bool pointerIsDown() const { return down_; }
 
 private:
-    Fingers fingers(eng::Vec2 p) const;
-    void send(eng::TouchPhase phase, const Fingers& f) const;
     void cancelTouches();
 
-    bool down_ = false, pinch_ = false, background_ = false;
-    eng::Vec2 start_;
-    // The two fingers' offset from the start, the mouse's finger at +, the
-    // mirrored one at -.
-    eng::Vec2 spread_;
+    bool down_ = false, background_ = false;
+    ShiftDrag drag_;  // the same mapping as the web page's
     KeyTilt tilt_;
 };
 

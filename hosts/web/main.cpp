@@ -26,6 +26,7 @@
 #include "hosts/desktop/Relayout.h"
 #include "hosts/driver/GameDriver.h"
 #include "hosts/driver/KeyTilt.h"
+#include "hosts/driver/ShiftDrag.h"
 #include "hosts/headless/CommandParser.h"
 #include "hosts/headless/CommandRunner.h"
 #include "hosts/web/SkippingRenderer.h"
@@ -82,7 +83,7 @@ struct WebHost {
     std::array<bool, kMaxFingers> fingerUsed{};
     bool mouseDown = false, mirrored = false;
     int mouseFinger = -1;
-    eng::Vec2 dragStart;
+    hp::ShiftDrag mouse;
 
     hp::KeyTilt tilt;
     hp::KeyTilt::Keys keys;
@@ -169,12 +170,9 @@ EM_BOOL onTouch(int type, const EmscriptenTouchEvent* e, void*) {
     return EM_TRUE;  // no emulated mouse events after a touch
 }
 
-// The mouse is one finger; Shift + drag adds a second one mirrored about where
-// the drag began (pinch and spread), as in the desktop window.
-std::vector<std::pair<int, eng::Vec2>> mouseFingers(eng::Vec2 p) {
-    std::vector<std::pair<int, eng::Vec2>> f{{g_host->mouseFinger, p}};
-    if (g_host->mirrored) f.push_back({g_host->mouseFinger + 1, g_host->dragStart * 2.0f - p});
-    return f;
+// The mouse is one finger; Shift + drag two, as in the desktop window (hp::ShiftDrag).
+void dispatchMouse(const std::vector<hp::ShiftDrag::Event>& events) {
+    hp::ShiftDrag::send(*director()->getTouchDispatcher(), events);
 }
 
 EM_BOOL onMouseDown(int, const EmscriptenMouseEvent* e, void*) {
@@ -187,14 +185,13 @@ EM_BOOL onMouseDown(int, const EmscriptenMouseEvent* e, void*) {
     if (second >= 0 && !g_host->mirrored) g_host->fingerUsed[second] = false;
     g_host->mouseDown = true;
     g_host->mouseFinger = id;
-    g_host->dragStart = pointAt(e->clientX, e->clientY);
-    dispatch(eng::TouchPhase::Began, mouseFingers(g_host->dragStart));
+    dispatchMouse(g_host->mouse.down(pointAt(e->clientX, e->clientY), g_host->mirrored, id));
     return EM_TRUE;
 }
 
 EM_BOOL onMouseMove(int, const EmscriptenMouseEvent* e, void*) {
     if (!g_host->mouseDown) return EM_FALSE;
-    dispatch(eng::TouchPhase::Moved, mouseFingers(pointAt(e->clientX, e->clientY)));
+    dispatchMouse(g_host->mouse.move(pointAt(e->clientX, e->clientY)));
     return EM_TRUE;
 }
 
@@ -206,7 +203,7 @@ void releaseMouse() {
 
 EM_BOOL onMouseUp(int, const EmscriptenMouseEvent* e, void*) {
     if (e->button != 0 || !g_host->mouseDown) return EM_FALSE;
-    dispatch(eng::TouchPhase::Ended, mouseFingers(pointAt(e->clientX, e->clientY)));
+    dispatchMouse(g_host->mouse.up(pointAt(e->clientX, e->clientY)));
     releaseMouse();
     return EM_TRUE;
 }

@@ -1,6 +1,6 @@
 // The web build in headless Chromium, one case per run:
 //   node tests/web/web_test.mjs CASE BUILD_WEB_DIR HEADLESS_PROGRAM SCRIPTS_DIR
-// Cases: load, menu-shot, protocol-win, pointer-win, touch-win, touch-win-separate, reload, audio, envelopes.
+// Cases: load, menu-shot, protocol-win, pointer-win, touch-win, touch-win-separate, reload, audio, envelopes, shift-drag.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -263,6 +263,43 @@ const cases = {
     const counted = await page.evaluate(() => window.startedBuffers);
     assert.equal(counted, started.length, 'every start reached the context');
     assert.equal(await page.evaluate(() => window.heartpuzzle.audio.context.state), 'running');
+  },
+
+  // Shift+drag is two fingers as in the window: drawn leftwards, they close,
+  // pass each other, land again and part, winning the rope (tag 16).
+  async 'shift-drag'(browser, url) {
+    const page = await open(browser, url + '?clock=virtual');
+    await send(page, 'goto 16');
+    const [x, y, moves] = [670, 230, 46];
+    await page.keyboard.down('Shift');
+    await page.mouse.move(x, HEIGHT - y);
+    await page.mouse.down();
+    await send(page, 'step');
+    for (let i = 1; i <= moves; ++i) {
+      await page.mouse.move(x - 460 * i / moves, HEIGHT - y);
+      await send(page, 'step');
+    }
+    await page.mouse.up();
+    await send(page, 'wait 6');
+    await assertWon(page, 16);
+
+    // The fingers start apart: a short drag towards the other one pinches
+    // (tag 11's picture shrinks), as in the window, rather than spread from one point.
+    await send(page, 'goto 11');
+    const width = async () => {
+      const [box] = (await send(page, 'find bg_27.png')).nodes.map((n) => n.box);
+      return box[2] - box[0];
+    };
+    const before = await width();
+    await page.mouse.move(670, HEIGHT - 320);
+    await page.mouse.down();
+    await send(page, 'step');
+    await page.mouse.move(650, HEIGHT - 320);
+    await send(page, 'step');
+    const pinched = await width();
+    await page.mouse.up();
+    await page.keyboard.up('Shift');
+    assert.ok(pinched < before, `a pinch: ${before} -> ${pinched}`);
   },
 
   // Tag 12 hides the right envelope at a random place: on the real clock the
