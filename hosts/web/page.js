@@ -153,17 +153,28 @@ var HP = (function () {
     });
   }
   // Only once the context is made.
+  // The packs hold empty stand-ins for the sounds: each is fetched from
+  // sounds/ when first asked for, so none holds up the start.
+  function soundBytes(path) {
+    var bytes;
+    try {
+      bytes = FS.readFile(path);
+    } catch (e) {
+      return Promise.reject(new Error('cannot read ' + path));
+    }
+    if (bytes.length) return Promise.resolve(bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.byteLength));
+    var url = encodeURI(path.replace(/^\/assets\//, 'sounds/'));
+    return fetch(url).then(function (r) {
+      if (!r.ok) throw new Error('cannot fetch ' + url + ' (' + r.status + ')');
+      return r.arrayBuffer();
+    });
+  }
   audio.load = function (path) {
     if (!audio.buffers[path]) {
-      var bytes;
-      try {
-        bytes = FS.readFile(path);
-      } catch (e) {
-        return Promise.reject(new Error('cannot read ' + path));
-      }
-      audio.buffers[path] = new Promise(function (resolve, reject) {
-        audio.context.decodeAudioData(bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.byteLength),
-                                      resolve, function () { reject(new Error('cannot decode ' + path)); });
+      audio.buffers[path] = soundBytes(path).then(function (data) {
+        return new Promise(function (resolve, reject) {
+          audio.context.decodeAudioData(data, resolve, function () { reject(new Error('cannot decode ' + path)); });
+        });
       });
       audio.buffers[path].catch(function (e) { console.warn('heartpuzzle: ' + e.message); });
     }

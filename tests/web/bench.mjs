@@ -49,12 +49,13 @@ async function load(browser, url) {
     });
     await page.goto(url, {waitUntil: 'load'});
     await page.waitForFunction(() => window.heartpuzzle && window.heartpuzzle.firstFrameMs !== null, {timeout: 60000});
+    const beforeFirst = [...sent.values()].reduce((a, f) => a + f.bytes, 0);
     const timing = await page.evaluate(() => ({
       first: window.heartpuzzle.firstFrameMs, ready: window.heartpuzzle.runtimeReadyMs,
     }));
     // Requests still going after the first frame count too.
     await new Promise((r) => setTimeout(r, 500));
-    return {sent, first: timing.first, ready: timing.ready};
+    return {sent, beforeFirst, first: timing.first, ready: timing.ready};
   } finally {
     await context.close();
   }
@@ -63,13 +64,14 @@ async function load(browser, url) {
 const server = await serveBuild(buildDir, 0);
 const {browser, close} = await launch();
 const web = [], ready = [], native = [];
-let english, chinese;
+let english, chinese, firstBytes;
 try {
   chinese = (await load(browser, server.url + '?lang=zh')).sent;
   for (let i = 0; i < runs; ++i) {
     native.push(await nativeStartup());
     const run = await load(browser, server.url + '?lang=en');
     english = run.sent;
+    firstBytes = run.beforeFirst;
     web.push(run.first);
     ready.push(run.ready);
   }
@@ -78,6 +80,22 @@ try {
   server.close();
 }
 
+// The sounds the page did not ask for yet are fetched by its service worker
+// after the first frame (as they are, MP3): they count to the whole page.
+const soundsDir = path.join(buildDir, 'sounds');
+const allSounds = fs.existsSync(soundsDir) ? fs.readdirSync(soundsDir, {recursive: true})
+  .filter((f) => fs.statSync(path.join(soundsDir, f)).isFile()).map((f) => 'sounds/' + f) : [];
+const later = (sent) => allSounds.filter((f) => !sent.has(encodeURI(f)) && !sent.has(f))
+  .reduce((a, f) => a + fs.statSync(path.join(buildDir, f)).size, 0);
+const laterEnglish = later(english), laterChinese = later(chinese);
+for (const sent of [english, chinese]) {
+  for (const name of [...sent.keys()]) {
+    if (!name.startsWith('sounds/')) continue;
+    const s = sent.get('sounds/ (asked for by the first screen)') || {bytes: 0};
+    sent.set('sounds/ (asked for by the first screen)', {bytes: s.bytes + sent.get(name).bytes});
+    sent.delete(name);
+  }
+}
 const files = [...new Set([...english.keys(), ...chinese.keys()])].sort();
 const built = (f) => {
   try {
@@ -93,7 +111,9 @@ for (const f of files) {
   console.log(`| ${f} | ${mb(built(f))} | ${mb(s)} |`);
 }
 const total = (sent) => [...sent.values()].reduce((a, s) => a + s.bytes, 0);
-console.log(`| **a page's download** (zh / en) | | **${mb(total(chinese))} / ${mb(total(english))}** (goal under 5) |`);
+console.log(`| the other sounds, fetched by the service worker after the first frame | ${mb(laterEnglish)} | ${mb(laterEnglish)} |`);
+console.log(`| **the whole page** (zh / en) | | **${mb(total(chinese) + laterChinese)} / ${mb(total(english) + laterEnglish)}** (goal under 5) |`);
+console.log(`| in before the first menu frame (en) | | ${mb(firstBytes)} (goal 1.5) |`);
 console.log('');
 console.log(`| start-up, median of ${runs} | ms |`);
 console.log('|---|---|');
