@@ -87,6 +87,9 @@ public:
     void clear() { events.clear(); }
     // Also hands each event to listener as it is recorded; null to stop.
     void setListener(std::function<void(const AudioEvent&)> listener) { listener_ = std::move(listener); }
+    // Every call also goes on to this engine (what a page really plays), with
+    // its own effect ids; not owned, null for none.
+    void forwardTo(AudioEngine* engine) { forward_ = engine; }
 
 protected:
     void applyBackgroundMusicVolume(float volume) override;
@@ -110,6 +113,9 @@ private:
     unsigned lastId_ = 0;
     std::function<void(const AudioEvent&)> listener_;
     std::size_t eventLimit_ = 1000000;
+    AudioEngine* forward_ = nullptr;
+    std::map<unsigned, unsigned> forwardIds_;  // our live effect ids to the forwarded engine's
+    void dropStaleForwards();
 };
 
 }  // namespace eng

@@ -72,7 +72,7 @@ struct GameDriver::Impl {
 #endif
     eng::Renderer* renderer = nullptr;  // the host's, or the game's own
     eng::RecordingAudioEngine ownAudio;
-    eng::RecordingAudioEngine* audio = &ownAudio;  // the host's, or ownAudio
+    eng::RecordingAudioEngine* audio = &ownAudio;  // passes each call on to the host's, if any
     RecordingMessageHost host;
     std::shared_ptr<RecordingBridge> bridge = std::make_shared<RecordingBridge>();
     std::vector<DriverEvent> events;
@@ -120,7 +120,7 @@ GameDriver::GameDriver(DriverOptions options)
 
     Impl* impl = impl_.get();
     impl->eventLimit = options_.eventLimit;
-    if (options_.hostAudio) impl->audio = options_.hostAudio;
+    impl->ownAudio.forwardTo(options_.hostAudio);
     eng::RecordingAudioEngine& audio = *impl->audio;
     audio.setEventLimit(options_.eventLimit);
     audio.setListener([impl](const eng::AudioEvent& e) {

@@ -18,7 +18,7 @@
 
 namespace eng {
 class Node;
-class RecordingAudioEngine;
+class AudioEngine;
 class Renderer;
 class Scene;
 }  // namespace eng
@@ -56,8 +56,8 @@ struct DriverOptions {
 
     // A host that shows the game (the web page) hands in what it draws and plays
     // with; the driver still records everything. None of them is owned.
-    eng::Renderer* hostRenderer = nullptr;           // draws instead of the driver's own renderer
-    eng::RecordingAudioEngine* hostAudio = nullptr;  // records (and may play) instead of the driver's own
+    eng::Renderer* hostRenderer = nullptr;  // draws instead of the driver's own renderer
+    eng::AudioEngine* hostAudio = nullptr;  // plays what the driver's recording audio engine records
     // Called after each is recorded.
     std::function<void(const std::string& text)> onHostRequest;
     std::function<void(const std::string& title, const std::string& message, bool flag)> onExitDialog;

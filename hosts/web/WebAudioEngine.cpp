@@ -41,12 +41,12 @@ std::string pathOf(const std::string& file) {
 }  // namespace
 
 void WebAudioEngine::preloadBackgroundMusic(const std::string& file) {
-    RecordingAudioEngine::preloadBackgroundMusic(file);
+    NullAudioEngine::preloadBackgroundMusic(file);
     if (std::string path = pathOf(file); !path.empty()) hp_audio_preload(path.c_str());
 }
 
 void WebAudioEngine::playBackgroundMusic(const std::string& file, bool loop) {
-    RecordingAudioEngine::playBackgroundMusic(file, loop);
+    NullAudioEngine::playBackgroundMusic(file, loop);
     std::string path = pathOf(file);
     if (path.empty())
         hp_audio_stop_music();
@@ -55,73 +55,73 @@ void WebAudioEngine::playBackgroundMusic(const std::string& file, bool loop) {
 }
 
 void WebAudioEngine::stopBackgroundMusic(bool releaseData) {
-    RecordingAudioEngine::stopBackgroundMusic(releaseData);
+    NullAudioEngine::stopBackgroundMusic(releaseData);
     hp_audio_stop_music();
 }
 
 void WebAudioEngine::pauseBackgroundMusic() {
-    RecordingAudioEngine::pauseBackgroundMusic();
+    NullAudioEngine::pauseBackgroundMusic();
     hp_audio_pause_music();
 }
 
 void WebAudioEngine::resumeBackgroundMusic() {
-    RecordingAudioEngine::resumeBackgroundMusic();
+    NullAudioEngine::resumeBackgroundMusic();
     hp_audio_resume_music();
 }
 
 void WebAudioEngine::preloadEffect(const std::string& file) {
-    RecordingAudioEngine::preloadEffect(file);
+    NullAudioEngine::preloadEffect(file);
     if (std::string path = pathOf(file); !path.empty()) hp_audio_preload(path.c_str());
 }
 
 unsigned WebAudioEngine::playEffect(const std::string& file, bool loop) {
-    unsigned id = RecordingAudioEngine::playEffect(file, loop);
+    unsigned id = NullAudioEngine::playEffect(file, loop);
     if (std::string path = pathOf(file); !path.empty()) hp_audio_play_effect(id, path.c_str(), loop);
     return id;
 }
 
 void WebAudioEngine::stopEffect(unsigned id) {
-    RecordingAudioEngine::stopEffect(id);
+    NullAudioEngine::stopEffect(id);
     hp_audio_stop_effect(id);
 }
 
 void WebAudioEngine::pauseEffect(unsigned id) {
-    RecordingAudioEngine::pauseEffect(id);
+    NullAudioEngine::pauseEffect(id);
     hp_audio_pause_effect(id);
 }
 
 void WebAudioEngine::resumeEffect(unsigned id) {
-    RecordingAudioEngine::resumeEffect(id);
+    NullAudioEngine::resumeEffect(id);
     hp_audio_resume_effect(id);
 }
 
 void WebAudioEngine::pauseAllEffects() {
-    RecordingAudioEngine::pauseAllEffects();
+    NullAudioEngine::pauseAllEffects();
     hp_audio_pause_all();
 }
 
 void WebAudioEngine::resumeAllEffects() {
-    RecordingAudioEngine::resumeAllEffects();
+    NullAudioEngine::resumeAllEffects();
     hp_audio_resume_all();
 }
 
 void WebAudioEngine::stopAllEffects() {
-    RecordingAudioEngine::stopAllEffects();
+    NullAudioEngine::stopAllEffects();
     hp_audio_stop_all();
 }
 
 void WebAudioEngine::unloadEffect(const std::string& file) {
-    RecordingAudioEngine::unloadEffect(file);
+    NullAudioEngine::unloadEffect(file);
     if (std::string path = pathOf(file); !path.empty()) hp_audio_unload(path.c_str());
 }
 
 void WebAudioEngine::applyBackgroundMusicVolume(float volume) {
-    RecordingAudioEngine::applyBackgroundMusicVolume(volume);
+    NullAudioEngine::applyBackgroundMusicVolume(volume);
     hp_audio_music_volume(volume);
 }
 
 void WebAudioEngine::applyEffectsVolume(float volume) {
-    RecordingAudioEngine::applyEffectsVolume(volume);
+    NullAudioEngine::applyEffectsVolume(volume);
     hp_audio_effects_volume(volume);
 }
 

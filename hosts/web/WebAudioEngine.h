@@ -1,15 +1,16 @@
 #pragma once
-// The audio engine on the page's WebAudio context (hosts/web/page.js). It keeps
-// the recording engine's state and ids, so the protocol's events and the
-// sounds heard are the same calls, and hands every call on to the page, which
-// decodes each file once and plays it when decoded.
+// The audio engine on the page's WebAudio context (hosts/web/page.js): it keeps
+// what the game asks back (the null engine's state and ids) and hands every
+// call on to the page, which decodes each file once and plays it when
+// decoded. It records nothing: the protocol's driver records the calls it
+// passes on here.
 #include <string>
 
-#include "engine/audio/RecordingAudioEngine.h"
+#include "engine/audio/NullAudioEngine.h"
 
 namespace hp::web {
 
-class WebAudioEngine : public eng::RecordingAudioEngine {
+class WebAudioEngine : public eng::NullAudioEngine {
 public:
     void preloadBackgroundMusic(const std::string& file) override;
     void playBackgroundMusic(const std::string& file, bool loop) override;

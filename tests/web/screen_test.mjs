@@ -1,15 +1,15 @@
 // The page as a phone's game, in headless Chromium, one case per run:
-//   node tests/web/screen_test.mjs CASE BUILD_WEB_DIR HEADLESS_PROGRAM
-// Cases: shapes, motion, commands, keys, ended.
+//   node tests/web/screen_test.mjs CASE BUILD_WEB_DIR HEADLESS_PROGRAM SCRIPTS_DIR
+// Cases: shapes, motion, levels, commands, keys, ended.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 
-import {assertWon, command, nativeAnswers, open, runCase, send} from './harness.mjs';
+import {assertWon, command, nativeAnswers, open, runCase, script, send} from './harness.mjs';
 
-const [caseName, buildDir, headless] = process.argv.slice(2);
-if (!caseName || !buildDir || !headless) {
-  console.error('usage: screen_test.mjs CASE BUILD_WEB_DIR HEADLESS_PROGRAM');
+const [caseName, buildDir, headless, scriptsDir] = process.argv.slice(2);
+if (!caseName || !buildDir || !headless || !scriptsDir) {
+  console.error('usage: screen_test.mjs CASE BUILD_WEB_DIR HEADLESS_PROGRAM SCRIPTS_DIR');
   process.exit(2);
 }
 if (!fs.existsSync(path.join(buildDir, 'index.html'))) {
@@ -167,11 +167,11 @@ async function turnScreen(page, angle) {
 }
 
 // A drag by touch through design points, a frame after each move.
-async function touchDrag(page, from, to, moves) {
+async function touchDrag(page, from, to, moves, frameAfterDown = true) {
   const g = await geometry(page);
   const a = clientAt(g, from.x, from.y);
   await page.touchscreen.touchStart(a.x, a.y);
-  await send(page, 'step');
+  if (frameAfterDown) await send(page, 'step');
   for (let i = 1; i <= moves; ++i) {
     const p = clientAt(g, from.x + (to.x - from.x) * i / moves, from.y + (to.y - from.y) * i / moves);
     await page.touchscreen.touchMove(p.x, p.y);
@@ -277,6 +277,56 @@ const cases = {
       await assertWon(page, 7);
       await page.close();
     }
+  },
+
+  // All 24 levels won by a phone held in landscape (816x390 at 3x: the width
+  // in points the scripts were written for), every tap, drag and finger of
+  // their scripts a touch on the canvas, every tilt a devicemotion event.
+  async levels(browser, url) {
+    const page = await open(browser, url + '?clock=virtual', [], (p) =>
+      p.setViewport({width: 816, height: 390, ...PHONE, isLandscape: true}));
+    assert.equal(await page.evaluate(() => screen.orientation.angle), 90, 'held in landscape');
+    const g = await geometry(page);
+    const failed = [];
+    for (let tag = 1; tag <= 24; ++tag) {
+      await send(page, `goto ${tag}`);
+      for (const line of script(scriptsDir, `${tag}.win`)) {
+        const [verb, ...args] = line.split(/\s+/);
+        const n = args.map(Number);
+        if (verb === 'tap') {
+          const p = clientAt(g, n[0], n[1]);
+          await page.touchscreen.touchStart(p.x, p.y);
+          await send(page, 'step');
+          await page.touchscreen.touchEnd();
+          await send(page, 'step');
+        } else if (verb === 'drag') {
+          await touchDrag(page, {x: n[0], y: n[1]}, {x: n[2], y: n[3]}, n[4] || 10, false);
+        } else if (verb === 'touch') {
+          const points = [];
+          for (let i = 1; i < n.length; i += 3) points.push({id: n[i], ...clientAt(g, n[i + 1], n[i + 2])});
+          await page.evaluate((phase, points) => {
+            const canvas = document.getElementById('canvas');
+            const touch = (p) => new Touch({identifier: p.id, target: canvas, clientX: p.x, clientY: p.y});
+            const changed = points.map(touch);
+            const lifted = phase === 'up' || phase === 'cancel';
+            const type = {down: 'touchstart', move: 'touchmove', up: 'touchend', cancel: 'touchcancel'}[phase];
+            canvas.dispatchEvent(new TouchEvent(type, {bubbles: true, cancelable: true, changedTouches: changed,
+                                                       touches: lifted ? [] : changed, targetTouches: lifted ? [] : changed}));
+          }, args[0], points);
+        } else if (verb === 'accel') {
+          // The phone's own reading, held in landscape (screen turned by 90).
+          await motionFrames(page, [-n[1] * G, n[0] * G, -n[2] * G], 1);
+        } else {
+          await send(page, line);
+        }
+      }
+      try {
+        await assertWon(page, tag);
+      } catch (e) {
+        failed.push(`${tag}: ${e.message.split('\n')[0]}`);
+      }
+    }
+    assert.deepEqual(failed, [], 'levels not won from the screen');
   },
 
   // The scripting surface: the native driver's answers to lines it refuses
