@@ -62,7 +62,7 @@ void usage(std::FILE* to, const std::string& assets) {
         "  --renderer gl|cpu draw with OpenGL or on the CPU (default: OpenGL, but the CPU when GL cannot\n"
         "                    or is itself drawn on the CPU, as llvmpipe, softpipe and SwiftShader are)\n"
         "  --show-requests   print the game's requests to the host app and show them over the game\n"
-        "  --screenshot-after SECONDS PATH   save the window after SECONDS of play\n"
+        "  --screenshot-after SECONDS PATH   save the window after SECONDS (0 to 86400) of play\n"
         "  --quit            quit after that screenshot\n"
         "  --lang zh|en      language (default: the locale's, LC_ALL, LC_MESSAGES or LANG; C or unset: zh)\n"
         "  -h, --help        this text\n\n%s",
