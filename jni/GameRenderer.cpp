@@ -303,6 +303,7 @@ void startGameIn(std::string assetDir, std::optional<std::string> dataDir) {
 
 void surfaceCreated(int width, int height) {
     if (g_launched) {
+        g_game->engine().moveToThisThread();
         // The surface was lost and made again: only the graphics come back,
         // in whatever context is current now.
         eng::Renderer* renderer = rendererForNewSurface();
@@ -334,6 +335,7 @@ void pauseGame() {
     // only arrive after the return, out of date.
     g_input.clear();
     if (!g_launched) return;
+    g_game->engine().moveToThisThread();  // the engine is this thread's while it holds it
     director()->getTouchDispatcher()->cancelAll();
     g_game->application().applicationDidEnterBackground();
     g_game->engine().settings().flush();
@@ -409,6 +411,9 @@ JNIEXPORT void JNICALL Java_com_tandrel_heartpuzzle_GameRenderer_nativeDrawFrame
     EngineCall call;
     if (call.nested()) return refuseNested(env, "nativeDrawFrame");
     if (!g_launched) return;
+    // Whichever thread draws (the host's renderer thread, or one of its own)
+    // is the engine's while it holds the engine.
+    g_game->engine().moveToThisThread();
     if (!std::isfinite(dt) || dt <= 0 || dt > 1) dt = static_cast<float>(director()->getAnimationInterval());
     g_input.deliver(director());
     noteContentClass();
@@ -514,7 +519,9 @@ JNIEXPORT void JNICALL Java_com_tandrel_heartpuzzle_GameRenderer_nativePause(JNI
 JNIEXPORT void JNICALL Java_com_tandrel_heartpuzzle_GameRenderer_nativeResume(JNIEnv*, jclass) {
     EngineCall call;
     call.runOrDefer([] {
-        if (g_launched) g_game->application().applicationWillEnterForeground();
+        if (!g_launched) return;
+        g_game->engine().moveToThisThread();
+        g_game->application().applicationWillEnterForeground();
     });
 }
 
