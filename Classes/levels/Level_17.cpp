@@ -24,6 +24,17 @@ eng::Vec2 fridgeAt(const eng::Vec2& c) {
 
 // ---- set-up -------------------------------------------------------------------
 
+// The room moved with the centre; the fridge and the lunch's home are placed in
+// it from the centre as well, so they go the same way once more.
+void Level_17::movePlacesBy(float dx) {
+    auto shift = [dx](eng::Node* n) {
+        n->setPositionX(n->getPositionX() + dx);
+        eng::Director::getInstance()->getActionManager()->targetMovedBy(n, eng::Vec2(dx, 0));
+    };
+    shift(pieces_.fridge.get());
+    if (!pieces_.placed && pieces_.dragged != pieces_.bento.get()) shift(pieces_.bento.get());
+}
+
 void Level_17::initScene() {
     const eng::Vec2 c = center();
     const eng::Vec2 r = reference();

@@ -12,6 +12,7 @@ public:
     void onTouchMoved(eng::Touch* touch) override;
     void onTouchEnded(eng::Touch* touch) override;
     void onTouchCancelled(eng::Touch* touch) override { onTouchEnded(touch); }
+    void movePlacesBy(float dx) override;
 
     // The room's fixed reference point and, from it, the table spot (room space).
     static eng::Vec2 reference() { return {568, 320}; }

@@ -42,16 +42,25 @@ void Level_18::initScene() {
     showSnow();
 }
 
-void Level_18::showSnow() {
+// The snow falls from the whole top edge, whatever its width.
+void Level_18::placeSnow() {
     const eng::Size win = eng::Director::getInstance()->getWinSize();
+    pieces_.snow->setPosition(win.width, win.height);
+    pieces_.snow->setPosVar(eng::Vec2(win.width, 0));
+}
+
+void Level_18::movePlacesBy(float /*dx*/) {
+    placeSnow();
+}
+
+void Level_18::showSnow() {
     auto& snow = pieces_.snow;
     snow = eng::ParticleSystem::createSnow();
     snow->setTotalParticles(100);
     snow->setTextureName("snow18_1.png");
     snow->setDuration(eng::ParticleSystem::kDurationInfinity);
     snow->setEmissionRate(50);
-    snow->setPosition(win.width, win.height);
-    snow->setPosVar(eng::Vec2(win.width, 0));
+    placeSnow();
     snow->setGravity(eng::Vec2(0, -240));
     snow->setAngle(90);
     snow->setAngleVar(360);

@@ -14,6 +14,7 @@ public:
     void onTouchMoved(eng::Touch* touch) override;
     void onTouchEnded(eng::Touch* touch) override;
     void onTouchCancelled(eng::Touch* touch) override { onTouchEnded(touch); }
+    void movePlacesBy(float dx) override;
 
     // A move wipes only when it goes at least this far right or up.
     static constexpr float kStroke = 30;
@@ -33,6 +34,7 @@ public:
 
 private:
     void showSnow();
+    void placeSnow();
     bool isWiped(const eng::Vec2& p) const;
     void addSpot(const eng::Vec2& p);
     void showHeart();

@@ -15,6 +15,7 @@
 #include "PanelLayer.h"
 #include "engine/Engine.h"
 #include "hosts/driver/GameDriver.h"
+#include "levels/Level_18.h"
 #include "levels/Level_22.h"
 #include "levels/Level_9.h"
 
@@ -160,6 +161,47 @@ TEST_F(RelayoutTest, Tag13sMirrorStaysOnTheGlintAndItsHeartStillWins) {
     driver->tap(level->pieces().heart->getPosition());
     driver->wait(4);
     EXPECT_GT(static_cast<int>(driver->findNodesShowingFrame("winloss_bg.png").size()), before);
+}
+
+// Where a node shows across, in the window.
+float shownAt(hp::GameDriver& driver, const char* frame) {
+    const auto nodes = driver.findNodesShowingFrame(frame);
+    return nodes.empty() ? -1.0f : nodes[0]->convertToWorldSpace(eng::Vec2(0, 0)).x;
+}
+
+// Tag 18's fridge stands in its room at a place from the window's centre, and
+// tag 24's snow falls from the whole top edge: after a resize both stand where
+// a level built for the new width puts them.
+TEST_F(RelayoutTest, Tag18sFridgeAndTag24sSnowStandWhereANewLevelPutsThem) {
+    auto played = [&](int tag, bool resized) {
+        hp::DriverOptions options;
+        options.render = false;
+        options.width = resized ? 1600 : 2000;
+        options.height = 900;
+        driver.reset();
+        driver = std::make_unique<hp::GameDriver>(options);
+        driver->gotoTag(tag);
+        driver->wait(1);
+        if (resized)
+            resize(*driver, 2000);
+        else
+            driver->step(2);
+    };
+    played(18, true);
+    const float fridge = shownAt(*driver, "iceBox17_0.png");
+    played(18, false);
+    EXPECT_NEAR(fridge, shownAt(*driver, "iceBox17_0.png"), 0.5);
+
+    auto snow = [&] {
+        auto* level = dynamic_cast<Level_18*>(driver->content());
+        EXPECT_NE(level, nullptr);
+        return level ? std::pair(level->pieces().snow->getPositionX(), level->pieces().snow->getPosVar().x)
+                     : std::pair(0.0f, 0.0f);
+    };
+    played(24, true);
+    const auto resizedSnow = snow();
+    played(24, false);
+    EXPECT_EQ(resizedSnow, snow());
 }
 
 }  // namespace
