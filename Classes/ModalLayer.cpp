@@ -14,23 +14,6 @@ std::vector<ModalLayer*>& openDialogs() {
     return open;
 }
 
-const eng::Node* rootOf(const eng::Node* node) {
-    while (node->getParent()) node = node->getParent();
-    return node;
-}
-
-// The node's place in drawing order: its index among its siblings at each
-// level from the root down. A later path is drawn later (on top).
-std::vector<size_t> drawPath(const eng::Node* node) {
-    std::vector<size_t> path;
-    for (; node->getParent(); node = node->getParent()) {
-        const auto& siblings = node->getParent()->getChildren();
-        auto it = std::find_if(siblings.begin(), siblings.end(), [&](auto& c) { return c.get() == node; });
-        path.push_back(static_cast<size_t>(it - siblings.begin()));
-    }
-    std::reverse(path.begin(), path.end());
-    return path;
-}
 }  // namespace
 
 bool ModalLayer::init() {
@@ -67,8 +50,8 @@ ModalLayer* ModalLayer::topmostIn(const eng::Node* scene) {
     ModalLayer* top = nullptr;
     std::vector<size_t> topPath;
     for (ModalLayer* dialog : openDialogs()) {
-        if (rootOf(dialog) != scene) continue;
-        std::vector<size_t> path = drawPath(dialog);
+        if (eng::rootOf(dialog) != scene) continue;
+        std::vector<size_t> path = eng::drawOrderPath(dialog);
         if (!top || path > topPath) {
             top = dialog;
             topPath = std::move(path);
@@ -83,7 +66,7 @@ bool ModalLayer::offerBackKey(const eng::Node* scene) {
 }
 
 bool ModalLayer::isCovered() const {
-    ModalLayer* top = topmostIn(rootOf(this));
+    ModalLayer* top = topmostIn(eng::rootOf(this));
     return top && top != this;
 }
 

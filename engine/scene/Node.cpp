@@ -279,4 +279,20 @@ void Node::visit(RenderContext& ctx, const AffineTransform& parentTransform, flo
     for (; i < children.size(); ++i) children[i]->visit(ctx, world, passed);
 }
 
+std::vector<std::size_t> drawOrderPath(const Node* node) {
+    std::vector<std::size_t> path;
+    for (; node->getParent(); node = node->getParent()) {
+        const auto& siblings = node->getParent()->getChildren();
+        auto it = std::find_if(siblings.begin(), siblings.end(), [&](auto& c) { return c.get() == node; });
+        path.push_back(static_cast<std::size_t>(it - siblings.begin()));
+    }
+    std::reverse(path.begin(), path.end());
+    return path;
+}
+
+const Node* rootOf(const Node* node) {
+    while (node->getParent()) node = node->getParent();
+    return node;
+}
+
 }  // namespace eng

@@ -186,4 +186,12 @@ protected:
     bool running_ = false;
 };
 
+// The node's place in drawing order: its index among its siblings at each
+// level from the root down. Of two nodes in one tree, the one with the
+// greater path is drawn later, on top.
+std::vector<std::size_t> drawOrderPath(const Node* node);
+
+// The top of the node's tree (the node itself when it has no parent).
+const Node* rootOf(const Node* node);
+
 }  // namespace eng

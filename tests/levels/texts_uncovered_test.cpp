@@ -40,18 +40,6 @@ bool shown(const eng::Node* n) {
     return true;
 }
 
-// Index among siblings at each level from the root: later is drawn later.
-std::vector<size_t> drawPath(const eng::Node* node) {
-    std::vector<size_t> path;
-    for (; node->getParent(); node = node->getParent()) {
-        const auto& siblings = node->getParent()->getChildren();
-        auto it = std::find_if(siblings.begin(), siblings.end(), [&](auto& c) { return c.get() == node; });
-        path.push_back(static_cast<size_t>(it - siblings.begin()));
-    }
-    std::reverse(path.begin(), path.end());
-    return path;
-}
-
 struct Drawn {
     const eng::Sprite* sprite;
     std::vector<size_t> order;
@@ -63,9 +51,9 @@ void collect(const eng::Node* n, std::vector<Drawn>& texts, std::vector<Drawn>& 
     if (dynamic_cast<const ModalLayer*>(n) || dynamic_cast<const SurfaceLayer*>(n)) return;
     if (!shown(n)) return;
     if (auto* label = dynamic_cast<const eng::LabelTTF*>(n)) {
-        if (!label->getString().empty()) texts.push_back({label, drawPath(label)});
+        if (!label->getString().empty()) texts.push_back({label, eng::drawOrderPath(label)});
     } else if (auto* sprite = dynamic_cast<const eng::Sprite*>(n); sprite && sprite->getDisplayFrame()) {
-        pictures.push_back({sprite, drawPath(sprite)});
+        pictures.push_back({sprite, eng::drawOrderPath(sprite)});
     }
     for (const auto& c : n->getChildren()) collect(c.get(), texts, pictures);
 }

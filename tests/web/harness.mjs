@@ -93,6 +93,22 @@ export function nativeAnswers(headless, lines, args = []) {
   }
 }
 
+// The test program's arguments, named in order; a missing one or a folder
+// without a web build ends the run with its usage.
+export function caseArguments(program, names) {
+  const values = process.argv.slice(2);
+  if (values.length < names.length || values.slice(0, names.length).some((v) => !v)) {
+    console.error(`usage: ${program} ${names.join(' ')}`);
+    process.exit(2);
+  }
+  const buildDir = values[names.indexOf('BUILD_WEB_DIR')];
+  if (buildDir !== undefined && !fs.existsSync(path.join(buildDir, 'index.html'))) {
+    console.error(`no web build in ${buildDir}; run scripts/web build`);
+    process.exit(1);
+  }
+  return values.slice(0, names.length);
+}
+
 // Runs one case of a table in a fresh browser on a fresh server (the case gets
 // the browser, the page's address and the server), reports it and exits with
 // its outcome.

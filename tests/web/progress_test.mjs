@@ -5,13 +5,9 @@
 // Cases: tabs, cleared, stray, failing, offline.
 import assert from 'node:assert/strict';
 
-import {open, runCase, script, send} from './harness.mjs';
+import {caseArguments, open, runCase, script, send} from './harness.mjs';
 
-const [caseName, buildDir, scriptsDir] = process.argv.slice(2);
-if (!caseName || !buildDir || !scriptsDir) {
-  console.error('usage: progress_test.mjs CASE BUILD_WEB_DIR SCRIPTS_DIR');
-  process.exit(2);
-}
+const [caseName, buildDir, scriptsDir] = caseArguments('progress_test.mjs', ['CASE', 'BUILD_WEB_DIR', 'SCRIPTS_DIR']);
 
 const VIRTUAL = '?clock=virtual&lang=en';
 

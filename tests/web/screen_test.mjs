@@ -2,20 +2,10 @@
 //   node tests/web/screen_test.mjs CASE BUILD_WEB_DIR HEADLESS_PROGRAM SCRIPTS_DIR
 // Cases: shapes, motion, levels, commands, keys, ended.
 import assert from 'node:assert/strict';
-import fs from 'node:fs';
-import path from 'node:path';
 
-import {assertWon, command, nativeAnswers, open, runCase, script, send} from './harness.mjs';
+import {assertWon, caseArguments, command, nativeAnswers, open, runCase, script, send} from './harness.mjs';
 
-const [caseName, buildDir, headless, scriptsDir] = process.argv.slice(2);
-if (!caseName || !buildDir || !headless || !scriptsDir) {
-  console.error('usage: screen_test.mjs CASE BUILD_WEB_DIR HEADLESS_PROGRAM SCRIPTS_DIR');
-  process.exit(2);
-}
-if (!fs.existsSync(path.join(buildDir, 'index.html'))) {
-  console.error(`no web build in ${buildDir}; run scripts/web build`);
-  process.exit(1);
-}
+const [caseName, buildDir, headless, scriptsDir] = caseArguments('screen_test.mjs', ['CASE', 'BUILD_WEB_DIR', 'HEADLESS_PROGRAM', 'SCRIPTS_DIR']);
 
 const DESIGN_HEIGHT = 640;
 // Phones run from 16:9 to 21:9; beyond, the game keeps the nearest and shows bars.

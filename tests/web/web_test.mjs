@@ -6,17 +6,9 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 
-import {assertWon, nativeAnswers, open, runCase, script as scriptIn, send} from './harness.mjs';
+import {assertWon, caseArguments, nativeAnswers, open, runCase, script as scriptIn, send} from './harness.mjs';
 
-const [caseName, buildDir, headless, scriptsDir] = process.argv.slice(2);
-if (!caseName || !buildDir || !headless || !scriptsDir) {
-  console.error('usage: web_test.mjs CASE BUILD_WEB_DIR HEADLESS_PROGRAM SCRIPTS_DIR');
-  process.exit(2);
-}
-if (!fs.existsSync(path.join(buildDir, 'index.html'))) {
-  console.error(`no web build in ${buildDir}; run scripts/web build`);
-  process.exit(1);
-}
+const [caseName, buildDir, headless, scriptsDir] = caseArguments('web_test.mjs', ['CASE', 'BUILD_WEB_DIR', 'HEADLESS_PROGRAM', 'SCRIPTS_DIR']);
 
 const HEIGHT = 640;  // the page is opened at 1340 x 640 CSS pixels, one pixel a point
 
