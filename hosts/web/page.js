@@ -26,15 +26,16 @@ var HP = (function () {
   turnHint.className = 'hp-turn-hint';
   turnHint.textContent = lang === 'zh' ? '\u6a2a\u8fc7\u624b\u673a\uff0c\u753b\u9762\u66f4\u5927'
                                        : 'Turn your phone sideways for a bigger picture';
-  turnHint.hidden = true;
-  turnHint.style.cssText = 'position:fixed;display:flex;align-items:center;justify-content:center;' +
+  turnHint.style.cssText = 'position:fixed;display:none;align-items:center;justify-content:center;' +
     'text-align:center;pointer-events:none;color:#ddd;font:16px sans-serif;padding:0 12px;box-sizing:border-box';
   // The game's narrowest shape (16:9): a taller box has bars above and below.
   var NARROWEST = 16 / 9;
   function placeTurnHint(box) {
     var bar = (box.height - box.width / NARROWEST) / 2;
     var show = box.height > box.width && bar >= 24 && !document.body.classList.contains('hp-ended');
-    turnHint.hidden = !show;
+    // Shown and hidden through display: the flex layout it needs would
+    // override the hidden attribute.
+    turnHint.style.display = show ? 'flex' : 'none';
     if (!show) return;
     turnHint.style.left = box.left + 'px';
     turnHint.style.top = box.top + 'px';
@@ -324,7 +325,7 @@ var HP = (function () {
   // text stands alone on a plain backdrop.
   hp.ended = function () {
     document.body.classList.add('hp-ended');
-    turnHint.hidden = true;
+    turnHint.style.display = 'none';
     canvas.style.visibility = 'hidden';
     var box = document.getElementById('status');
     if (!box) {

@@ -182,7 +182,8 @@ const cases = {
     assert.deepEqual([g.width, g.height], [1170, 2532], 'the canvas has the device pixels');
     const hint = await page.evaluate(() => {
       const h = document.querySelector('.hp-turn-hint');
-      return h && !h.hidden ? {text: h.textContent, bottom: h.getBoundingClientRect().bottom} : null;
+      return h && getComputedStyle(h).display !== 'none'
+        ? {text: h.textContent, bottom: h.getBoundingClientRect().bottom} : null;
     });
     assert.ok(hint && hint.text.length > 0, 'a portrait phone is asked to turn');
     assert.ok(hint.bottom <= g.top + g.view.y / g.ratio + 1, 'the hint stays in the bar above the game');
@@ -197,7 +198,9 @@ const cases = {
     await page.waitForFunction(() => document.getElementById('canvas').width === 2532);
     await send(page, 'wait 1.5');
     g = await assertCentred(page, 'turned to 844x390');
-    assert.equal(await page.evaluate(() => document.querySelector('.hp-turn-hint').hidden), true, 'no hint in landscape');
+    // What the player sees, not the attribute: a style can show a hidden element.
+    assert.equal(await page.evaluate(() => getComputedStyle(document.querySelector('.hp-turn-hint')).display), 'none',
+                 'no hint in landscape');
     const selector = (await send(page, 'tree')).scene.children[0];
     assert.equal(selector.class, 'LevelSelectorScene', 'the screen shown is laid out again');
     assert.equal(Math.round(selector.box[2]), Math.round(DESIGN_HEIGHT * 2532 / 1170), 'for the new width');
