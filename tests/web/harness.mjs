@@ -93,6 +93,20 @@ export function nativeAnswers(headless, lines, args = []) {
   }
 }
 
+// Fingers on the canvas as the browser reports them: `phase` is down, move, up
+// or cancel; each point {id, x, y} in CSS pixels of the page.
+export async function dispatchTouches(page, phase, points) {
+  await page.evaluate((phase, points) => {
+    const canvas = document.getElementById('canvas');
+    const touch = (p) => new Touch({identifier: p.id, target: canvas, clientX: p.x, clientY: p.y});
+    const changed = points.map(touch);
+    const lifted = phase === 'up' || phase === 'cancel';
+    const type = {down: 'touchstart', move: 'touchmove', up: 'touchend', cancel: 'touchcancel'}[phase];
+    canvas.dispatchEvent(new TouchEvent(type, {bubbles: true, cancelable: true, changedTouches: changed,
+                                               touches: lifted ? [] : changed, targetTouches: lifted ? [] : changed}));
+  }, phase, points);
+}
+
 // The test program's arguments, named in order; a missing one or a folder
 // without a web build ends the run with its usage.
 export function caseArguments(program, names) {

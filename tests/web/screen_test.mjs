@@ -3,7 +3,7 @@
 // Cases: shapes, motion, levels, commands, keys, ended.
 import assert from 'node:assert/strict';
 
-import {assertWon, caseArguments, command, nativeAnswers, open, runCase, script, send} from './harness.mjs';
+import {assertWon, caseArguments, dispatchTouches, command, nativeAnswers, open, runCase, script, send} from './harness.mjs';
 
 const [caseName, buildDir, headless, scriptsDir] = caseArguments('screen_test.mjs', ['CASE', 'BUILD_WEB_DIR', 'HEADLESS_PROGRAM', 'SCRIPTS_DIR']);
 
@@ -297,15 +297,7 @@ const cases = {
         } else if (verb === 'touch') {
           const points = [];
           for (let i = 1; i < n.length; i += 3) points.push({id: n[i], ...clientAt(g, n[i + 1], n[i + 2])});
-          await page.evaluate((phase, points) => {
-            const canvas = document.getElementById('canvas');
-            const touch = (p) => new Touch({identifier: p.id, target: canvas, clientX: p.x, clientY: p.y});
-            const changed = points.map(touch);
-            const lifted = phase === 'up' || phase === 'cancel';
-            const type = {down: 'touchstart', move: 'touchmove', up: 'touchend', cancel: 'touchcancel'}[phase];
-            canvas.dispatchEvent(new TouchEvent(type, {bubbles: true, cancelable: true, changedTouches: changed,
-                                                       touches: lifted ? [] : changed, targetTouches: lifted ? [] : changed}));
-          }, args[0], points);
+          await dispatchTouches(page, args[0], points);
         } else if (verb === 'accel') {
           // The phone's own reading, held in landscape (screen turned by 90).
           await motionFrames(page, [-n[1] * G, n[0] * G, -n[2] * G], 1);

@@ -6,7 +6,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 
-import {assertWon, caseArguments, nativeAnswers, open, runCase, script as scriptIn, send} from './harness.mjs';
+import {assertWon, caseArguments, dispatchTouches, nativeAnswers, open, runCase, script as scriptIn, send} from './harness.mjs';
 
 const [caseName, buildDir, headless, scriptsDir] = caseArguments('web_test.mjs', ['CASE', 'BUILD_WEB_DIR', 'HEADLESS_PROGRAM', 'SCRIPTS_DIR']);
 
@@ -165,15 +165,7 @@ const cases = {
       const points = [];
       for (let i = 0; i < args.length; i += 3)
         points.push({id: Number(args[i]), x: Number(args[i + 1]), y: HEIGHT - Number(args[i + 2])});
-      await page.evaluate((phase, points) => {
-        const canvas = document.getElementById('canvas');
-        const touch = (p) => new Touch({identifier: p.id, target: canvas, clientX: p.x, clientY: p.y});
-        const changed = points.map(touch);
-        const lifted = phase === 'up' || phase === 'cancel';
-        const type = {down: 'touchstart', move: 'touchmove', up: 'touchend', cancel: 'touchcancel'}[phase];
-        canvas.dispatchEvent(new TouchEvent(type, {bubbles: true, cancelable: true, changedTouches: changed,
-                                                   touches: lifted ? [] : changed, targetTouches: lifted ? [] : changed}));
-      }, phase, points);
+      await dispatchTouches(page, phase, points);
     }
     await assertWon(page, 11);
   },
