@@ -18,6 +18,8 @@ import shutil
 import subprocess
 import sys
 
+from level_scripts import commands_of
+
 PROGRAM, SCRIPTS, WORK = sys.argv[1], sys.argv[2], sys.argv[3]
 LANG = sys.argv[4] if len(sys.argv) > 4 else "zh"
 CJK = re.compile("[\u2e80-\u9fff\uf900-\ufaff\uff00-\uffef]")
@@ -27,17 +29,6 @@ failures = []
 def fail(what):
     failures.append(what)
     print("FAIL:", what)
-
-
-def commands_of(path):
-    """The file's commands without comments and blank lines, as scripts/screens reads them."""
-    out = []
-    with open(path, encoding="utf-8") as f:
-        for line in f:
-            line = line.split("#", 1)[0].rstrip()
-            if line:
-                out.append(line)
-    return out
 
 
 def play(name, tag, commands):

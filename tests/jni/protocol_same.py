@@ -21,19 +21,12 @@ import shutil
 import subprocess
 import sys
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "hosts"))
+from level_scripts import commands_of  # noqa: E402
+
 JAVA, HEADLESS, SCRIPTS, WORK = sys.argv[1:5]
 failures = []
 RUNS_FRAMES = {"step", "wait", "tap", "drag", "goto"}
-
-
-def commands_of(path):
-    out = []
-    with open(path, encoding="utf-8") as f:
-        for line in f:
-            line = line.split("#", 1)[0].rstrip()
-            if line:
-                out.append(line)
-    return out
 
 
 def answers(program, name, sent):

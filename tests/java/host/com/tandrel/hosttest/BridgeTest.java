@@ -1,5 +1,8 @@
 package com.tandrel.hosttest;
 
+import static com.tandrel.hosttest.Checks.check;
+import static com.tandrel.hosttest.Checks.finish;
+
 import com.tandrel.heartpuzzle.GameRenderer;
 import com.tandrel.utils.JniUtils;
 import java.io.File;
@@ -26,13 +29,7 @@ public final class BridgeTest {
     static final int W = 1340, H = 640;
     static final int RATE = 44100, FRAME = RATE / 60;  // audio frames per 1/60 s frame
 
-    private static int failures = 0;
     private static String assets;
-
-    private static void check(boolean ok, String what) {
-        System.out.println((ok ? "ok   " : "FAIL ") + what);
-        if (!ok) failures++;
-    }
 
     // ---- sound pulled in step with the frames, as a host's audio thread would --------
 
@@ -421,10 +418,6 @@ public final class BridgeTest {
 
         readOnlyBuffers(data);
 
-        if (failures > 0) {
-            System.out.println(failures + " check(s) failed");
-            System.exit(1);
-        }
-        System.out.println("all checks passed");
+        finish();
     }
 }

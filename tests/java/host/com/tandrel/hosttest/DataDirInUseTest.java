@@ -1,5 +1,9 @@
 package com.tandrel.hosttest;
 
+import static com.tandrel.hosttest.Checks.check;
+import static com.tandrel.hosttest.Checks.frames;
+import static com.tandrel.hosttest.Checks.finish;
+
 import com.tandrel.heartpuzzle.GameRenderer;
 import com.tandrel.utils.JniUtils;
 import java.io.File;
@@ -11,17 +15,6 @@ import java.util.Arrays;
 // plays and saves nothing there, so the other game's progress stays its own.
 // Arguments: library path, asset directory, the held data directory.
 public final class DataDirInUseTest {
-    private static int failures = 0;
-
-    private static void check(boolean ok, String what) {
-        System.out.println((ok ? "ok   " : "FAIL ") + what);
-        if (!ok) failures++;
-    }
-
-    private static void frames(int n) {
-        for (int i = 0; i < n; i++) GameRenderer.nativeDrawFrame(1f / 60);
-    }
-
     public static void main(String[] args) throws Exception {
         File held = new File(args[2]);
         File save = new File(held, "UserDefault.xml");
@@ -44,10 +37,6 @@ public final class DataDirInUseTest {
         Arrays.sort(after);
         check(Arrays.equals(Files.readAllBytes(save.toPath()), progress), "the other game's save is untouched");
         check(Arrays.equals(after, before), "nothing else was written there: " + Arrays.toString(after));
-        if (failures > 0) {
-            System.out.println(failures + " check(s) failed");
-            System.exit(1);
-        }
-        System.out.println("all checks passed");
+        finish();
     }
 }

@@ -1,5 +1,9 @@
 package com.tandrel.hosttest;
 
+import static com.tandrel.hosttest.Checks.check;
+import static com.tandrel.hosttest.Checks.frames;
+import static com.tandrel.hosttest.Checks.finish;
+
 import com.tandrel.heartpuzzle.GameRenderer;
 import com.tandrel.utils.JavaExitUtils;
 import com.tandrel.utils.JniUtils;
@@ -27,17 +31,6 @@ public final class HostTest {
     // neither way. A missing, moved or wrongly tinted sprite fails.
     static final int LEVELS = 12;
     static final int STRAY_PIXELS = 40;
-
-    private static int failures = 0;
-
-    private static void check(boolean ok, String what) {
-        System.out.println((ok ? "ok   " : "FAIL ") + what);
-        if (!ok) failures++;
-    }
-
-    private static void frames(int n) {
-        for (int i = 0; i < n; i++) GameRenderer.nativeDrawFrame(1f / 60);
-    }
 
     // The shared pictures decode off the engine thread, so the menu arrives a
     // few real milliseconds after launch, however many frames that takes.
@@ -231,11 +224,7 @@ public final class HostTest {
 
         List<String> requests = JniUtils.requests;
         for (String r : requests) check(r.startsWith("{\"group\":\"") && r.endsWith("}}"), "request shape: " + r);
-        if (failures > 0) {
-            System.out.println(failures + " check(s) failed");
-            System.exit(1);
-        }
-        System.out.println("all checks passed");
+        finish();
     }
 
     // Every host callback, each stored by the time it returns: no frame comes

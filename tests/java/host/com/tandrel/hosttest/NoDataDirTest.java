@@ -1,5 +1,9 @@
 package com.tandrel.hosttest;
 
+import static com.tandrel.hosttest.Checks.check;
+import static com.tandrel.hosttest.Checks.frames;
+import static com.tandrel.hosttest.Checks.finish;
+
 import com.tandrel.heartpuzzle.GameRenderer;
 import com.tandrel.utils.JniUtils;
 import java.io.File;
@@ -12,17 +16,6 @@ import java.util.Arrays;
 // holding someone's progress).
 // Arguments: library path, asset directory.
 public final class NoDataDirTest {
-    private static int failures = 0;
-
-    private static void check(boolean ok, String what) {
-        System.out.println((ok ? "ok   " : "FAIL ") + what);
-        if (!ok) failures++;
-    }
-
-    private static void frames(int n) {
-        for (int i = 0; i < n; i++) GameRenderer.nativeDrawFrame(1f / 60);
-    }
-
     public static void main(String[] args) throws Exception {
         File other = new File(System.getenv("HP_WRITABLE_PATH"));
         other.mkdirs();
@@ -61,10 +54,6 @@ public final class NoDataDirTest {
         check(other.listFiles().length == 1, "nothing else was written there: " + Arrays.toString(other.list()));
         check(Arrays.equals(here.list(), hereBefore), "nothing was written in the current folder either: "
                                                           + Arrays.toString(here.list()));
-        if (failures > 0) {
-            System.out.println(failures + " check(s) failed");
-            System.exit(1);
-        }
-        System.out.println("all checks passed");
+        finish();
     }
 }
