@@ -93,7 +93,7 @@ public:
     void launch();
 
     // ---- time ---------------------------------------------------------------
-    void step(int frames = 1);  // frames of 1/60 s
+    void step(int frames = 1);   // frames of 1/60 s
     void stepBy(float seconds);  // one frame of `seconds` (a host on a real clock)
     void wait(double seconds);   // whole frames, rounded up
     double time() const { return time_; }
@@ -103,8 +103,9 @@ public:
 
     // ---- input (design points, origin bottom left) ---------------------------
     void touch(eng::TouchPhase phase, const std::vector<std::pair<int, eng::Vec2>>& fingers);
-    void tap(eng::Vec2 p);                                 // down, a frame, up, a frame
-    void drag(eng::Vec2 from, eng::Vec2 to, int moves = 10);  // down, moves with a frame after each, up, a frame
+    void tap(eng::Vec2 p);  // down, a frame, up, a frame
+    void drag(eng::Vec2 from, eng::Vec2 to,
+              int moves = 10);  // down, moves with a frame after each, up, a frame
     void accel(double x, double y, double z);
     void keyBack();
     void keyMenu();

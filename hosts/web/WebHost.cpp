@@ -117,7 +117,8 @@ bool WebHost::start(const PageSettings& settings, std::string* error) {
     listen();
     if (virtualClock_) {
         // Scripted frames take the held keys' tilt too, for the frame after.
-        session_->setFrameObserver([this] { tiltFromKeys(static_cast<float>(director()->getAnimationInterval())); });
+        session_->setFrameObserver(
+            [this] { tiltFromKeys(static_cast<float>(director()->getAnimationInterval())); });
         // The launch frame, drawn without advancing the clock.
         director()->drawScene();
         noteFrameDrawn();
@@ -290,7 +291,8 @@ bool WebHost::onMouseDown(const EmscriptenMouseEvent& e) {
     if (second >= 0 && !mirrored_) fingerUsed_[second] = false;
     mouseDown_ = true;
     mouseFinger_ = id;
-    ShiftDrag::send(*director()->getTouchDispatcher(), mouse_.down(pointAt(e.clientX, e.clientY), mirrored_, id));
+    ShiftDrag::send(*director()->getTouchDispatcher(),
+                    mouse_.down(pointAt(e.clientX, e.clientY), mirrored_, id));
     return true;
 }
 
