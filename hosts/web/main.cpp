@@ -340,8 +340,10 @@ EM_BOOL onAnimationFrame(double nowMs, void*) {
     followCanvas();
     relayoutWhenDue();
     tiltFromKeys(dt);
+    const uint64_t before = director()->getTotalFrames();
     g_host->driver->stepBy(dt);
-    noteFrameDrawn();
+    // The first frame drawn is the menu's: nothing is drawn while its pictures come in.
+    if (director()->getTotalFrames() != before) noteFrameDrawn();
     return EM_TRUE;
 }
 
