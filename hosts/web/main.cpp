@@ -31,6 +31,7 @@
 #include "hosts/headless/CommandRunner.h"
 #include "hosts/web/SkippingRenderer.h"
 #include "hosts/web/WebAudioEngine.h"
+#include "hosts/web/WebPictures.h"
 
 // ---- the page's side (page.js) ----------------------------------------------------
 // JavaScript bodies: clang-format would break their operators apart.
@@ -550,7 +551,13 @@ int main() {
         ExitDialog::ask(title, message, [] { hp_web_exit_answer(1); });
     };
     options.onSettingsFlushed = [] { hp_page_sync_storage(); };
+    // Pictures come from the page, fetched as screens need them; the launch
+    // waits for its own (on the real clock without holding the page up).
+    options.launch = false;
+    options.waitForDecodes = host.virtualClock;
     host.driver = std::make_unique<hp::GameDriver>(options);
+    hp::web::usePagePictures(eng::TextureCache::shared().loader(), !host.virtualClock);
+    host.driver->launch();
     followCanvas();
     host.relayoutPending = false;  // the first screen is laid out for it
     host.screenBuiltFor = director()->getVisibleSize();
