@@ -65,6 +65,17 @@ bool ModalLayer::offerBackKey(const eng::Node* scene) {
     return top && top->answerBackKey();
 }
 
+bool ModalLayer::offerConfirmKey(const eng::Node* scene) {
+    ModalLayer* top = scene ? topmostIn(scene) : nullptr;
+    // Not while a finger is on the dialog's menu: that press is the player's.
+    if (!top || top->getTouchMenu()) return false;
+    eng::MenuItem* button = top->confirmButton();
+    if (!button || !button->isEnabled() || !button->isVisible()) return false;
+    eng::RefPtr<ModalLayer> keep(top);  // the button may close it
+    button->activate();
+    return true;
+}
+
 bool ModalLayer::isCovered() const {
     ModalLayer* top = topmostIn(eng::rootOf(this));
     return top && top != this;

@@ -39,6 +39,12 @@ public:
     static bool offerBackKey(const eng::Node* scene);
     // What this dialog does with the back key when it is on top; nothing by default.
     virtual bool answerBackKey() { return false; }
+    // The confirm key (Enter on a keyboard), offered to the dialog on top of the
+    // scene: it presses that dialog's confirm button, if it has one.
+    static bool offerConfirmKey(const eng::Node* scene);
+    // The button the confirm key presses when this dialog is on top; none by
+    // default, since a yes on a question (quit, spend coins) should be a choice.
+    virtual eng::MenuItem* confirmButton() const { return nullptr; }
 
 protected:
     // The level scene the dialog covers (its parent), or null.

@@ -14,6 +14,8 @@ public:
     void okCallback(eng::Ref* sender);
     // The back key is its one answer too.
     bool answerBackKey() override;
+    // And Enter presses its OK.
+    eng::MenuItem* confirmButton() const override { return ok_; }
     eng::MenuItemImage* getOkItem() const { return ok_; }
 
 protected:

@@ -4,6 +4,9 @@
 
 #include "Language.h"
 #include "engine/actions/Action.h"
+#include "engine/actions/ActionEase.h"
+#include "engine/actions/ActionInstant.h"
+#include "engine/actions/ActionInterval.h"
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Plist.h"
@@ -75,6 +78,23 @@ eng::Action* Utils::playAnimation(eng::Sprite* sprite, const std::vector<std::st
     eng::Animate* animate = createFramesAnimate(frames, secondsPerFrame, loops);
     if (loops == -1) return sprite->runAction(eng::RepeatForever::create(animate));
     return sprite->runAction(animate);
+}
+
+eng::Sprite* Utils::addGestureCue(eng::Node* parent, const char* frame, const eng::Vec2& from,
+                                  const eng::Vec2& to, int z) {
+    if (!parent) return nullptr;
+    eng::Sprite* cue = eng::Sprite::createWithSpriteFrameName(frame);
+    if (!cue) return nullptr;
+    cue->setPosition(from);
+    cue->setOpacity(0);
+    parent->addChild(cue, z);
+    // Slow at the end, like a finger lifting off; a pause between strokes so
+    // each reads as one gesture.
+    cue->runAction(eng::RepeatForever::create(
+        eng::Sequence::create(eng::Place::create(from), eng::FadeIn::create(0.2f),
+                              eng::EaseOut::create(eng::MoveTo::create(0.8f, to), 2.0f),
+                              eng::FadeOut::create(0.25f), eng::DelayTime::create(0.45f))));
+    return cue;
 }
 
 eng::Rect Utils::shrinkRect(const eng::Rect& r, float fx, float fy) {

@@ -41,6 +41,12 @@ public:
     // fractions enlarge it.
     static eng::Rect shrinkRect(const eng::Rect& r, float fx, float fy);
 
+    // A cue that shows the player a gesture: a sprite of the frame, added to
+    // parent at z, glides from `from` to `to` (parent's space), fading in and
+    // out, again and again until it is removed. Null without a parent.
+    static eng::Sprite* addGestureCue(eng::Node* parent, const char* frame, const eng::Vec2& from,
+                                      const eng::Vec2& to, int z = 0);
+
     // Scales a one-line text down, never up, so that it is at most maxWidth
     // wide: a translation longer than the words a box was drawn for stays in it.
     static void fitWidth(eng::Node* label, float maxWidth);

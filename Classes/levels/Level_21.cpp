@@ -10,6 +10,9 @@ namespace {
 constexpr const char* kFont = "fzktjt.ttf";
 constexpr int kLetterZ = 1, kDimZ = 2, kOpenedZ = 3, kCoupleZ = 3, kCoupleFrontZ = 4, kHeartZ = 5;
 const eng::Color4B kDim(0, 0, 0, 100);
+// Where the cue stands in the opened letter's box (every stage's box is the
+// same): right of the seal, inside the part where a swipe can start.
+const eng::Vec2 kCueAt(300, 95);
 const char* const kEnvelopes[] = {"letter_1_wrong.png", "letter_2_wrong.png", "letter_3_right.png"};
 const char* const kOpened[] = {"spreadout_1_wrong.png", "spreadout_2_wrong.png", "spreadout_3_right.png"};
 }  // namespace
@@ -103,6 +106,23 @@ void Level_21::showColorLayer(eng::Sprite* letter) {
     letter->setZOrder(kOpenedZ);
     pieces_.chosenTag = letter->getTag();
     if (pieces_.chosenTag >= 0 && pieces_.chosenTag < 3) showFrame(letter, kOpened[pieces_.chosenTag]);
+    showSwipeCue(letter);
+}
+
+void Level_21::showSwipeCue(eng::Sprite* letter) {
+    eng::Node* cue = eng::Node::create();
+    letter->addChild(cue);
+    eng::Sprite* arrows = eng::Sprite::createWithSpriteFrameName("swipe21_arrows.png");
+    arrows->setPosition(kCueAt);
+    cue->addChild(arrows);
+    // The fingertip (top of its frame) runs from under the lowest chevron to the top one.
+    Utils::addGestureCue(cue, "swipe21_finger.png", kCueAt + eng::Vec2(0, -78), kCueAt + eng::Vec2(0, 8), 1);
+    swipeCue_ = cue;
+}
+
+void Level_21::hideSwipeCue() {
+    if (swipeCue_) swipeCue_->removeFromParent(true);
+    swipeCue_ = nullptr;
 }
 
 void Level_21::onTouchEnded(eng::Touch* touch) {
@@ -133,6 +153,7 @@ void Level_21::countSwipe(eng::Touch* touch, const char* kind, void (Level_21::*
     eng::Sprite* letter = right ? getLetter(kRightTag) : getLetter(pieces_.chosenTag);
     showFrame(letter, Utils::frameName(right ? "spreadout_right_%d.png" : "spreadout_wrong_%d.png",
                                        pieces_.unfoldStage));
+    if (pieces_.unfoldStage == kLastStage) hideSwipeCue();
     if (pieces_.unfoldStage++ == kLastStage) (this->*ending)();
 }
 

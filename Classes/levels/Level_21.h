@@ -29,6 +29,8 @@ public:
         int unfoldStage = 2;  // the frame the next swipe shows
         int chosenTag = 3;    // none yet
     };
+    // The moving swipe cue on the opened letter, or null once it is unfolded.
+    eng::Node* swipeCue() const { return swipeCue_; }
     const Pieces& pieces() const { return pieces_; }
 
 private:
@@ -41,8 +43,12 @@ private:
     void showHeart();
     void showWoring();
     void showCouple(const eng::Vec2& at, const char* front);
+    // A fingertip gliding up chevrons on the opened letter, until it is unfolded.
+    void showSwipeCue(eng::Sprite* letter);
+    void hideSwipeCue();
 
     Pieces pieces_;
+    eng::RefPtr<eng::Node> swipeCue_;
     eng::Vec2 dragStart_;
     eng::TouchIdentity dragTouch_;
 };

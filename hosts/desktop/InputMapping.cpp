@@ -4,7 +4,9 @@
 #include <cmath>
 
 #include "GameApplication.h"
+#include "ModalLayer.h"
 #include "engine/core/Director.h"
+#include "engine/scene/Scene.h"
 
 namespace hp::desktop {
 
@@ -39,6 +41,10 @@ void InputMapping::backKey() {
 
 void InputMapping::menuKey() {
     if (!background_) director()->getInputBroadcaster()->menuKey();
+}
+
+void InputMapping::confirmKey() {
+    if (!background_) ModalLayer::offerConfirmKey(director()->getRunningScene());
 }
 
 void InputMapping::shake() {

@@ -1,6 +1,7 @@
 #pragma once
 // The desktop window's input as the game's device input: the mouse as one
-// finger (two with Shift: hp::ShiftDrag), arrow keys as tilt, Space as a shake, and the
+// finger (two with Shift: hp::ShiftDrag), arrow keys as tilt, Space as a shake, Enter as
+// the confirm button of the dialog on top, and the
 // window's minimise and restore as the app's background and foreground. No
 // display is needed, so tests drive it as the window does.
 #include <utility>
@@ -28,6 +29,8 @@ public:
     void pointerUp(eng::Vec2 p);
     void backKey();
     void menuKey();
+    // Presses the OK of the dialog on top, where it has one; nothing otherwise.
+    void confirmKey();
     void shake();
 
     // Once a frame: the accelerometer sample of the held arrows (and a shake),

@@ -39,6 +39,7 @@ const char* kControls =
     "pinches\n"
     "  Esc, Backspace     back key (on the main menu: the exit question; Esc again answers no)\n"
     "  F1, M              menu key\n"
+    "  Enter              OK on a notice (the one answer of a message)\n"
     "  arrow keys         tilt the device (hold Up or Down long enough to turn it over)\n"
     "  Space              shake the device\n"
     "  F11                fullscreen on and off\n"
@@ -345,6 +346,10 @@ int main(int argc, char** argv) {
                         case SDLK_F1:
                         case SDLK_m:
                             input.menuKey();
+                            break;
+                        case SDLK_RETURN:
+                        case SDLK_KP_ENTER:
+                            input.confirmKey();
                             break;
                         case SDLK_SPACE:
                             input.shake();

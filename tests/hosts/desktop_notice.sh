@@ -3,7 +3,8 @@
 # walkthrough spent on tag 1, then tag 2's walkthrough dialog with none left
 # shows the notice over it. Saves three screenshots into WORK: level.png (tag 2
 # before its dialog), notice.png (the notice over the dialog) and closed.png
-# (after a tap on the notice's OK and one on the dialog's back button).
+# (after a tap on the notice's OK, the notice once more answered with Enter,
+# and a tap on the dialog's back button).
 # usage: desktop_notice.sh PROGRAM XDOTOOL WORK
 program=$1 xdotool=$2 work=$3
 data=$work/data
@@ -45,6 +46,9 @@ click 450 50 1       # the walkthrough button
 click 544 442 1.5    # use, with none left: the notice
 shot notice
 click 670 435 1      # the notice's OK
+click 544 442 1.5    # use again: the notice again
+"$xdotool" key --window "$w" Return || exit 5
+sleep 1              # Enter answered it
 click 885 165 1.5    # the dialog's back button
 shot closed
 kill $pid

@@ -1,7 +1,11 @@
 // The window's input as a player uses it, through the same mapping the window
-// runs: Space shakes, arrows tilt, Shift+drag is two fingers, minimising goes
-// to the background, and nothing typed meanwhile is played out later.
+// runs: Space shakes, arrows tilt, Shift+drag is two fingers, Enter answers a
+// notice, minimising goes to the background, and nothing typed meanwhile is
+// played out later.
 #include "GameConfig.h"
+#include "NoticeDialog.h"
+#include "PanelLayer.h"
+#include "RaidersLayer.h"
 #include "hosts/desktop/InputMapping.h"
 #include "levels/Level_14.h"
 #include "levels/Level_19.h"
@@ -103,6 +107,63 @@ TEST_F(InputMappingTest, ShiftDragPullingTheFingersApartWinsTheRopeEitherWay) {
         EXPECT_EQ(level->getOutcome(), GameScene::Outcome::Won);
         EXPECT_EQ(lost(level), 0);
     }
+}
+
+TEST_F(InputMappingTest, EnterPressesTheNoticesOkAndNothingElse) {
+    // Messages on the game's own board, as the window shows them.
+    driver.reset();
+    hp::DriverOptions options;
+    options.render = false;
+    options.onMessageBox = [](const std::string& message, const std::string& title) {
+        NoticeDialog::show(title, message);
+    };
+    driver = std::make_unique<hp::GameDriver>(options);
+    GameConfig::shareConfig()->setStrategyLeft(0);
+    auto* level = play<GameScene>(2);
+    ASSERT_NE(level, nullptr);
+    auto notice = [this]() -> NoticeDialog* {
+        for (const auto& c : driver->runningScene()->getChildren())
+            if (auto* n = dynamic_cast<NoticeDialog*>(c.get())) return n;
+        return nullptr;
+    };
+    const eng::Vec2 walkthrough{450, 590}, unlock{544, 198}, raiderBack{885, 475};
+
+    // In play, and on the walkthrough dialog (whose answers are choices), Enter does nothing.
+    input.confirmKey();
+    frames(2);
+    EXPECT_TRUE(level->isPlaying());
+    driver->tap(walkthrough);
+    RaidersLayer* raiders = level->getPanelLayer()->getRaidersLayer();
+    ASSERT_NE(raiders, nullptr);
+    effects("common_click3.mp3");
+    input.confirmKey();
+    frames(2);
+    EXPECT_EQ(level->getPanelLayer()->getRaidersLayer(), raiders);
+    EXPECT_EQ(effects("common_click3.mp3"), 0);
+
+    // Unlock with none left: the notice, which Enter answers, leaving the dialog beneath.
+    driver->tap(unlock);
+    ASSERT_NE(notice(), nullptr);
+    effects("common_click3.mp3");  // the unlock button's own
+    input.confirmKey();
+    frames(2);
+    EXPECT_EQ(notice(), nullptr);
+    EXPECT_EQ(effects("common_click3.mp3"), 1);
+    EXPECT_EQ(level->getPanelLayer()->getRaidersLayer(), raiders);
+    EXPECT_FALSE(raiders->isCovered());
+    input.confirmKey();  // the walkthrough dialog is on top again: still nothing
+    frames(2);
+    EXPECT_EQ(level->getPanelLayer()->getRaidersLayer(), raiders);
+    driver->tap(raiderBack);
+    EXPECT_EQ(level->getPanelLayer()->getRaidersLayer(), nullptr);
+
+    // Nor does it answer the pause dialog.
+    input.backKey();
+    frames(2);
+    ASSERT_NE(level->getMenuLayer(), nullptr);
+    input.confirmKey();
+    frames(2);
+    EXPECT_NE(level->getMenuLayer(), nullptr);
 }
 
 TEST_F(InputMappingTest, LosingFocusKeepsPlayingAndMinimisingDropsInput) {

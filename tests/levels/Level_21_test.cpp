@@ -2,6 +2,7 @@
 // the middle and unfolded by four swipes; the right one wins, a wrong one loses.
 #include "levels/Level_21.h"
 
+#include <algorithm>
 #include <set>
 
 #include "level_fixture.h"
@@ -97,6 +98,42 @@ TEST_F(EnvelopesTest, TheCountdownLosesAndASwipeFinishedAfterwardsStillWins) {
     EXPECT_EQ(lost(level), 1);
     EXPECT_EQ(effects("common_cheer.mp3"), 1);
     EXPECT_TRUE(level->pieces().openedLetter->isFrameDisplayed("spreadout_right_5.png"));
+}
+
+TEST_F(EnvelopesTest, AFingerGlidesUpTheOpenedLetterWhereASwipeCountsUntilItIsUnfolded) {
+    for (int tag : {Level_21::kRightTag, 0}) {
+        SCOPED_TRACE(tag);
+        start();
+        afterCaption();
+        driver->tap(placeOf(tag));
+        eng::RefPtr<eng::Node> cue(level->swipeCue());  // looked at once removed
+        ASSERT_NE(cue, nullptr);
+        ASSERT_EQ(cue->getChildren().size(), 2u);  // the chevrons, the finger
+        eng::Node* finger = cue->getChildren()[1].get();
+        // Over one stroke and a bit, the finger shows and moves up, then starts again.
+        float low = 1e9f, high = -1e9f;
+        int shown = 0;
+        for (int frame = 0; frame < 120; ++frame) {
+            driver->wait(1.0 / 60);
+            const float y = finger->getParent()->convertToWorldSpace(finger->getPosition()).y;
+            low = std::min(low, y);
+            high = std::max(high, y);
+            shown += finger->getOpacity() > 128;
+        }
+        EXPECT_GT(high - low, 60.0f);
+        EXPECT_GT(shown, 20);
+        // A stroke along the cue's path counts: the cue shows a swipe that works.
+        const eng::Vec2 from =
+            cue->convertToWorldSpace(cue->getChildren()[0]->getPosition()) + eng::Vec2(0, -40);
+        for (int stage = 2; stage <= 4; ++stage) {
+            swipe({0, 80}, from);
+            EXPECT_EQ(level->pieces().unfoldStage, stage + 1);
+            EXPECT_EQ(level->swipeCue(), cue.get()) << "still wanted at stage " << stage;
+        }
+        swipe({0, 80}, from);
+        EXPECT_EQ(level->swipeCue(), nullptr);
+        EXPECT_EQ(cue->getParent(), nullptr) << "the unfolded letter is left to be read";
+    }
 }
 
 TEST_F(EnvelopesTest, TouchesDuringTheCaptionAreRefused) {
