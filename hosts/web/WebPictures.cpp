@@ -32,7 +32,7 @@ bool g_decodeAhead = false;
 
 // A picture packed with its bytes (none is, today) reads as a file.
 bool hasBytes(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && st.st_size > 0;
 }
 
@@ -61,8 +61,9 @@ void usePagePictures(eng::ImageLoader& loader, bool decodeAhead) {
     g_decodeAhead = decodeAhead;
     loader.setReader(readAtOnce);
     if (decodeAhead)
-        loader.setAsyncSource(
-            [](uint64_t ticket, const std::string& path) { hp_page_picture_start(double(ticket), path.c_str()); });
+        loader.setAsyncSource([](uint64_t ticket, const std::string& path) {
+            hp_page_picture_start(double(ticket), path.c_str());
+        });
 }
 
 }  // namespace hp::web
@@ -71,10 +72,10 @@ extern "C" {
 
 // A picture the browser decoded: `size` bytes of straight RGBA and its path,
 // both malloc'd by the page and freed here.
-EMSCRIPTEN_KEEPALIVE void hp_web_picture_decoded(double ticket, uint8_t* rgba, int size, int width, int height,
-                                                 char* path) {
-    eng::ImageResult result = eng::imageFromStraightRgba(rgba, size > 0 ? static_cast<size_t>(size) : 0, width,
-                                                         height, path ? path : "a picture");
+EMSCRIPTEN_KEEPALIVE void hp_web_picture_decoded(double ticket, uint8_t* rgba, int size, int width,
+                                                 int height, char* path) {
+    eng::ImageResult result = eng::imageFromStraightRgba(rgba, size > 0 ? static_cast<size_t>(size) : 0,
+                                                         width, height, path ? path : "a picture");
     std::free(rgba);
     std::free(path);
     if (hp::web::g_loader) hp::web::g_loader->deliver(static_cast<uint64_t>(ticket), std::move(result));
