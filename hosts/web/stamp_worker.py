@@ -16,7 +16,8 @@ import sys
 from urllib.parse import quote
 
 CORE = ["index.html", "heartpuzzle.js", "heartpuzzle.wasm", "heartpuzzle.data",
-        "heartpuzzle.webmanifest", "heartpuzzle-icon-128.png", "heartpuzzle-icon-256.png"]
+        "heartpuzzle.webmanifest", "heartpuzzle-icon-128.png", "heartpuzzle-icon-192.png",
+        "heartpuzzle-icon-256.png", "heartpuzzle-icon-512.png"]
 
 
 def files_in(out_dir, folder):
