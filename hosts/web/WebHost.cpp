@@ -13,6 +13,7 @@
 #include "Game.h"
 #include "HostToast.h"
 #include "Language.h"
+#include "Utils.h"
 #include "engine/Engine.h"
 #include "engine/base/JsonText.h"
 #include "engine/render/GlRenderer.h"
@@ -25,8 +26,8 @@
 // JavaScript bodies: clang-format would break their operators apart.
 // clang-format off
 EM_JS(void, hp_page_host_request, (const char* text), { HP.hostRequest(UTF8ToString(text)); });
-EM_JS(void, hp_page_message_box, (const char* title, const char* message),
-      { HP.messageBox(UTF8ToString(title), UTF8ToString(message)); });
+EM_JS(void, hp_page_message_box, (const char* title, const char* message, const char* answer),
+      { HP.messageBox(UTF8ToString(title), UTF8ToString(message), UTF8ToString(answer)); });
 EM_JS(void, hp_page_sync_storage, (), { HP.syncStorage(); });
 EM_JS(void, hp_page_first_frame, (), { HP.firstFrame(); });
 EM_JS(void, hp_page_ended, (), { HP.ended(); });
@@ -134,7 +135,7 @@ void WebHost::startGame(const PageSettings& settings, int width, int height) {
     SessionHooks hooks;
     hooks.onHostRequest = [](const std::string& text) { hp_page_host_request(text.c_str()); };
     hooks.onMessageBox = [](const std::string& message, const std::string& title) {
-        hp_page_message_box(title.c_str(), message.c_str());
+        hp_page_message_box(title.c_str(), message.c_str(), Utils::getString("Common", "notice_ok").c_str());
     };
     // The exit question drawn by the game, in its language, as in the window.
     hooks.onExitDialog = [this](const std::string& title, const std::string& message, bool) {

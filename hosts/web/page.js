@@ -467,7 +467,22 @@ var HP = (function () {
     box.textContent = 'Heart Puzzle has ended. Reload the page to play again.';
     box.hidden = false;
   };
-  hp.messageBox = function (title, message) { dialog(title, message, [{label: 'OK'}]); };
+  // The game's notice: one answer, labelled in the game's language.
+  hp.messageBox = function (title, message, answer) { dialog(title, message, [{label: answer || 'OK'}]); };
+  // A notice on top takes the keys the window's notice takes: Enter (keypad
+  // Enter too) presses its answer, and so does the back key (Esc, Backspace),
+  // which must not reach the game beneath it. Caught before the game's own
+  // key listener on the window.
+  window.addEventListener('keydown', function (e) {
+    var shades = document.querySelectorAll('.hp-dialog');
+    var top = shades[shades.length - 1];
+    if (!top || ['Enter', 'Escape', 'Backspace'].indexOf(e.key) < 0) return;
+    var answers = top.querySelectorAll('button');
+    if (answers.length !== 1) return;
+    e.preventDefault();
+    e.stopPropagation();
+    if (!e.repeat) answers[0].click();
+  }, true);
 
   // Where the start-up time goes: the code and files are in (the runtime is
   // ready), then the launch and the first frame.

@@ -1,9 +1,9 @@
 // The page as a phone's game, in headless Chromium, one case per run:
 //   node tests/web/screen_test.mjs CASE BUILD_WEB_DIR HEADLESS_PROGRAM SCRIPTS_DIR
-// Cases: shapes, motion, levels, commands, keys, ended.
+// Cases: shapes, motion, levels, commands, keys, notice, ended.
 import assert from 'node:assert/strict';
 
-import {assertWon, caseArguments, dispatchTouches, command, nativeAnswers, open, runCase, script, send} from './harness.mjs';
+import {assertWon, caseArguments, dialogs, dispatchTouches, command, nativeAnswers, open, runCase, script, send} from './harness.mjs';
 
 const [caseName, buildDir, headless, scriptsDir] = caseArguments('screen_test.mjs', ['CASE', 'BUILD_WEB_DIR', 'HEADLESS_PROGRAM', 'SCRIPTS_DIR']);
 
@@ -365,6 +365,37 @@ const cases = {
     await send(page, 'step 90');
     await page.keyboard.up('ArrowUp');
     assert.equal((await send(page, 'find sand_5.png')).nodes.length, 0, 'held again, it turns over');
+  },
+
+  // The notice (too few coins for a skip) answers the keys the window's does:
+  // Enter, keypad Enter and the back key press its one answer, labelled in the
+  // game's language, and the back key does not pause the level under it.
+  // Enter elsewhere (the won dialog) presses nothing.
+  async notice(browser, url) {
+    const page = await open(browser, url + '?clock=virtual&lang=zh');
+    const skip = async () => {
+      const [x0, y0, x1, y1] = (await send(page, 'find pass-100-money-1.png')).nodes[0].box;
+      await send(page, `tap ${(x0 + x1) / 2} ${(y0 + y1) / 2}`);
+      await send(page, 'wait 3');
+    };
+    const shown = () => page.evaluate(() => [...document.querySelectorAll('.hp-dialog button')].map((b) => b.textContent));
+    await send(page, 'goto 1');
+    await skip();  // 250 -> 150 coins, won
+    await page.keyboard.press('Enter');
+    await send(page, 'wait 1');
+    assert.deepEqual((await dialogs(page)).dialogs, ['ModalLayer4GameWin'], 'Enter presses nothing on the won dialog');
+    assert.equal((await dialogs(page)).level, 'Level_14', 'nor its Next');
+    await send(page, 'goto 2');
+    await skip();  // 50 coins left
+    await send(page, 'goto 3');
+    for (const key of ['Enter', 'NumpadEnter', 'Escape']) {
+      await skip();
+      assert.deepEqual(await shown(), ['\u77e5\u9053\u4e86'], `${key}: the notice shows its one answer in Chinese`);
+      await page.keyboard.press(key);
+      await send(page, 'wait 1');
+      assert.deepEqual(await shown(), [], `${key} answers the notice`);
+      assert.deepEqual((await dialogs(page)).dialogs, [], `${key} reaches nothing under the notice`);
+    }
   },
 
   // Leaving through the exit question: the game's last picture goes and the
