@@ -134,7 +134,8 @@ void GameScene::onExit() {
         eng::SpriteFrameCache::shared().removeSpriteFramesFromFile(getTexturePlistName()->getString());
         if (getActors()) removeChild(getActors(), true);
     }
-    eng::TextureCache::shared().removeUnusedTextures();
+    // What was decoded ahead for the next screen is not wasted on the way there.
+    eng::TextureCache::shared().removeUnusedTextures(levels()->getPicturesDecodedAhead());
 
     // Whatever paused the game (a dialog) must not outlive the level.
     director()->resume();
@@ -218,6 +219,8 @@ void GameScene::gameWin(eng::Node*, const char*) {
         config()->addScore(kCoinsPerFirstWin);
         CommonInterface::statisticalPassLevel();
     }
+    // Next opens it without a wait for its pictures.
+    ctl->prefetchSceneByTag(getLevelTag() + 1);
     setIsGameOver(true);
 }
 

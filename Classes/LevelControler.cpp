@@ -113,8 +113,13 @@ void LevelControler::runSceneByTag(int tag) {
                                                          [this, tag] { return getSceneByTag(tag); });
 }
 
-void LevelControler::prefetchSceneByTag(int tag) const {
+void LevelControler::prefetchSceneByTag(int tag) {
+    aheadTag_ = tag;
     for (const std::string& picture : getPicturesByTag(tag)) eng::TextureCache::shared().prefetch(picture);
+}
+
+std::vector<std::string> LevelControler::getPicturesDecodedAhead() const {
+    return getPicturesByTag(aheadTag_);
 }
 
 std::string LevelControler::getSceneCoverByTag(int tag) const {

@@ -30,8 +30,10 @@ public:
     void runSceneByTag(int tag);
     // The pictures the scene of a tag reads as it enters (its atlas).
     std::vector<std::string> getPicturesByTag(int tag) const;
-    // Starts decoding them ahead, off the engine thread.
-    void prefetchSceneByTag(int tag) const;
+    // Starts decoding them ahead, off the engine thread; they stay decoded
+    // (getPicturesDecodedAhead) until another tag is decoded ahead.
+    void prefetchSceneByTag(int tag);
+    std::vector<std::string> getPicturesDecodedAhead() const;
     std::string getSceneCoverByTag(int tag) const;
 
     static void purgeForRestart();
@@ -43,4 +45,5 @@ private:
 
     int currentLevelTag_ = 2;
     int lastLevelTag_ = 2;
+    int aheadTag_ = 0;  // none
 };

@@ -1,5 +1,7 @@
 #include "engine/render/TextureCache.h"
 
+#include <algorithm>
+
 #include "engine/base/Log.h"
 #include "engine/core/Engine.h"
 #include "engine/platform/FileUtils.h"
@@ -94,8 +96,11 @@ Texture2D* TextureCache::textureForKey(const std::string& name) const {
     return it == textures_.end() ? nullptr : it->second.get();
 }
 
-void TextureCache::removeUnusedTextures() {
-    std::erase_if(textures_, [](auto& entry) { return entry.second->getReferenceCount() == 1; });
+void TextureCache::removeUnusedTextures(const std::vector<std::string>& kept) {
+    std::erase_if(textures_, [&](auto& entry) {
+        return entry.second->getReferenceCount() == 1 &&
+               std::find(kept.begin(), kept.end(), entry.first) == kept.end();
+    });
 }
 
 void TextureCache::removeAllTextures() {

@@ -30,7 +30,7 @@ public:
     // its way. It joins the cache on the engine thread when collectDecoded runs
     // (the director does at the start of every frame), or at once where
     // decodes are waited for; until something holds it, removeUnusedTextures
-    // drops it like any other.
+    // drops it like any other, unless it is named among those kept.
     void prefetch(const std::string& name);
     // Cached, or known to be unreadable: nothing more will come of waiting.
     bool isSettled(const std::string& name) const;
@@ -47,8 +47,9 @@ public:
     bool waitsForDecodes() const { return waitsForDecodes_; }
     ImageLoader& loader() { return *loader_; }
     Texture2D* textureForKey(const std::string& name) const;
-    // Drops the textures that nothing else holds.
-    void removeUnusedTextures();
+    // Drops the textures that nothing else holds, but those named in `kept`
+    // (decoded ahead for the screen most likely next).
+    void removeUnusedTextures(const std::vector<std::string>& kept = {});
     void removeAllTextures();
     // Reads every cached texture's pixels again (after the surface was lost).
     void reloadAllTextures();

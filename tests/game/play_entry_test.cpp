@@ -246,6 +246,25 @@ TEST(LevelEntry, TheSelectorDecodesTheFurthestLevelAheadWhileIdle) {
         << "tag 2, the furthest level, is not decoded ahead";
 }
 
+// Next on the won dialog opens a level decoded ahead while the dialog showed;
+// leaving for the selector keeps it, so the selector fetches it no second time.
+TEST(LevelEntry, TheWonDialogDecodesTheNextLevelAheadAndTheSelectorKeepsIt) {
+    hp::GameDriver driver(onARealClock());
+    waitForTheMenu(driver);
+    PageSource page(eng::TextureCache::shared().loader());
+    driver.gotoTag(2);
+    driver.tap({340, 590});  // skip: 250 coins are enough
+    driver.wait(1);
+    ASSERT_FALSE(driver.findNodesShowingFrame("next-1.png").empty()) << "the won dialog is up";
+    EXPECT_TRUE(page.asked("Beach.png")) << "tag 3's atlas is not decoded ahead on the won dialog";
+    page.answerAll();
+    driver.tap(kCentre + eng::Vec2(-138, -108));  // the dialog's level list
+    driver.wait(2);  // the selector settles and decodes the furthest level, tag 3, ahead
+    ASSERT_EQ(driver.contentClass(), "LevelSelectorScene");
+    EXPECT_FALSE(page.asked("Beach.png")) << "tag 3's atlas was dropped with tag 2 and fetched again";
+    EXPECT_NE(eng::TextureCache::shared().textureForKey("Beach.png"), nullptr);
+}
+
 namespace {
 
 // Pixels that differ between two frames in the strips along the left and right edges.
