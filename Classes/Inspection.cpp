@@ -8,7 +8,7 @@
 #include "GameConfig.h"
 #include "LevelControler.h"
 #include "engine/Engine.h"
-#include "engine/audio/RecordingAudioEngine.h"
+#include "engine/audio/AudioEvent.h"
 #include "engine/base/JsonText.h"
 #include "engine/render/LabelAtlas.h"
 

@@ -10,7 +10,7 @@ public:
     virtual ~AudioEngine();
 
     // The current engine's (Engine::setAudio); never null: a
-    // RecordingAudioEngine until one is installed. Not owned;
+    // NullAudioEngine until one is installed. Not owned;
     // setShared(nullptr) returns to the default.
     static AudioEngine* shared();
     static void setShared(AudioEngine* engine);

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "engine/audio/AudioEngine.h"
+#include "engine/audio/AudioEvent.h"
 #include "engine/audio/Mp3Decoder.h"
-#include "engine/audio/RecordingAudioEngine.h"
 
 namespace eng {
 

@@ -4,44 +4,6 @@
 
 namespace eng {
 
-const char* audioOpName(AudioOp op) {
-    switch (op) {
-        case AudioOp::PreloadMusic:
-            return "preloadBackgroundMusic";
-        case AudioOp::PlayMusic:
-            return "playBackgroundMusic";
-        case AudioOp::StopMusic:
-            return "stopBackgroundMusic";
-        case AudioOp::PauseMusic:
-            return "pauseBackgroundMusic";
-        case AudioOp::ResumeMusic:
-            return "resumeBackgroundMusic";
-        case AudioOp::SetMusicVolume:
-            return "setBackgroundMusicVolume";
-        case AudioOp::PreloadEffect:
-            return "preloadEffect";
-        case AudioOp::PlayEffect:
-            return "playEffect";
-        case AudioOp::StopEffect:
-            return "stopEffect";
-        case AudioOp::PauseEffect:
-            return "pauseEffect";
-        case AudioOp::ResumeEffect:
-            return "resumeEffect";
-        case AudioOp::PauseAllEffects:
-            return "pauseAllEffects";
-        case AudioOp::ResumeAllEffects:
-            return "resumeAllEffects";
-        case AudioOp::StopAllEffects:
-            return "stopAllEffects";
-        case AudioOp::UnloadEffect:
-            return "unloadEffect";
-        case AudioOp::SetEffectsVolume:
-            return "setEffectsVolume";
-    }
-    return "?";
-}
-
 void RecordingAudioEngine::record(AudioEvent event) {
     if (listener_) listener_(event);
     if (eventLimit_ == 0) return;
@@ -53,7 +15,6 @@ void RecordingAudioEngine::record(AudioEvent event) {
 
 void RecordingAudioEngine::preloadBackgroundMusic(const std::string& file) {
     record({AudioOp::PreloadMusic, file});
-    if (forward_) forward_->preloadBackgroundMusic(file);
 }
 
 void RecordingAudioEngine::playBackgroundMusic(const std::string& file, bool loop) {
@@ -61,49 +22,41 @@ void RecordingAudioEngine::playBackgroundMusic(const std::string& file, bool loo
     musicFile_ = file;
     musicLoop_ = loop;
     record({AudioOp::PlayMusic, file, loop});
-    if (forward_) forward_->playBackgroundMusic(file, loop);
 }
 
 void RecordingAudioEngine::stopBackgroundMusic(bool releaseData) {
     if (musicState_ != MusicState::None) musicState_ = MusicState::Stopped;
     record({AudioOp::StopMusic, musicFile_, releaseData});
-    if (forward_) forward_->stopBackgroundMusic(releaseData);
 }
 
 void RecordingAudioEngine::pauseBackgroundMusic() {
     if (musicState_ == MusicState::Playing) musicState_ = MusicState::Paused;
     record({AudioOp::PauseMusic, musicFile_});
-    if (forward_) forward_->pauseBackgroundMusic();
 }
 
 void RecordingAudioEngine::resumeBackgroundMusic() {
     if (musicState_ == MusicState::Paused) musicState_ = MusicState::Playing;
     record({AudioOp::ResumeMusic, musicFile_});
-    if (forward_) forward_->resumeBackgroundMusic();
 }
 
 void RecordingAudioEngine::applyBackgroundMusicVolume(float volume) {
     musicVolume_ = volume;
     record({AudioOp::SetMusicVolume, {}, false, 0, volume});
-    if (forward_) forward_->setBackgroundMusicVolume(volume);
 }
 
 void RecordingAudioEngine::applyEffectsVolume(float volume) {
     effectsVolume_ = volume;
     record({AudioOp::SetEffectsVolume, {}, false, 0, volume});
-    if (forward_) forward_->setEffectsVolume(volume);
 }
 
 void RecordingAudioEngine::preloadEffect(const std::string& file) {
     record({AudioOp::PreloadEffect, file});
-    if (forward_) forward_->preloadEffect(file);
 }
 
 unsigned RecordingAudioEngine::playEffect(const std::string& file, bool loop) {
     if (++lastId_ == 0) ++lastId_;  // 0 means "no effect" to callers
     effects_[lastId_] = {file, loop, false};
     record({AudioOp::PlayEffect, file, loop, lastId_});
-    if (forward_) forwardIds_[lastId_] = forward_->playEffect(file, loop);
     return lastId_;
 }
 
@@ -112,50 +65,38 @@ void RecordingAudioEngine::stopEffect(unsigned id) {
     std::string file = it != effects_.end() ? it->second.file : std::string();
     if (it != effects_.end()) effects_.erase(it);
     record({AudioOp::StopEffect, file, false, id});
-    if (auto f = forwardIds_.find(id); forward_ && f != forwardIds_.end()) {
-        forward_->stopEffect(f->second);
-        forwardIds_.erase(f);
-    }
 }
 
 void RecordingAudioEngine::pauseEffect(unsigned id) {
     auto it = effects_.find(id);
     if (it != effects_.end()) it->second.paused = true;
     record({AudioOp::PauseEffect, it != effects_.end() ? it->second.file : std::string(), false, id});
-    if (auto f = forwardIds_.find(id); forward_ && f != forwardIds_.end()) forward_->pauseEffect(f->second);
 }
 
 void RecordingAudioEngine::resumeEffect(unsigned id) {
     auto it = effects_.find(id);
     if (it != effects_.end()) it->second.paused = false;
     record({AudioOp::ResumeEffect, it != effects_.end() ? it->second.file : std::string(), false, id});
-    if (auto f = forwardIds_.find(id); forward_ && f != forwardIds_.end()) forward_->resumeEffect(f->second);
 }
 
 void RecordingAudioEngine::pauseAllEffects() {
     for (auto& [id, e] : effects_) e.paused = true;
     record({AudioOp::PauseAllEffects});
-    if (forward_) forward_->pauseAllEffects();
 }
 
 void RecordingAudioEngine::resumeAllEffects() {
     for (auto& [id, e] : effects_) e.paused = false;
     record({AudioOp::ResumeAllEffects});
-    if (forward_) forward_->resumeAllEffects();
 }
 
 void RecordingAudioEngine::stopAllEffects() {
     effects_.clear();
-    forwardIds_.clear();
     record({AudioOp::StopAllEffects});
-    if (forward_) forward_->stopAllEffects();
 }
 
 void RecordingAudioEngine::unloadEffect(const std::string& file) {
     std::erase_if(effects_, [&](const auto& entry) { return entry.second.file == file; });
-    dropStaleForwards();
     record({AudioOp::UnloadEffect, file});
-    if (forward_) forward_->unloadEffect(file);
 }
 
 RecordingAudioEngine::EffectState RecordingAudioEngine::effectState(unsigned id) const {
@@ -176,11 +117,6 @@ std::size_t RecordingAudioEngine::playingEffectCount() const {
 
 void RecordingAudioEngine::finishOneShotEffects() {
     std::erase_if(effects_, [](const auto& entry) { return !entry.second.loop && !entry.second.paused; });
-    dropStaleForwards();
-}
-
-void RecordingAudioEngine::dropStaleForwards() {
-    std::erase_if(forwardIds_, [this](const auto& entry) { return !effects_.count(entry.first); });
 }
 
 }  // namespace eng

@@ -16,37 +16,9 @@
 #include <vector>
 
 #include "engine/audio/AudioEngine.h"
+#include "engine/audio/AudioEvent.h"
 
 namespace eng {
-
-enum class AudioOp {
-    PreloadMusic,
-    PlayMusic,
-    StopMusic,
-    PauseMusic,
-    ResumeMusic,
-    SetMusicVolume,
-    PreloadEffect,
-    PlayEffect,
-    StopEffect,
-    PauseEffect,
-    ResumeEffect,
-    PauseAllEffects,
-    ResumeAllEffects,
-    StopAllEffects,
-    UnloadEffect,
-    SetEffectsVolume,
-};
-const char* audioOpName(AudioOp op);
-
-struct AudioEvent {
-    AudioOp op;
-    std::string name{};   // the file, where the call has one
-    bool loop = false;    // play calls; for StopMusic, whether the data was released
-    unsigned id = 0;      // the effect id, where the call has one
-    float volume = 0.0f;  // volume calls, after clamping
-    bool operator==(const AudioEvent&) const = default;
-};
 
 class RecordingAudioEngine : public AudioEngine {
 public:
@@ -87,9 +59,6 @@ public:
     void clear() { events.clear(); }
     // Also hands each event to listener as it is recorded; null to stop.
     void setListener(std::function<void(const AudioEvent&)> listener) { listener_ = std::move(listener); }
-    // Every call also goes on to this engine (what a page really plays), with
-    // its own effect ids; not owned, null for none.
-    void forwardTo(AudioEngine* engine) { forward_ = engine; }
 
 protected:
     void applyBackgroundMusicVolume(float volume) override;
@@ -113,9 +82,6 @@ private:
     unsigned lastId_ = 0;
     std::function<void(const AudioEvent&)> listener_;
     std::size_t eventLimit_ = 1000000;
-    AudioEngine* forward_ = nullptr;
-    std::map<unsigned, unsigned> forwardIds_;  // our live effect ids to the forwarded engine's
-    void dropStaleForwards();
 };
 
 }  // namespace eng

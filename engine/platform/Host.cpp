@@ -5,8 +5,8 @@
 
 namespace eng {
 namespace {
-RecordingHost& defaultHost() {
-    static RecordingHost host;
+LoggingHost& defaultHost() {
+    static LoggingHost host;
     return host;
 }
 }  // namespace
@@ -25,8 +25,12 @@ void Host::setShared(Host* host) {
     Engine::get(true).setHost(host);
 }
 
-void RecordingHost::messageBox(const std::string& message, const std::string& title) {
+void LoggingHost::messageBox(const std::string& message, const std::string& title) {
     ENG_LOGI("message box [%s]: %s", title.c_str(), message.c_str());
+}
+
+void RecordingHost::messageBox(const std::string& message, const std::string& title) {
+    LoggingHost::messageBox(message, title);
     std::lock_guard<std::mutex> lock(mutex_);
     messages_.push_back({message, title});
 }

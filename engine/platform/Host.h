@@ -12,15 +12,21 @@ public:
     virtual ~Host();
     virtual void messageBox(const std::string& message, const std::string& title) = 0;
 
-    // The current engine's (Engine::setHost); never null: a RecordingHost
+    // The current engine's (Engine::setHost); never null: a LoggingHost
     // until a host installs itself. Not owned; setShared(nullptr) returns to
     // the default.
     static Host* shared();
     static void setShared(Host* host);
 };
 
+// Where nothing shows message boxes: each is logged, none is kept.
+class LoggingHost : public Host {
+public:
+    void messageBox(const std::string& message, const std::string& title) override;
+};
+
 // For tests and headless runs: logs each message box and keeps it.
-class RecordingHost : public Host {
+class RecordingHost : public LoggingHost {
 public:
     struct MessageBox {
         std::string message;

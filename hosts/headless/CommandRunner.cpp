@@ -1,4 +1,4 @@
-// Carrying out one command of the headless protocol on a driver.
+// Carrying out one command of the headless protocol on a running game.
 #include "hosts/headless/CommandRunner.h"
 
 #include <fstream>
@@ -7,13 +7,13 @@ namespace hp::headless {
 
 namespace {
 
-std::string clock(const GameDriver& d) {
+std::string clock(const GameSession& d) {
     return ",\"time\":" + jsonNumber(d.time()) + ",\"frame\":" + std::to_string(d.frame());
 }
 
 }  // namespace
 
-std::string runCommand(GameDriver& d, const Command& c, bool& quit) {
+std::string runCommand(GameSession& d, const Command& c, bool& quit) {
     switch (c.kind) {
         case CommandKind::Step:
             d.step(c.count);
@@ -51,7 +51,7 @@ std::string runCommand(GameDriver& d, const Command& c, bool& quit) {
         case CommandKind::Goto:
             d.gotoTag(c.tag);
             break;
-        // The driver's answers are whole protocol answers already.
+        // The session's answers are whole protocol answers already.
         case CommandKind::Tree:
             return d.treeJson();
         case CommandKind::Find:

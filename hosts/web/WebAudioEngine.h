@@ -2,8 +2,8 @@
 // The audio engine on the page's WebAudio context (hosts/web/page.js): it keeps
 // what the game asks back (the null engine's state and ids) and hands every
 // call on to the page, which decodes each file once and plays it when
-// decoded. It records nothing: the protocol's driver records the calls it
-// passes on here.
+// decoded. It records nothing: a page that keeps an event log hears of each
+// call through the null engine's listener.
 #include <string>
 
 #include "engine/audio/NullAudioEngine.h"

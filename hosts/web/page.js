@@ -5,6 +5,9 @@ var HP = (function () {
   var params = new URLSearchParams(location.search);
   var hp = {
     virtualClock: params.get('clock') === 'virtual',
+    // ?events: the protocol's `events` has a log to answer from (tests ask
+    // for it); without it the page keeps none.
+    eventLog: params.has('events'),
     firstFrameMs: null,
   };
   // ?lang=zh|en; otherwise the browser's language, except on the virtual clock,

@@ -4,6 +4,7 @@
 #include <functional>
 #include <set>
 
+#include "engine/audio/NullAudioEngine.h"
 #include "engine/audio/RecordingAudioEngine.h"
 
 using namespace eng;
@@ -126,15 +127,15 @@ TEST(RecordingAudioEngineTest, RecordsEventsInOrderAndStreamsThem) {
     EXPECT_EQ(audio.musicState(), Music::Stopped) << "clearing the record keeps the state";
 }
 
-TEST(AudioEngineTest, SharedDefaultsToARecordingEngine) {
-    ASSERT_NE(dynamic_cast<RecordingAudioEngine*>(AudioEngine::shared()), nullptr);
+TEST(AudioEngineTest, SharedDefaultsToANullEngine) {
+    ASSERT_NE(dynamic_cast<NullAudioEngine*>(AudioEngine::shared()), nullptr);
     {
         RecordingAudioEngine mine;
         AudioEngine::setShared(&mine);
         EXPECT_EQ(AudioEngine::shared(), &mine);
     }
     // A destroyed engine is never handed out.
-    EXPECT_NE(dynamic_cast<RecordingAudioEngine*>(AudioEngine::shared()), nullptr);
+    EXPECT_NE(dynamic_cast<NullAudioEngine*>(AudioEngine::shared()), nullptr);
     AudioEngine::setShared(nullptr);
 }
 

@@ -70,8 +70,9 @@ TEST_F(NotificationTest, TheObjectOutlivesAnObserverThatDropsIt) {
     EXPECT_EQ(seenBySecond, "x");
 }
 
-TEST(RecordingHostTest, RecordsMessageBoxesAndIsTheDefault) {
-    ASSERT_NE(dynamic_cast<RecordingHost*>(Host::shared()), nullptr);
+TEST(RecordingHostTest, RecordsMessageBoxesOverTheDefaultThatKeepsNone) {
+    ASSERT_NE(dynamic_cast<LoggingHost*>(Host::shared()), nullptr);
+    ASSERT_EQ(dynamic_cast<RecordingHost*>(Host::shared()), nullptr);
     RecordingHost host;
     Host::setShared(&host);
     Host::shared()->messageBox("Not enough coins", "Tip");

@@ -6,7 +6,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 
-import {assertWon, caseArguments, dispatchTouches, nativeAnswers, open, runCase, script as scriptIn, send} from './harness.mjs';
+import {assertWon, caseArguments, command, dispatchTouches, nativeAnswers, open, runCase, script as scriptIn, send} from './harness.mjs';
 
 const [caseName, buildDir, headless, scriptsDir] = caseArguments('web_test.mjs', ['CASE', 'BUILD_WEB_DIR', 'HEADLESS_PROGRAM', 'SCRIPTS_DIR']);
 
@@ -70,10 +70,10 @@ async function comparePngs(page, a, b) {
 
 const cases = {
   // The page comes up with no console error, and the protocol answers as the
-  // headless driver does, bad lines included.
+  // headless driver does, bad lines and the event log included.
   async load(browser, url) {
     const errors = [];
-    const page = await open(browser, url + '?clock=virtual', errors);
+    const page = await open(browser, url + '?clock=virtual&events', errors);
     const lines = ['state', 'step 2', 'tap 670 300', 'events', 'bogus', '', 'touch down 0 1 2 0 3 4',
                    'touch up 0 1 2', 'key back', 'host setADFrequency 3', 'host nope 1', 'step 2000000', 'state'];
     const expected = native(lines);
@@ -96,6 +96,11 @@ const cases = {
     await new Promise((r) => setTimeout(r, 500));
     const t = (await send(live, 'step 1')).time;
     assert.ok(t > 0.1, `the real clock runs (time ${t})`);
+    // A page opened without ?events keeps no log, and says so; the rest of the protocol answers.
+    assert.deepEqual(await command(live, 'events'),
+                     {ok: false, error: 'events: this game was started without an event log'});
+    assert.equal((await send(live, 'goto 2')).ok, true);
+    assert.equal((await send(live, 'state')).state.currentLevelTag, 2);
     assert.deepEqual(errors, [], 'console errors');
   },
 
@@ -230,7 +235,7 @@ const cases = {
         return start.apply(this, args);
       };
     });
-    await page.goto(url + '?clock=virtual', {waitUntil: 'load'});
+    await page.goto(url + '?clock=virtual&events', {waitUntil: 'load'});
     await page.waitForFunction(() => window.heartpuzzle && window.heartpuzzle.firstFrameMs !== null);
     await send(page, 'goto 2');
     for (const line of script('2.win')) await send(page, line);
