@@ -9,14 +9,6 @@
 namespace {
 constexpr const char* kSharedAtlases[] = {"UIResoure.plist", "level_image.plist"};
 constexpr const char* kKeptPictures[] = {"num.png", "time_font.png"};
-
-// What shows while the shared atlases decode: the top colour of the menu's sky.
-eng::Scene* startupScene() {
-    eng::Scene* scene = eng::Scene::create();
-    const eng::Size win = eng::Director::getInstance()->getWinSize();
-    scene->addChild(eng::LayerColor::create(eng::Color4B{255, 214, 228, 255}, win.width, win.height));
-    return scene;
-}
 }  // namespace
 
 GameApplication* GameApplication::shared() {
@@ -30,13 +22,13 @@ bool GameApplication::applicationDidFinishLaunching() {
     director->setDesignResolutionSize(1340, 640, eng::ResolutionPolicy::FixedHeight);
     director->setDisplayStats(false);
     director->setAnimationInterval(1.0 / 60);
-    // The shared atlases decode off the engine thread while the first frames
-    // show the menu's sky; they stay loaded for the whole run.
+    // The shared atlases decode off the engine thread; the menu is the first
+    // frame drawn, once they are in. They stay loaded for the whole run.
     auto& frames = eng::SpriteFrameCache::shared();
     std::vector<std::string> pictures;
     for (const char* atlas : kSharedAtlases) pictures.push_back(frames.imageOfAtlas(atlas));
     pictures.insert(pictures.end(), std::begin(kKeptPictures), std::end(kKeptPictures));
-    director->runWithSceneWhenLoaded(startupScene(), std::move(pictures), [this] {
+    director->runWithSceneWhenLoaded(std::move(pictures), [this] {
         for (const char* atlas : kSharedAtlases)
             eng::SpriteFrameCache::shared().addSpriteFramesWithFile(atlas);
         kept_.clear();

@@ -53,6 +53,7 @@ void Director::setRenderer(Renderer* renderer) {
 
 void Director::runWithScene(Scene* scene) {
     if (!scene) return;
+    firstSceneWaiting_ = false;
     next_ = scene;
     setNextScene();
 }
@@ -74,16 +75,16 @@ void Director::replaceSceneWhenLoaded(std::vector<std::string> pictures, std::fu
     replaceSceneIfLoaded();
 }
 
-void Director::runWithSceneWhenLoaded(Scene* placeholder, std::vector<std::string> pictures,
-                                      std::function<Scene*()> makeScene) {
+void Director::runWithSceneWhenLoaded(std::vector<std::string> pictures, std::function<Scene*()> makeScene) {
+    if (!makeScene) return;
     TextureCache& cache = TextureCache::shared();
-    if (cache.waitsForDecodes() || !placeholder) {
+    if (cache.waitsForDecodes()) {
         for (const std::string& picture : pictures) cache.prefetch(picture);
         cache.waitFor(pictures);
         runWithScene(makeScene());
         return;
     }
-    runWithScene(placeholder);
+    firstSceneWaiting_ = true;
     replaceSceneWhenLoaded(std::move(pictures), std::move(makeScene));
 }
 
@@ -161,6 +162,15 @@ void Director::step(float dt) {
     if (!animating_) return;
     TextureCache::shared().collectDecoded();
     if (makeWaiting_) replaceSceneIfLoaded();
+    if (firstSceneWaiting_) {
+        if (!next_ && makeWaiting_) return;  // nothing to show yet: no frame
+        firstSceneWaiting_ = false;
+        if (next_) {
+            setNextScene();
+            arriving_.clear();
+            dt = static_cast<float>(animationInterval_);
+        }
+    }
     if (!paused_) scheduler_.update(dt);
     totalTime_ += dt;
     if (next_) {
@@ -173,7 +183,7 @@ void Director::step(float dt) {
 }
 
 void Director::drawScene() {
-    if (!renderer_) return;
+    if (!renderer_ || firstSceneWaiting_) return;
     renderer_->beginFrame(clearColor_);
     if (running_) {
         RenderContext ctx{renderer_};
@@ -204,6 +214,7 @@ void Director::reset() {
     makeWaiting_ = nullptr;
     waitingFor_.clear();
     arriving_.clear();
+    firstSceneWaiting_ = false;
     paused_ = false;
     animating_ = true;
     actionManager_.removeAllActions();

@@ -65,10 +65,12 @@ public:
     // scene has entered, so that the old scene's leaving cannot drop them. A
     // later change of scene wins.
     void replaceSceneWhenLoaded(std::vector<std::string> pictures, std::function<Scene*()> makeScene);
-    // The first scene, made once its pictures are decoded; `placeholder`
-    // shows meanwhile. Where decodes are waited for, the scene enters at once.
-    void runWithSceneWhenLoaded(Scene* placeholder, std::vector<std::string> pictures,
-                                std::function<Scene*()> makeScene);
+    // The first scene, made once its pictures are decoded. Where decodes are
+    // waited for, it enters at once. Otherwise no frame is drawn (nor counted)
+    // until it has entered, so the first frame a host presents is that scene's;
+    // that frame moves it one frame interval on, as the first step after an
+    // entry at once does, however long its pictures took.
+    void runWithSceneWhenLoaded(std::vector<std::string> pictures, std::function<Scene*()> makeScene);
     bool isWaitingForPictures() const { return makeWaiting_ != nullptr; }
     Scene* getRunningScene() const { return running_; }
     Scene* getNextScene() const { return next_; }
@@ -84,7 +86,8 @@ public:
     bool isAnimating() const { return animating_; }
 
     // One iteration: timers and actions, a pending scene change, drawing, and
-    // the end-of-frame release of autoreleased objects.
+    // the end-of-frame release of autoreleased objects. getTotalFrames() moves
+    // only when a frame was drawn.
     void step(float dt);
     void drawScene();
     uint64_t getTotalFrames() const { return frames_; }
@@ -135,6 +138,7 @@ private:
         makeWaiting_;  // makes the scene that replaces the running one when its pictures are in
     std::vector<std::string> waitingFor_;
     std::vector<RefPtr<Texture2D>> arriving_;  // the next scene's pictures, until it has entered
+    bool firstSceneWaiting_ = false;           // nothing runs yet: its pictures are on their way
     bool paused_ = false;
     bool animating_ = true;
     uint64_t frames_ = 0;

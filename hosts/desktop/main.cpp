@@ -421,8 +421,11 @@ int main(int argc, char** argv) {
         last = now;
         played += dt;
         input.tick(heldKeys(), dt, played);
+        const uint64_t framesBefore = director->getTotalFrames();
         director->step(dt);
-        // Over the main menu once it is in (not over the placeholder shown while it decodes).
+        // Until the menu's pictures are in nothing is drawn, and the window shows nothing yet.
+        const bool drawn = director->getTotalFrames() != framesBefore;
+        // Over the main menu once it is in.
         if (tellFolderInUse && !director->isWaitingForPictures() && !director->getNextScene() &&
             director->getRunningScene()) {
             NoticeDialog::show(Utils::getString("Common", "data_in_use_title"),
@@ -434,7 +437,7 @@ int main(int argc, char** argv) {
                   viewHeight = presenter->renderer()->pixelHeight();
         const bool captioned = options.showRequests && captionOverlay(viewWidth, viewHeight, font, caption);
         const hp::desktop::Overlay overlay{&caption, 0, viewHeight - caption.height};
-        presenter->present(captioned ? &overlay : nullptr);
+        if (drawn) presenter->present(captioned ? &overlay : nullptr);
         auto save = [&](const std::string& path) {
             std::string error;
             if (presenter->saveWindow(path, &error))
@@ -449,7 +452,7 @@ int main(int argc, char** argv) {
             options.shotAfter = -1;
             if (options.quitAfterShot) g_quit = true;
         }
-        presenter->flip();
+        if (drawn) presenter->flip();
         // Hold the frame rate when vsync does not.
         double spent = double(SDL_GetPerformanceCounter() - now) / double(freq);
         if (spent < interval) SDL_Delay(static_cast<Uint32>((interval - spent) * 1000));

@@ -472,8 +472,10 @@ void WebHost::frame(double nowMs) {
     followCanvas();
     relayoutWhenDue();
     tiltFromKeys(dt);
+    const uint64_t before = director()->getTotalFrames();
     session_->stepBy(dt);
-    noteFrameDrawn();
+    // The first frame drawn is the menu's: nothing is drawn while its pictures come in.
+    if (director()->getTotalFrames() != before) noteFrameDrawn();
 }
 
 // ---- the protocol -------------------------------------------------------------------

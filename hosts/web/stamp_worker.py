@@ -15,7 +15,8 @@ import sys
 from urllib.parse import quote
 
 CORE = ["index.html", "heartpuzzle.js", "heartpuzzle.wasm", "heartpuzzle.data",
-        "heartpuzzle.webmanifest", "heartpuzzle-icon-128.png", "heartpuzzle-icon-256.png"]
+        "heartpuzzle.webmanifest", "heartpuzzle-icon-128.png", "heartpuzzle-icon-192.png",
+        "heartpuzzle-icon-256.png", "heartpuzzle-icon-512.png"]
 LANGUAGE_FILES = [f"heartpuzzle-{lang}.{ext}" for lang in ("zh", "en") for ext in ("json", "data")]
 
 

@@ -1,12 +1,14 @@
-// Entering a level while its atlas is still decoding off the engine thread:
-// the selector goes on drawing, and the level arrives with the same first
-// frame it has when its atlas was already resident.
+// Entering a scene while its pictures are still decoding off the engine
+// thread: the selector goes on drawing, and a level arrives with the same first
+// frame it has when its atlas was already resident; the first scene, the main
+// menu, is the first frame drawn at all.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "LevelSelectorScene.h"
@@ -161,4 +163,58 @@ TEST(LevelEntry, TheSelectorDecodesTheFurthestLevelAheadWhileIdle) {
     }
     EXPECT_NE(eng::TextureCache::shared().textureForKey("Level_1.png"), nullptr)
         << "tag 2, the furthest level, is not decoded ahead";
+}
+
+namespace {
+
+// Pixels that differ between two frames in the strips along the left and right edges.
+std::pair<int, int> edgeChanges(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int width,
+                                int strip) {
+    std::pair<int, int> changed{0, 0};
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
+        const int x = static_cast<int>(i % static_cast<size_t>(width));
+        if (a[i] == b[i]) continue;
+        if (x < strip) ++changed.first;
+        if (x >= width - strip) ++changed.second;
+    }
+    return changed;
+}
+
+}  // namespace
+
+TEST(FirstFrame, IsTheMenuOneFrameIntoItsFlyInHoweverLongItsAtlasesTook) {
+    std::vector<uint32_t> still, atOnce, late;
+    {
+        hp::GameDriver driver;  // decodes waited for: the menu enters at launch
+        eng::Director::getInstance()->drawScene();
+        still = currentFrame();  // its fly-in not begun: everything still beyond the edges
+        driver.step();
+        atOnce = currentFrame();
+    }
+    {
+        hp::DriverOptions options = onARealClock();
+        options.launch = false;
+        hp::GameDriver driver(options);
+        DecodeGate gate;
+        eng::TextureCache::shared().loader().setDecoder([&](const std::string& p) { return gate.decode(p); });
+        driver.launch();
+        eng::Director* director = eng::Director::getInstance();
+        driver.step(30);
+        EXPECT_EQ(director->getTotalFrames(), 0u) << "a frame was drawn before the menu's pictures were in";
+        gate.open();
+        for (int i = 0; i < 2000 && director->getTotalFrames() == 0; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            driver.step();
+        }
+        eng::TextureCache::shared().loader().setDecoder(nullptr);
+        ASSERT_EQ(director->getTotalFrames(), 1u);
+        EXPECT_EQ(driver.contentClass(), "MainScene");
+        late = currentFrame();
+    }
+    ASSERT_EQ(atOnce.size(), late.size());
+    EXPECT_TRUE(atOnce == late) << "the first frame differs when the menu's atlases arrived late";
+    // The planks and their buttons have begun to come in from both sides.
+    const auto [left, right] = edgeChanges(still, late, 1340, 60);
+    EXPECT_GT(left, 1000);
+    EXPECT_GT(right, 1000);
 }

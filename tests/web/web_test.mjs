@@ -1,6 +1,6 @@
 // The web build in headless Chromium, one case per run:
 //   node tests/web/web_test.mjs CASE BUILD_WEB_DIR HEADLESS_PROGRAM SCRIPTS_DIR
-// Cases: load, menu-shot, protocol-win, pointer-win, touch-win, touch-win-separate, reload, audio, envelopes, shift-drag.
+// Cases: load, menu-shot, first-frame, installable, protocol-win, pointer-win, touch-win, touch-win-separate, reload, audio, envelopes, shift-drag.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -68,6 +68,19 @@ async function comparePngs(page, a, b) {
   }, a, b, LEVELS);
 }
 
+// A picture the page drew against the headless driver's after `frames`
+// frames, drawn by the CPU renderer from the same (WebP) pictures the page packs.
+async function assertDrawnAsNatively(page, web, frames) {
+  const file = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'heartpuzzle-shot-')), 'native.png');
+  const answers = nativeAnswers(headless, [`step ${frames}`, `shot ${file}`], ['--assets', path.join(buildDir, 'assets-web')]);
+  assert.equal(JSON.parse(answers[1]).ok, true, answers[1]);
+  const cpu = 'data:image/png;base64,' + fs.readFileSync(file).toString('base64');
+  fs.rmSync(path.dirname(file), {recursive: true, force: true});
+  const diff = await comparePngs(page, web, cpu);
+  assert.ok(!diff.size, `sizes differ: ${diff.size}`);
+  assert.ok(diff.strays <= STRAYS, `${diff.strays} stray pixels (at most ${STRAYS}), worst ${diff.worst}, first at ${diff.first}`);
+}
+
 const cases = {
   // The page comes up with no console error, and the protocol answers as the
   // headless driver does, bad lines and the event log included.
@@ -110,15 +123,76 @@ const cases = {
     await send(page, 'step 60');
     const web = (await send(page, 'shot menu.png')).path;
     assert.match(web, /^data:image\/png;base64,/);
-    const file = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'heartpuzzle-shot-')), 'menu.png');
-    // From the same pictures the page packs (WebP).
-    const answers = nativeAnswers(headless, ['step 60', `shot ${file}`], ['--assets', path.join(buildDir, 'assets-web')]);
-    assert.equal(JSON.parse(answers[1]).ok, true, answers[1]);
-    const cpu = 'data:image/png;base64,' + fs.readFileSync(file).toString('base64');
-    fs.rmSync(path.dirname(file), {recursive: true, force: true});
-    const diff = await comparePngs(page, web, cpu);
-    assert.ok(!diff.size, `sizes differ: ${diff.size}`);
-    assert.ok(diff.strays <= STRAYS, `${diff.strays} stray pixels (at most ${STRAYS}), worst ${diff.worst}, first at ${diff.first}`);
+    await assertDrawnAsNatively(page, web, 60);
+  },
+
+  // The first frame the page presents is the menu one frame into its fly-in
+  // (nothing drawn before its pictures are in): the canvas as it stands at the
+  // end of the first animation frame that drew with WebGL, against the
+  // headless driver's first frame.
+  async 'first-frame'(browser, url) {
+    const page = await open(browser, url, [], (p) => p.evaluateOnNewDocument(() => {
+      const seen = {inFrame: false, drew: false, drewOutside: false};
+      window.firstPresented = null;
+      for (const name of ['clear', 'drawArrays', 'drawElements']) {
+        const draw = WebGLRenderingContext.prototype[name];
+        WebGLRenderingContext.prototype[name] = function (...args) {
+          if (seen.inFrame) seen.drew = true;
+          else if (!window.firstPresented) seen.drewOutside = true;
+          return draw.apply(this, args);
+        };
+      }
+      const request = window.requestAnimationFrame.bind(window);
+      window.requestAnimationFrame = (callback) => request((time) => {
+        const start = performance.now();
+        seen.inFrame = true;
+        seen.drew = false;
+        try {
+          callback(time);
+        } finally {
+          seen.inFrame = false;
+        }
+        // Before the browser composites it: the drawing buffer still holds the frame.
+        if (seen.drew && !window.firstPresented) {
+          window.firstPresented = {png: document.getElementById('canvas').toDataURL('image/png'), start,
+                                   end: performance.now(), drewBefore: seen.drewOutside};
+        }
+      });
+    }));
+    await page.waitForFunction(() => window.firstPresented);
+    const first = await page.evaluate(() => ({...window.firstPresented, reported: window.heartpuzzle.firstFrameMs}));
+    assert.equal(first.drewBefore, false, 'something was drawn outside the frame loop before the first frame');
+    assert.ok(first.reported >= first.start && first.reported <= first.end,
+              `firstFrameMs (${first.reported}) is not the first frame drawn (${first.start}-${first.end})`);
+    await assertDrawnAsNatively(page, first.png, 1);
+  },
+
+  // Installable: the manifest's icons (192 and 512 among them) are PNGs of
+  // their stated sizes, the service worker keeps them, and Chromium finds
+  // nothing missing for an install.
+  async installable(browser, url) {
+    const page = await open(browser, url);
+    await page.evaluate(() => window.heartpuzzle.offlineReady);
+    const icons = await page.evaluate(async () => {
+      const manifest = await (await fetch(document.querySelector('link[rel=manifest]').href)).json();
+      const worker = await (await fetch('heartpuzzle-sw.js')).text();
+      return Promise.all(manifest.icons.map(async (icon) => {
+        const img = new Image();
+        img.src = icon.src;
+        await img.decode();
+        return {...icon, got: `${img.naturalWidth}x${img.naturalHeight}`, kept: worker.includes(JSON.stringify(icon.src))};
+      }));
+    });
+    for (const size of ['192x192', '512x512'])
+      assert.ok(icons.some((icon) => icon.sizes === size), `no ${size} icon`);
+    for (const icon of icons) {
+      assert.equal(icon.got, icon.sizes, icon.src);
+      assert.equal(icon.type, 'image/png', icon.src);
+      assert.ok(icon.kept, `${icon.src} is not kept by the service worker`);
+    }
+    const client = await page.createCDPSession();
+    const {installabilityErrors} = await client.send('Page.getInstallabilityErrors');
+    assert.deepEqual(installabilityErrors, [], 'installability errors');
   },
 
   // Level tag 2 won through the protocol: the won dialog, the next tag open, the coins paid.
