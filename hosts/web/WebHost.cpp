@@ -61,6 +61,9 @@ bool makeContext(std::string* error) {
     attrs.premultipliedAlpha = EM_TRUE;
     attrs.majorVersion = 1;
     attrs.minorVersion = 0;
+    // The renderer needs no WebGL extension; turning them all on took a
+    // fifth of the page's start-up on a software GPU.
+    attrs.enableExtensionsByDefault = EM_FALSE;
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = emscripten_webgl_create_context(kCanvas, &attrs);
     if (context <= 0) {
         *error = "this browser gives no WebGL";
