@@ -37,6 +37,33 @@ bool setError(std::string* error, std::string message) {
     return false;
 }
 
+std::string sizeText(long long width, long long height) {
+    return std::to_string(width) + "x" + std::to_string(height);
+}
+
+// A size beyond the limit is refused before any memory is taken.
+bool sizeAllowed(long long width, long long height, const std::string& name, std::string& error) {
+    if (width > 0 && height > 0 && width <= kMaxImageSide && height <= kMaxImageSide) return true;
+    error = failure(name, "unsupported dimensions " + sizeText(width, height) + " (limit " +
+                              std::to_string(kMaxImageSide) + " per side)");
+    return false;
+}
+
+// An image of that size with its pixels allocated, or why there is none.
+bool allocateImage(long long width, long long height, const std::string& name, Image& image,
+                   std::string& error) {
+    if (!sizeAllowed(width, height, name, error)) return false;
+    image.width = static_cast<int>(width);
+    image.height = static_cast<int>(height);
+    try {
+        image.pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+    } catch (const std::bad_alloc&) {
+        error = failure(name, "out of memory for " + sizeText(width, height) + " pixels");
+        return false;
+    }
+    return true;
+}
+
 #ifdef HP_WITH_WEBP
 // The web page ships its pictures as WebP under their PNG names
 // (hosts/web/convert_pictures.py), so every caller decodes either.
@@ -51,22 +78,8 @@ ImageResult decodeWebpBytes(const uint8_t* data, size_t size, const std::string&
         result.error = failure(name, "malformed WebP header");
         return result;
     }
-    if (width <= 0 || height <= 0 || width > kMaxImageSide || height > kMaxImageSide) {
-        result.error =
-            failure(name, "unsupported dimensions " + std::to_string(width) + "x" + std::to_string(height) +
-                              " (limit " + std::to_string(kMaxImageSide) + " per side)");
-        return result;
-    }
     Image image;
-    image.width = width;
-    image.height = height;
-    try {
-        image.pixels.resize(static_cast<size_t>(width) * height);
-    } catch (const std::bad_alloc&) {
-        result.error = failure(
-            name, "out of memory for " + std::to_string(width) + "x" + std::to_string(height) + " pixels");
-        return result;
-    }
+    if (!allocateImage(width, height, name, image, result.error)) return result;
     // Byte order B, G, R, A is 0xAARRGGBB in a little-endian word.
     static_assert(kNativeFormat == PNG_FORMAT_BGRA, "WebP pictures are decoded for little-endian words");
     uint8_t* out = reinterpret_cast<uint8_t*>(image.pixels.data());
@@ -123,24 +136,9 @@ ImageResult decodePngBytes(const uint8_t* data, size_t size, const std::string& 
         png_image_free(&png);
         return result;
     }
-    if (png.width == 0 || png.height == 0 || png.width > static_cast<png_uint_32>(kMaxImageSide) ||
-        png.height > static_cast<png_uint_32>(kMaxImageSide)) {
-        result.error = failure(name, "unsupported dimensions " + std::to_string(png.width) + "x" +
-                                         std::to_string(png.height) + " (limit " +
-                                         std::to_string(kMaxImageSide) + " per side)");
-        png_image_free(&png);
-        return result;
-    }
-
     png.format = kNativeFormat;
     Image image;
-    image.width = static_cast<int>(png.width);
-    image.height = static_cast<int>(png.height);
-    try {
-        image.pixels.resize(static_cast<size_t>(png.width) * png.height);
-    } catch (const std::bad_alloc&) {
-        result.error = failure(name, "out of memory for " + std::to_string(png.width) + "x" +
-                                         std::to_string(png.height) + " pixels");
+    if (!allocateImage(png.width, png.height, name, image, result.error)) {
         png_image_free(&png);
         return result;
     }
@@ -153,6 +151,28 @@ ImageResult decodePngBytes(const uint8_t* data, size_t size, const std::string& 
     png_image_free(&png);
 
     for (uint32_t& p : image.pixels) p = premultiplyArgb(p);
+    result.image = std::move(image);
+    return result;
+}
+
+ImageResult imageFromStraightRgba(const uint8_t* rgba, size_t size, int width, int height,
+                                  const std::string& name) {
+    ImageResult result;
+    if (!sizeAllowed(width, height, name, result.error)) return result;
+    const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+    if (!rgba || size != count * 4) {
+        result.error = failure(
+            name, std::to_string(size) + " bytes of pixels for a " + sizeText(width, height) + " picture");
+        return result;
+    }
+    Image image;
+    if (!allocateImage(width, height, name, image, result.error)) return result;
+    for (size_t i = 0; i < count; ++i) {
+        const uint8_t* p = rgba + i * 4;
+        image.pixels[i] =
+            premultiplyArgb(static_cast<uint32_t>(p[3]) << 24 | static_cast<uint32_t>(p[0]) << 16 |
+                            static_cast<uint32_t>(p[1]) << 8 | p[2]);
+    }
     result.image = std::move(image);
     return result;
 }

@@ -25,6 +25,11 @@ ImageResult decodePngFile(const std::string& path);
 // `name` only labels error messages.
 ImageResult decodePngBytes(const uint8_t* data, size_t size, const std::string& name = "<memory>");
 
+// Pixels decoded elsewhere (a browser's image decoder): `size` bytes of
+// straight-alpha 8-bit RGBA rows, top to bottom, made premultiplied ARGB32.
+ImageResult imageFromStraightRgba(const uint8_t* rgba, size_t size, int width, int height,
+                                  const std::string& name);
+
 // Straight-alpha 8-bit RGBA PNG of the image. Returns false and sets *error
 // (when given) on failure.
 bool encodePng(const Image& image, std::vector<uint8_t>& out, std::string* error = nullptr);

@@ -30,7 +30,7 @@ Texture2D* TextureCache::addImage(const std::string& name) {
         if (listener_) listener_(name, false);
         return nullptr;
     }
-    ImageResult result = decodePngFile(path);
+    ImageResult result = loader_->readNow(path);
     if (!result.ok()) {
         if (reported_.insert(name).second)
             ENG_LOGE("image \"%s\" unreadable: %s", name.c_str(), result.error.c_str());
@@ -108,7 +108,7 @@ void TextureCache::removeAllTextures() {
 void TextureCache::reloadAllTextures() {
     for (auto& [name, texture] : textures_) {
         if (texture->getSourcePath().empty()) continue;
-        ImageResult result = decodePngFile(texture->getSourcePath());
+        ImageResult result = loader_->readNow(texture->getSourcePath());
         if (result.ok())
             texture->setImage(std::move(result.image));
         else

@@ -19,6 +19,7 @@
 #include "hosts/desktop/Relayout.h"
 #include "hosts/headless/CommandParser.h"
 #include "hosts/headless/CommandRunner.h"
+#include "hosts/web/WebPictures.h"
 
 // ---- the page's side (page.js) ----------------------------------------------------
 // JavaScript bodies: clang-format would break their operators apart.
@@ -158,7 +159,11 @@ void WebHost::startGame(const PageSettings& settings, int width, int height) {
     // A virtual clock is a scripted run: the headless driver's fixed wall
     // clock. Played by a person, the page has the real one.
     config.clock = virtualClock_ ? HostConfig::Clock::Virtual : HostConfig::Clock::Real;
+    // Pictures come from the page, fetched as screens need them, from the launch on.
+    config.launch = false;
     session_->start(std::move(config));
+    usePagePictures(session_->game().engine().textures().loader(), !virtualClock_);
+    session_->launch();
 }
 
 void WebHost::listen() {

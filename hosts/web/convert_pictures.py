@@ -1,18 +1,27 @@
 #!/usr/bin/env python3
 """Copies the game assets for the web page, its pictures made WebP and its
-sounds set apart.
+pictures and sounds set apart.
 
-usage: convert_pictures.py ASSETS OUT_DIR QUALITY SOUNDS_DIR
+usage: convert_pictures.py ASSETS OUT_DIR QUALITY SOUNDS_DIR PICTURES_DIR PACK_DIR
 
 Every PNG becomes a lossy WebP (cwebp, from Debian's webp package) at QUALITY
 with lossless alpha, under its own name, so atlases and code find it as before
 (the engine tells the two apart by their signature). Every MP3 goes to
-SOUNDS_DIR (served beside the page, fetched when first played) and leaves an
-empty stand-in in OUT_DIR, so the game sees the file and the packs stay small.
-Every other file is copied. Only what changed since the last run is redone (every picture when
-the quality changed); files gone from ASSETS go from OUT_DIR too. OUT_DIR/.converted is touched at the end.
+SOUNDS_DIR and leaves an empty stand-in in OUT_DIR. Every other file is copied.
+OUT_DIR is then the whole converted game (the tests draw from it natively).
+
+PACK_DIR is what the page packs: OUT_DIR with every picture an empty stand-in
+too, so the game sees each file while the bytes stay out of the pack. The
+pictures go to PICTURES_DIR, each fetched when a screen needs it (the
+application icons, which no screen draws, are left out). OUT_DIR/english.js
+names the pictures with an English copy, for the page's script.
+
+Only what changed since the last run is redone (every picture when the quality
+changed); files gone from ASSETS go from the copies too. OUT_DIR/.converted is
+touched at the end.
 """
 import concurrent.futures
+import json
 import os
 import shutil
 import subprocess
@@ -70,26 +79,78 @@ def convert(job, quality, assets, sounds):
     os.replace(staged, target)
 
 
+def shipped(name):
+    return not name.startswith("heartpuzzle_icon_")
+
+
+def set_apart(out_dir, pictures, pack):
+    """Pictures from OUT_DIR to PICTURES_DIR with stand-ins in PACK_DIR; every other file to PACK_DIR."""
+    for root, _, files in os.walk(out_dir):
+        for name in files:
+            if name == ".converted" or name.endswith(".tmp") or not shipped(name):
+                continue
+            source = os.path.join(root, name)
+            rel = os.path.relpath(source, out_dir)
+            target = os.path.join(pack, rel)
+            if not name.endswith(".png"):
+                put(source, target)
+                continue
+            put(source, os.path.join(pictures, rel))
+            if fresh(source, target) and os.path.getsize(target) == 0:
+                continue
+            os.makedirs(os.path.dirname(target), exist_ok=True)
+            open(target + ".tmp", "wb").close()
+            os.replace(target + ".tmp", target)
+
+
+def put(source, target):
+    if fresh(source, target):
+        return
+    os.makedirs(os.path.dirname(target), exist_ok=True)
+    shutil.copyfile(source, target + ".tmp")
+    os.replace(target + ".tmp", target)
+
+
+def write_english_list(assets, out_dir):
+    english = sorted(n for n in os.listdir(os.path.join(assets, "en")) if n.endswith(".png")) \
+        if os.path.isdir(os.path.join(assets, "en")) else []
+    text = ("// Written by convert_pictures.py: the pictures that have an English copy (pictures/en/).\n"
+            f"var HPEnglishPictures = {json.dumps(english)};\n")
+    path = os.path.join(out_dir, "english.js")
+    if os.path.isfile(path):
+        with open(path, encoding="utf-8") as f:
+            if f.read() == text:
+                return
+    with open(path + ".tmp", "w", encoding="utf-8") as f:
+        f.write(text)
+    os.replace(path + ".tmp", path)
+
+
 def prune(assets, out_dir):
     for root, _, files in os.walk(out_dir):
         for name in files:
             target = os.path.join(root, name)
-            if name == ".converted":
+            if name in (".converted", "english.js"):
                 continue
             if not os.path.exists(os.path.join(assets, os.path.relpath(target, out_dir))):
                 os.remove(target)
 
 
 def main():
-    assets, out_dir, quality, sounds = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4]
+    assets, out_dir, quality, sounds, pictures, pack = sys.argv[1], sys.argv[2], int(sys.argv[3]), *sys.argv[4:7]
     if shutil.which("cwebp") is None:
         sys.exit("convert_pictures: cwebp is missing (Debian's webp package; scripts/setup installs it)")
     os.makedirs(out_dir, exist_ok=True)
     prune(assets, out_dir)
     prune(assets, sounds)
+    prune(assets, pictures)
+    prune(assets, pack)
     with concurrent.futures.ThreadPoolExecutor(max_workers=min(8, os.cpu_count() or 1)) as pool:
         for future in [pool.submit(convert, job, quality, assets, sounds) for job in plan(assets, out_dir, quality, sounds)]:
             future.result()
+    os.makedirs(pictures, exist_ok=True)
+    set_apart(out_dir, pictures, pack)
+    write_english_list(assets, out_dir)
     with open(os.path.join(out_dir, ".converted"), "w", encoding="utf-8") as f:
         f.write(f"quality {quality}\n")
 

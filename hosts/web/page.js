@@ -1,6 +1,108 @@
 // The page's side of the game (put before the compiled code): the canvas size,
 // stored progress (storage.js), WebAudio, dialogs, host requests and the
 // window.heartpuzzle API. The C++ side reaches it through the HP object.
+
+// ---- pictures: fetched when a screen needs them, decoded by the browser ------
+// The pack holds empty stand-ins; each picture is a file of its own in
+// pictures/ (hosts/web/convert_pictures.py). The game asks for a screen's
+// pictures before it makes the screen (start: fetched, decoded by the browser
+// and handed over as pixels), or needs one at once (readNow: fetched there and
+// then, decoded by the game). On the real clock the launch's pictures are
+// asked for here, before the code has even compiled, so that the browser
+// fetches and decodes them meanwhile.
+function pagePictures(lang, virtualClock) {
+  var english = typeof HPEnglishPictures !== 'undefined' ? HPEnglishPictures : [];
+  // What the launch waits for (GameApplication: the two shared atlases and the digits).
+  var LAUNCH = ['UIResoure.png', 'level_image.png', 'num.png', 'time_font.png'];
+  var TIMEOUT_MS = 15000, RETRY_AFTER_MS = [1000, 3000];
+  var coming = {};  // URL -> promise of its pixels, until handed over
+  var urlOf = function (path) { return encodeURI(path.replace(/^\/assets\//, 'pictures/')); };
+  var pathOf = function (name) { return '/assets/' + (lang === 'en' && english.indexOf(name) >= 0 ? 'en/' : '') + name; };
+  var heapString = function (text) {
+    var size = lengthBytesUTF8(text) + 1, at = _malloc(size);
+    stringToUTF8(text, at, size);
+    return at;
+  };
+  // One fetch that gives up after a while (a server that never answers).
+  function fetchOnce(url) {
+    var abort = new AbortController();
+    var timer = setTimeout(function () { abort.abort(); }, TIMEOUT_MS);
+    return fetch(url, {signal: abort.signal}).then(function (r) {
+      if (!r.ok) throw new Error('HTTP ' + r.status);
+      return r.blob();
+    }).finally(function () { clearTimeout(timer); });
+  }
+  function fetchWithRetries(url) {
+    var attempt = 0;
+    var go = function () {
+      return fetchOnce(url).catch(function (e) {
+        if (attempt >= RETRY_AFTER_MS.length) throw e;
+        console.warn('heartpuzzle: ' + url + ' could not be fetched (' + e.message + '); trying again');
+        var wait = RETRY_AFTER_MS[attempt++];
+        return new Promise(function (resolve) { setTimeout(resolve, wait); }).then(go);
+      });
+    };
+    return go();
+  }
+  // Straight RGBA, as the browser decodes it (off the page's thread) and a 2D canvas reads it out.
+  function pixelsOf(blob) {
+    return createImageBitmap(blob, {premultiplyAlpha: 'none', colorSpaceConversion: 'none'}).then(function (bitmap) {
+      var canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+      var context = canvas.getContext('2d', {willReadFrequently: true});
+      context.drawImage(bitmap, 0, 0);
+      bitmap.close();
+      return context.getImageData(0, 0, canvas.width, canvas.height);
+    });
+  }
+  function want(url) {
+    if (!coming[url]) {
+      coming[url] = fetchWithRetries(url).then(pixelsOf);
+      coming[url].catch(function () {});  // reported to the game when it asks
+    }
+    return coming[url];
+  }
+  if (!virtualClock) LAUNCH.forEach(function (name) { want(urlOf(pathOf(name))); });
+  return {
+    urlOf: urlOf,
+    start: function (ticket, path) {
+      var url = urlOf(path);
+      want(url).then(function (got) {
+        delete coming[url];
+        var at = _malloc(got.data.length);
+        HEAPU8.set(got.data, at);
+        Module._hp_web_picture_decoded(ticket, at, got.data.length, got.width, got.height, heapString(path));
+      }, function (e) {
+        delete coming[url];
+        var why = url + ' could not be fetched or decoded (' + ((e && e.message) || e) + ')';
+        console.warn('heartpuzzle: ' + why);
+        Module._hp_web_picture_failed(ticket, heapString(path + ': ' + why));
+      });
+    },
+    // The file's bytes in the game's memory (malloc'd; their count at size),
+    // or 0 with minus the HTTP status at size (0: no answer).
+    readNow: function (path, size) {
+      var url = urlOf(path), request = new XMLHttpRequest(), status = 0;
+      try {
+        request.open('GET', url, false);
+        request.overrideMimeType('text/plain; charset=x-user-defined');  // bytes as they are
+        request.send(null);
+        status = request.status;
+      } catch (e) {
+        status = 0;
+      }
+      if (status !== 200) {
+        console.warn('heartpuzzle: ' + url + ' could not be fetched (' + (status ? 'HTTP ' + status : 'no answer') + ')');
+        HEAP32[size >> 2] = -status;
+        return 0;
+      }
+      var text = request.responseText, at = _malloc(text.length);
+      for (var i = 0; i < text.length; ++i) HEAPU8[at + i] = text.charCodeAt(i) & 0xff;
+      HEAP32[size >> 2] = text.length;
+      return at;
+    },
+  };
+}
+
 var HP = (function () {
   var params = new URLSearchParams(location.search);
   var hp = {
@@ -87,33 +189,7 @@ var HP = (function () {
       if (Module._hp_web_notice) ccall('hp_web_notice', null, ['string'], [text]);
     },
   });
-  // The pictures with words of the page's language (hosts/web/pack_languages.py):
-  // fetched from the start, beside the code and the shared assets, and put in
-  // place before the game starts.
-  var languagePack = (function () {
-    var base = 'heartpuzzle-' + hp.language;
-    var get = function (name, type) {
-      return fetch(name).then(function (r) {
-        if (!r.ok) throw new Error(name + ': ' + r.status);
-        return r[type]();
-      });
-    };
-    var pack = Promise.all([get(base + '.json', 'json'), get(base + '.data', 'arrayBuffer')]);
-    pack.catch(function () {});  // reported once the game waits for it
-    return pack;
-  })();
-  Module.preRun.push(function () {
-    addRunDependency('heartpuzzle-language');
-    languagePack.then(function (got) {
-      var bytes = new Uint8Array(got[1]);
-      got[0].forEach(function (file) {
-        FS.mkdirTree(file.path.replace(/\/[^/]*$/, ''));
-        FS.writeFile(file.path, bytes.subarray(file.start, file.end));
-      });
-    }).catch(function (e) {
-      console.error('heartpuzzle: the pictures of language ' + hp.language + ' could not be loaded: ' + e);
-    }).then(function () { removeRunDependency('heartpuzzle-language'); });
-  });
+  hp.pictures = pagePictures(lang, hp.virtualClock);
   hp.syncStorage = HPStorage.save;
   hp.storageSynced = HPStorage.synced;
 

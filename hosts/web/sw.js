@@ -9,13 +9,16 @@
 // visit sees a new build), every other file of the build from the cache.
 var VERSION = '@VERSION@';
 var CACHE = 'heartpuzzle-' + VERSION;
-// Fetched at install: what every page needs.
+// Fetched at install: what every page needs (the code, the pack, every sound
+// and every picture both languages share), whether a screen asked for it yet or not.
 var CORE = @CORE@;
-// Kept when a page asks (its language's pictures with words), or when fetched.
+// Each language's pictures with words: kept when a page of that language
+// asks, or when fetched.
 var LANGUAGE_FILES = @LANGUAGE_FILES@;
 
 function own(name) {
-  return CORE.indexOf(name) >= 0 || LANGUAGE_FILES.indexOf(name) >= 0;
+  if (CORE.indexOf(name) >= 0) return true;
+  return Object.keys(LANGUAGE_FILES).some(function (lang) { return LANGUAGE_FILES[lang].indexOf(name) >= 0; });
 }
 function nameOf(url) {
   var scope = new URL(self.registration.scope);
@@ -35,12 +38,13 @@ self.addEventListener('activate', function (event) {
   }));
 });
 
-// {type: 'keep', files: [...]} from a page: those of this build's files not
-// cached yet are fetched; the answer goes back on the message's port ('kept' or an error).
+// {type: 'keep', language: 'zh' or 'en'} from a page: that language's
+// pictures not cached yet are fetched; the answer goes back on the message's
+// port ('kept' or an error).
 self.addEventListener('message', function (event) {
   var data = event.data || {}, port = event.ports && event.ports[0];
-  if (data.type !== 'keep' || !Array.isArray(data.files)) return;
-  var files = data.files.filter(own);
+  if (data.type !== 'keep' || !Object.prototype.hasOwnProperty.call(LANGUAGE_FILES, data.language)) return;
+  var files = LANGUAGE_FILES[data.language];
   event.waitUntil(caches.open(CACHE).then(function (cache) {
     return Promise.all(files.map(function (name) { return cache.match(name); })).then(function (hits) {
       return cache.addAll(files.filter(function (name, i) { return !hits[i]; }));

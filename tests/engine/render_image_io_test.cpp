@@ -180,6 +180,39 @@ TEST(ImageIO, DecodesWebpToPremultipliedArgbAndRefusesBrokenOnes) {
 }
 #endif
 
+// Pixels the browser decoded (straight RGBA bytes) become the same premultiplied
+// words a file decoded here gives; sizes that do not add up are refused.
+TEST(ImageIO, StraightRgbaFromElsewhereBecomesPremultipliedArgb) {
+    const Image image = sampleImage();
+    std::vector<uint8_t> rgba;
+    for (uint32_t p : image.pixels) {
+        const uint32_t s = unpremultiplyArgb(p);
+        rgba.insert(rgba.end(), {uint8_t(s >> 16), uint8_t(s >> 8), uint8_t(s), uint8_t(s >> 24)});
+    }
+    ImageResult back = imageFromStraightRgba(rgba.data(), rgba.size(), image.width, image.height, "a.png");
+    ASSERT_TRUE(back.ok()) << back.error;
+    EXPECT_EQ(back.image.width, image.width);
+    EXPECT_EQ(back.image.height, image.height);
+    EXPECT_EQ(back.image.pixels, image.pixels);
+
+    struct Case {
+        const char* what;
+        size_t size;
+        int width, height;
+    } refused[] = {
+        {"too few bytes", rgba.size() - 1, image.width, image.height},
+        {"a size of nothing", 0, 0, 0},
+        {"wider than allowed", rgba.size(), kMaxImageSide + 1, 1},
+        // Whose byte count would wrap around in 32 bits.
+        {"far too large", rgba.size(), 65536, 65536},
+    };
+    for (const Case& c : refused) {
+        ImageResult r = imageFromStraightRgba(rgba.data(), c.size, c.width, c.height, "b.png");
+        EXPECT_FALSE(r.ok()) << c.what;
+        EXPECT_NE(r.error.find("b.png"), std::string::npos) << c.what << ": " << r.error;
+    }
+}
+
 TEST(ImageIO, AtomicSaveReplacesTheFileAndLeavesNoTemporary) {
     TempDir dir;
     const std::string path = (dir.path / "shot.png").string();

@@ -10,6 +10,7 @@
 #include "RaidersLayer.h"
 #include "engine/Engine.h"
 #include "hosts/driver/GameDriver.h"
+#include "levels/level_fixture.h"
 
 namespace {
 
@@ -23,13 +24,7 @@ eng::Vec2 worldCentre(eng::Node* node) {
 class DialogStackTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        hp::DriverOptions options;
-        options.render = false;
-        // As the window and the web page show messages: on the game's own board.
-        options.onMessageBox = [](const std::string& message, const std::string& title) {
-            NoticeDialog::show(title, message);
-        };
-        driver = std::make_unique<hp::GameDriver>(options);
+        driver = driverWithNoticeBoard();
         GameConfig::shareConfig()->setStrategyLeft(0);
         driver->gotoTag(2);
         driver->wait(0.5);

@@ -52,6 +52,33 @@ private:
     std::vector<std::thread::id> threads_;
 };
 
+// Where a web page's pictures come from: each decode is handed out and
+// answered when the test says, as the browser's fetch and decoder would.
+class PageSource {
+public:
+    explicit PageSource(eng::ImageLoader& loader) : loader_(loader) {
+        loader_.setAsyncSource([this](uint64_t ticket, const std::string& path) {
+            jobs_.push_back({ticket, path});
+        });
+    }
+    ~PageSource() { loader_.setAsyncSource(nullptr); }
+    bool asked(const std::string& file) const {
+        for (auto& [ticket, path] : jobs_)
+            if (path.ends_with("/" + file)) return true;
+        return false;
+    }
+    // Answers every decode asked for so far: decoded, or failed as a fetch would.
+    void answerAll(bool fetched = true) {
+        for (auto& [ticket, path] : std::exchange(jobs_, {}))
+            loader_.deliver(ticket,
+                            fetched ? eng::decodePngFile(path) : eng::ImageResult{{}, path + ": HTTP 404"});
+    }
+
+private:
+    eng::ImageLoader& loader_;
+    std::vector<std::pair<uint64_t, std::string>> jobs_;
+};
+
 std::vector<uint32_t> currentFrame() {
     eng::Renderer* r = eng::Director::getInstance()->getRenderer();
     const uint32_t* pixels = r->framebuffer();
@@ -98,7 +125,7 @@ std::vector<uint32_t> firstFrameAfterTheSelector(hp::GameDriver& driver) {
 
 TEST(LevelEntry, ALevelEnteredWhileItsAtlasDecodesShowsTheSameFirstFrameAsOneEnteredWithItResident) {
     constexpr int kTag = 2;
-    std::vector<uint32_t> resident, decoded;
+    std::vector<uint32_t> resident, decoded, fetched;
     std::string residentClass;
     {
         hp::GameDriver driver(onARealClock());
@@ -133,8 +160,62 @@ TEST(LevelEntry, ALevelEnteredWhileItsAtlasDecodesShowsTheSameFirstFrameAsOneEnt
         for (std::thread::id id : gate.threads()) EXPECT_NE(id, std::this_thread::get_id());
         EXPECT_FALSE(gate.threads().empty());
     }
+    {
+        // Fetched and decoded by a page's browser, answered frames later.
+        hp::GameDriver driver(onARealClock());
+        waitForTheMenu(driver);
+        PageSource page(eng::TextureCache::shared().loader());
+        openSelector(driver);
+        tapCoverOfTag(driver, kTag);
+        driver.step(30);
+        EXPECT_EQ(driver.contentClass(), "LevelSelectorScene");
+        EXPECT_TRUE(page.asked("Level_1.png"));
+        page.answerAll();
+        fetched = firstFrameAfterTheSelector(driver);
+        EXPECT_EQ(driver.contentClass(), residentClass);
+    }
     ASSERT_EQ(resident.size(), decoded.size());
     EXPECT_TRUE(resident == decoded) << "the level's first frame differs when its atlas arrived late";
+    EXPECT_TRUE(resident == fetched) << "the level's first frame differs when its atlas came from the page";
+}
+
+// The page's picture that never comes (a missing file, the network gone): the
+// level still enters, says which picture it lacks, and the game goes on. A
+// picture needed at once while its fetch is under way is read there and then,
+// and the late answer changes nothing.
+TEST(LevelEntry, APictureThePageCannotFetchIsNamedAndTheGameGoesOn) {
+    hp::GameDriver driver(onARealClock());
+    waitForTheMenu(driver);
+    eng::TextureCache& cache = eng::TextureCache::shared();
+    PageSource page(cache.loader());
+    std::vector<std::string> log;
+    eng::setLogSink([&](eng::LogLevel, const std::string& line) { log.push_back(line); });
+    // Read at once it fails as well, as a page offline would.
+    cache.loader().setReader([](const std::string& path) {
+        return eng::ImageResult{{}, path + ": offline"};
+    });
+    openSelector(driver);
+    tapCoverOfTag(driver, 2);
+    driver.step(5);
+    page.answerAll(false);
+    stepWhile(driver, true, "LevelSelectorScene", 60);
+    driver.step(30);
+    EXPECT_EQ(driver.contentClass(), "Level_1");
+    int naming = 0;
+    for (auto& line : log)
+        naming += line.find("\"Level_1.png\" unreadable") != std::string::npos && line.ends_with("offline");
+    EXPECT_EQ(naming, 1) << "one line names the missing picture and why";
+
+    cache.loader().setReader(nullptr);
+    cache.prefetch("box.png");
+    EXPECT_TRUE(page.asked("box.png"));
+    eng::Texture2D* box = cache.addImage("box.png");
+    ASSERT_NE(box, nullptr);
+    page.answerAll(false);
+    cache.collectDecoded();
+    EXPECT_EQ(cache.textureForKey("box.png"), box);
+    EXPECT_TRUE(cache.isSettled("box.png"));
+    eng::setLogSink(nullptr);
 }
 
 TEST(LevelEntry, AChangeOfSceneWhileALevelWaitsForItsAtlasWins) {

@@ -3,7 +3,6 @@
 // notice, minimising goes to the background, and nothing typed meanwhile is
 // played out later.
 #include "GameConfig.h"
-#include "NoticeDialog.h"
 #include "PanelLayer.h"
 #include "RaidersLayer.h"
 #include "hosts/desktop/InputMapping.h"
@@ -110,14 +109,8 @@ TEST_F(InputMappingTest, ShiftDragPullingTheFingersApartWinsTheRopeEitherWay) {
 }
 
 TEST_F(InputMappingTest, EnterPressesTheNoticesOkAndNothingElse) {
-    // Messages on the game's own board, as the window shows them.
-    driver.reset();
-    hp::DriverOptions options;
-    options.render = false;
-    options.onMessageBox = [](const std::string& message, const std::string& title) {
-        NoticeDialog::show(title, message);
-    };
-    driver = std::make_unique<hp::GameDriver>(options);
+    driver.reset();  // one game at a time
+    driver = driverWithNoticeBoard();
     GameConfig::shareConfig()->setStrategyLeft(0);
     auto* level = play<GameScene>(2);
     ASSERT_NE(level, nullptr);

@@ -7,9 +7,21 @@
 #include <string>
 
 #include "GameScene.h"
+#include "NoticeDialog.h"
 #include "Utils.h"
 #include "engine/Engine.h"
 #include "hosts/driver/GameDriver.h"
+
+// A driver without drawing that shows messages on the game's own board, as the
+// window and the web page do.
+inline std::unique_ptr<hp::GameDriver> driverWithNoticeBoard() {
+    hp::DriverOptions options;
+    options.render = false;
+    options.onMessageBox = [](const std::string& message, const std::string& title) {
+        NoticeDialog::show(title, message);
+    };
+    return std::make_unique<hp::GameDriver>(options);
+}
 
 class LevelTest : public ::testing::Test {
 protected:

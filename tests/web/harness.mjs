@@ -76,6 +76,35 @@ export async function dialogs(page) {
   return {level: level.class, dialogs: level.children.map((c) => c.class).filter((c) => c.startsWith('ModalLayer4'))};
 }
 
+// The class of what the running scene shows (a level's, a menu's).
+export async function content(page) {
+  const children = (await send(page, 'tree')).scene.children;
+  return children.length ? children[0].class : null;
+}
+
+// Lets the page's own frames (and its fetches) run until the screen shows `cls`.
+export async function waitForContent(page, cls, ms = 20000) {
+  const end = Date.now() + ms;
+  for (;;) {
+    const now = await content(page);
+    if (now === cls) return;
+    if (Date.now() > end) throw new Error(`still ${now}, never ${cls}`);
+    await new Promise((r) => setTimeout(r, 50));
+  }
+}
+
+// On the real clock, from the main menu into tag 1 (open from the first
+// start) by taps on Play and on its cover, as a player would.
+export async function enterTag1(page) {
+  const settle = () => new Promise((r) => setTimeout(r, 1500));  // the menu's entrance, the selector's slide
+  await waitForContent(page, 'MainScene');
+  await settle();
+  await send(page, 'tap 670 160');
+  await waitForContent(page, 'LevelSelectorScene');
+  await settle();
+  await send(page, 'tap 670 340');  // its cover: LevelSelectorScene's (0, -20) from the centre
+}
+
 export async function assertWon(page, tag) {
   const start = await dialogs(page);
   assert.match(start.level, /^Level_\d+$/, `tag ${tag} runs a level`);

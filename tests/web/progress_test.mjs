@@ -5,7 +5,7 @@
 // Cases: tabs, cleared, stray, failing, offline.
 import assert from 'node:assert/strict';
 
-import {caseArguments, open, runCase, script, send} from './harness.mjs';
+import {assertWon, caseArguments, enterTag1, open, runCase, script, send, waitForContent} from './harness.mjs';
 
 const [caseName, buildDir, scriptsDir] = caseArguments('progress_test.mjs', ['CASE', 'BUILD_WEB_DIR', 'SCRIPTS_DIR']);
 
@@ -168,7 +168,9 @@ const cases = {
     assert.ok(text.includes('"text":"Progress could not be saved"'), 'the player is told');
   },
 
-  // After a first visit the page reloads and plays with the server gone.
+  // After a first visit the page reloads and plays with the server gone,
+  // entering a level whose pictures this page never fetched itself (the
+  // service worker did).
   async offline(browser, url, server) {
     const page = await open(browser, url + '?lang=en');
     await page.evaluate(() => window.heartpuzzle.offlineReady);
@@ -177,12 +179,15 @@ const cases = {
     await page.evaluate(() => window.heartpuzzle.storageSynced());
     const coins = (await state(page)).score;
     server.close();
+    const logs = [];
+    page.on('console', (m) => logs.push(m.text()));
     await reload(page);
     assert.equal((await state(page)).score, coins, 'the stored coins, offline');
-    await send(page, 'goto 2');
-    await send(page, 'step 30');
-    const level = (await send(page, 'tree')).scene.children[0].class;
-    assert.equal(level, 'Level_1', 'tag 2 plays offline');
+    await enterTag1(page);
+    await waitForContent(page, 'Level_14');
+    for (const line of script(scriptsDir, '1.win')) await send(page, line);
+    await assertWon(page, 1);
+    assert.deepEqual(logs.filter((l) => /fetch/.test(l)), [], 'every picture came from the worker\'s cache, decoded ahead');
   },
 };
 

@@ -1,0 +1,93 @@
+#include "hosts/web/WebPictures.h"
+
+#include <emscripten/em_js.h>
+#include <emscripten/emscripten.h>
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <utility>
+
+#include "engine/base/Log.h"
+#include "engine/render/ImageIO.h"
+#include "engine/render/TextureCache.h"
+
+// clang-format off
+// Starts fetching and decoding one picture; the answer is hp_web_picture_decoded
+// or hp_web_picture_failed with the same ticket, later.
+EM_JS(void, hp_page_picture_start, (double ticket, const char* path),
+      { HP.pictures.start(ticket, UTF8ToString(path)); });
+// The picture's file bytes, fetched at once (malloc'd, *size bytes); null with
+// -*size the HTTP status (0: no answer) when it could not be.
+EM_JS(uint8_t*, hp_page_picture_read, (const char* path, int* size),
+      { return HP.pictures.readNow(UTF8ToString(path), size); });
+// clang-format on
+
+namespace hp::web {
+namespace {
+
+eng::ImageLoader* g_loader = nullptr;
+bool g_decodeAhead = false;
+
+// A picture packed with its bytes (none is, today) reads as a file.
+bool hasBytes(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && st.st_size > 0;
+}
+
+eng::ImageResult readAtOnce(const std::string& path) {
+    if (hasBytes(path)) return eng::decodePngFile(path);
+    // On the real clock screens name their pictures ahead: a read here holds
+    // the page up for a fetch (nothing asked for it ahead, or that fetch failed).
+    if (g_decodeAhead) ENG_LOGW("picture \"%s\" fetched at once, not decoded ahead", path.c_str());
+    int size = 0;
+    uint8_t* bytes = hp_page_picture_read(path.c_str(), &size);
+    if (!bytes) {
+        eng::ImageResult failed;
+        failed.error = path + ": could not be fetched (" +
+                       (size < 0 ? "HTTP " + std::to_string(-size) : std::string("no answer")) + ")";
+        return failed;
+    }
+    eng::ImageResult result = eng::decodePngBytes(bytes, static_cast<size_t>(size), path);
+    std::free(bytes);
+    return result;
+}
+
+}  // namespace
+
+void usePagePictures(eng::ImageLoader& loader, bool decodeAhead) {
+    g_loader = &loader;
+    g_decodeAhead = decodeAhead;
+    loader.setReader(readAtOnce);
+    if (decodeAhead)
+        loader.setAsyncSource([](uint64_t ticket, const std::string& path) {
+            hp_page_picture_start(double(ticket), path.c_str());
+        });
+}
+
+}  // namespace hp::web
+
+extern "C" {
+
+// A picture the browser decoded: `size` bytes of straight RGBA and its path,
+// both malloc'd by the page and freed here.
+EMSCRIPTEN_KEEPALIVE void hp_web_picture_decoded(double ticket, uint8_t* rgba, int size, int width,
+                                                 int height, char* path) {
+    eng::ImageResult result = eng::imageFromStraightRgba(rgba, size > 0 ? static_cast<size_t>(size) : 0,
+                                                         width, height, path ? path : "a picture");
+    std::free(rgba);
+    std::free(path);
+    if (hp::web::g_loader) hp::web::g_loader->deliver(static_cast<uint64_t>(ticket), std::move(result));
+}
+
+// A picture that could not be fetched or decoded: why, naming it (malloc'd by
+// the page, freed here).
+EMSCRIPTEN_KEEPALIVE void hp_web_picture_failed(double ticket, char* message) {
+    eng::ImageResult result;
+    result.error = message && *message ? message : "a picture could not be fetched";
+    std::free(message);
+    if (hp::web::g_loader) hp::web::g_loader->deliver(static_cast<uint64_t>(ticket), std::move(result));
+}
+
+}  // extern "C"

@@ -1,0 +1,15 @@
+#pragma once
+// The page's pictures are not in its file system (only empty stand-ins are):
+// each is fetched from pictures/ beside the page when a screen needs it.
+// Decoding ahead goes to the browser (page.js fetches and decodes, and hands
+// back the pixels); a picture needed at once is fetched there and then and
+// decoded here.
+#include "engine/render/ImageLoader.h"
+
+namespace hp::web {
+
+// `decodeAhead` off (the virtual clock, whose frames must not depend on when a
+// fetch ends), every picture is read at once.
+void usePagePictures(eng::ImageLoader& loader, bool decodeAhead);
+
+}  // namespace hp::web
