@@ -163,6 +163,12 @@ void WebHost::startGame(const PageSettings& settings, int width, int height) {
     config.launch = false;
     session_->start(std::move(config));
     usePagePictures(session_->game().engine().textures().loader(), !virtualClock_);
+    // The menu is drawn once its last picture is in, not at the animation
+    // frame after (up to a frame later).
+    setPictureArrivedListener([this] {
+        if (!firstFrameDrawn_ && !quit_ && !inBackground_ && director()->isWaitingForPictures())
+            frame(emscripten_get_now());
+    });
     session_->launch();
 }
 
