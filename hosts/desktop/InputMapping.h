@@ -10,8 +10,8 @@
 #include "engine/base/Types.h"
 #include "engine/input/Touch.h"
 #include "engine/input/TouchDispatcher.h"
-#include "hosts/driver/KeyTilt.h"
-#include "hosts/driver/ShiftDrag.h"
+#include "hosts/input/KeyTilt.h"
+#include "hosts/input/ShiftDrag.h"
 
 namespace hp::desktop {
 

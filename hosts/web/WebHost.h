@@ -15,8 +15,8 @@
 
 #include "engine/base/Types.h"
 #include "engine/input/TouchDispatcher.h"
-#include "hosts/driver/KeyTilt.h"
-#include "hosts/driver/ShiftDrag.h"
+#include "hosts/input/KeyTilt.h"
+#include "hosts/input/ShiftDrag.h"
 #include "hosts/session/GameSession.h"
 #include "hosts/web/SkippingRenderer.h"
 #include "hosts/web/WebAudioEngine.h"

@@ -4,19 +4,33 @@
 
 // ---- pictures: fetched when a screen needs them, decoded by the browser ------
 // The pack holds empty stand-ins; each picture is a file of its own in
-// pictures/ (hosts/web/convert_pictures.py). The game asks for a screen's
+// pictures/, a .webp under its own name (hosts/web/convert_pictures.py). The game asks for a screen's
 // pictures before it makes the screen (start: fetched, decoded by the browser
 // and handed over as pixels), or needs one at once (readNow: fetched there and
 // then, decoded by the game). On the real clock the launch's pictures are
 // asked for here, before the code has even compiled, so that the browser
 // fetches and decodes them meanwhile.
+// A picture's straight RGBA pixels: decoded by the browser (createImageBitmap)
+// and read out through a 2D canvas. Self-contained: the decoding worker runs
+// this very function.
+function straightPixels(blob) {
+  return createImageBitmap(blob, {premultiplyAlpha: 'none', colorSpaceConversion: 'none'}).then(function (bitmap) {
+    var canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+    var context = canvas.getContext('2d', {willReadFrequently: true});
+    context.drawImage(bitmap, 0, 0);
+    bitmap.close();
+    return context.getImageData(0, 0, canvas.width, canvas.height);
+  });
+}
+
 function pagePictures(lang, virtualClock) {
   var english = typeof HPEnglishPictures !== 'undefined' ? HPEnglishPictures : [];
   // What the launch waits for (GameApplication: the two shared atlases and the digits).
   var LAUNCH = ['UIResoure.png', 'level_image.png', 'num.png', 'time_font.png'];
   var TIMEOUT_MS = 15000, RETRY_AFTER_MS = [1000, 3000];
   var coming = {};  // URL -> promise of its pixels, until handed over
-  var urlOf = function (path) { return encodeURI(path.replace(/^\/assets\//, 'pictures/')); };
+  // /assets/en/UIResoure.png is pictures/en/UIResoure.webp.
+  var urlOf = function (path) { return encodeURI(path.replace(/^\/assets\//, 'pictures/').replace(/\.png$/, '.webp')); };
   var pathOf = function (name) { return '/assets/' + (lang === 'en' && english.indexOf(name) >= 0 ? 'en/' : '') + name; };
   var heapString = function (text) {
     var size = lengthBytesUTF8(text) + 1, at = _malloc(size);
@@ -44,14 +58,50 @@ function pagePictures(lang, virtualClock) {
     };
     return go();
   }
-  // Straight RGBA, as the browser decodes it (off the page's thread) and a 2D canvas reads it out.
+  // Decoding runs in a worker of its own, so that reading a large picture out
+  // holds up no frame; where the browser will not make one, or the worker
+  // fails a picture, the page does it.
+  var worker = null, jobs = {}, nextJob = 1;
+  function decoder() {
+    if (worker !== null) return worker;
+    try {
+      var source = 'var decode = ' + straightPixels.toString() + ';\n' +
+        'self.onmessage = function (e) {\n' +
+        '  decode(e.data.blob).then(function (p) {\n' +
+        '    self.postMessage({id: e.data.id, width: p.width, height: p.height, data: p.data.buffer}, [p.data.buffer]);\n' +
+        '  }, function (error) { self.postMessage({id: e.data.id, error: String((error && error.message) || error)}); });\n' +
+        '};\n';
+      worker = new Worker(URL.createObjectURL(new Blob([source], {type: 'text/javascript'})));
+      worker.onmessage = function (e) {
+        var job = jobs[e.data.id];
+        delete jobs[e.data.id];
+        if (e.data.error) job.fail(e.data.error);
+        else job.done({width: e.data.width, height: e.data.height, data: new Uint8Array(e.data.data)});
+      };
+      worker.onerror = function (e) {
+        e.preventDefault();
+        worker.terminate();
+        worker = false;
+        Object.keys(jobs).forEach(function (id) { jobs[id].fail('the decoding worker stopped'); });
+        jobs = {};
+      };
+    } catch (e) {
+      worker = false;
+    }
+    return worker;
+  }
   function pixelsOf(blob) {
-    return createImageBitmap(blob, {premultiplyAlpha: 'none', colorSpaceConversion: 'none'}).then(function (bitmap) {
-      var canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
-      var context = canvas.getContext('2d', {willReadFrequently: true});
-      context.drawImage(bitmap, 0, 0);
-      bitmap.close();
-      return context.getImageData(0, 0, canvas.width, canvas.height);
+    var w = decoder();
+    if (!w) return straightPixels(blob);
+    return new Promise(function (resolve, reject) {
+      jobs[nextJob] = {
+        done: resolve,
+        fail: function (why) {
+          console.warn('heartpuzzle: a picture decoded in the page instead of its worker: ' + why);
+          straightPixels(blob).then(resolve, reject);
+        },
+      };
+      w.postMessage({id: nextJob++, blob: blob});
     });
   }
   function want(url) {

@@ -33,7 +33,7 @@ def files_in(out_dir, folder):
 def pictures(out_dir):
     """The pictures both languages use, and each language's own: English
     copies in pictures/en/ stand for the Chinese ones of the same name."""
-    every = files_in(out_dir, "pictures")
+    every = [p for p in files_in(out_dir, "pictures") if p.endswith(".webp")]
     english = [p for p in every if p.startswith("pictures/en/")]
     worded = {"pictures/" + p[len("pictures/en/"):] for p in english}
     shared = [p for p in every if p not in worded and p not in english]

@@ -53,6 +53,9 @@ async function load(browser, url) {
     });
     await page.goto(url, {waitUntil: 'load'});
     await page.waitForFunction(() => window.heartpuzzle && window.heartpuzzle.firstFrameMs !== null, {timeout: 60000});
+    // The menu's own pictures in: what came before is what its first frame took.
+    await page.waitForFunction(() => JSON.parse(window.heartpuzzle.command('tree')).scene.children.some(
+      (c) => c.class === 'MainScene'), {timeout: 60000, polling: 10});
     const beforeFirst = [...sent.values()].reduce((a, f) => a + f.bytes, 0);
     const timing = await page.evaluate(() => ({
       first: window.heartpuzzle.firstFrameMs, ready: window.heartpuzzle.runtimeReadyMs,
@@ -89,19 +92,29 @@ try {
   server.close();
 }
 
-// The sounds the page did not ask for yet are fetched by its service worker
-// after the first frame (as they are, MP3): they count to the whole page.
-const soundsDir = path.join(buildDir, 'sounds');
-const allSounds = fs.existsSync(soundsDir) ? fs.readdirSync(soundsDir, {recursive: true})
-  .filter((f) => fs.statSync(path.join(soundsDir, f)).isFile()).map((f) => 'sounds/' + f) : [];
-const later = (sent) => allSounds.filter((f) => !sent.has(encodeURI(f)) && !sent.has(f))
-  .reduce((a, f) => a + fs.statSync(path.join(buildDir, f)).size, 0);
-const laterEnglish = later(english), laterChinese = later(chinese);
+// The sounds and pictures the page did not ask for yet are fetched by its
+// service worker after the first frame (as they are: MP3 and WebP hardly
+// compress): they count to the whole page. A page fetches its own language's
+// pictures with words (pictures/en/ stand for the Chinese ones of their names).
+const filesIn = (folder) => {
+  const dir = path.join(buildDir, folder);
+  return fs.existsSync(dir) ? fs.readdirSync(dir, {recursive: true})
+    .filter((f) => fs.statSync(path.join(dir, f)).isFile()).map((f) => folder + '/' + f) : [];
+};
+const allSounds = filesIn('sounds'), allPictures = filesIn('pictures');
+const worded = new Set(allPictures.filter((f) => f.startsWith('pictures/en/')).map((f) => f.replace('/en/', '/')));
+const picturesOf = (lang) => allPictures.filter((f) => (lang === 'en' ? !worded.has(f) : !f.startsWith('pictures/en/')));
+const size = (f) => fs.statSync(path.join(buildDir, f)).size;
+const notAsked = (sent, files) => files.filter((f) => !sent.has(encodeURI(f)) && !sent.has(f)).reduce((a, f) => a + size(f), 0);
+const laterSounds = {en: notAsked(english, allSounds), zh: notAsked(chinese, allSounds)};
+const laterPictures = {en: notAsked(english, picturesOf('en')), zh: notAsked(chinese, picturesOf('zh'))};
 for (const sent of [english, chinese]) {
   for (const name of [...sent.keys()]) {
-    if (!name.startsWith('sounds/')) continue;
-    const s = sent.get('sounds/ (asked for by the first screen)') || {bytes: 0};
-    sent.set('sounds/ (asked for by the first screen)', {bytes: s.bytes + sent.get(name).bytes});
+    const folder = ['sounds/', 'pictures/'].find((f) => name.startsWith(f));
+    if (!folder) continue;
+    const key = `${folder} (asked for by the first screen)`;
+    const s = sent.get(key) || {bytes: 0};
+    sent.set(key, {bytes: s.bytes + sent.get(name).bytes});
     sent.delete(name);
   }
 }
@@ -120,8 +133,10 @@ for (const f of files) {
   console.log(`| ${f} | ${mb(built(f))} | ${mb(s)} |`);
 }
 const total = (sent) => [...sent.values()].reduce((a, s) => a + s.bytes, 0);
-console.log(`| the other sounds, fetched by the service worker after the first frame | ${mb(laterEnglish)} | ${mb(laterEnglish)} |`);
-console.log(`| **the whole page** (zh / en) | | **${mb(total(chinese) + laterChinese)} / ${mb(total(english) + laterEnglish)}** (goal under 5) |`);
+console.log(`| the other sounds, fetched by the service worker after the first frame (en) | ${mb(laterSounds.en)} | ${mb(laterSounds.en)} |`);
+console.log(`| the other pictures, fetched as screens need them or by the service worker (en) | ${mb(laterPictures.en)} | ${mb(laterPictures.en)} |`);
+const whole = (sent, lang) => total(sent) + laterSounds[lang] + laterPictures[lang];
+console.log(`| **the whole page** (zh / en) | | **${mb(whole(chinese, 'zh'))} / ${mb(whole(english, 'en'))}** (goal under 5) |`);
 console.log(`| in before the first menu frame (en) | | ${mb(firstBytes)} (goal 1.5) |`);
 console.log('');
 console.log(`| start-up, median of ${runs} | ms |`);

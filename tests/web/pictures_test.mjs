@@ -38,7 +38,9 @@ async function openCounted(browser, url, {block = null} = {}) {
   return {page, arrived, logs, errors, close: () => context.close()};
 }
 
-const fetched = (arrived, name) => arrived.some((a) => a.path.startsWith('pictures/') && a.path.endsWith('/' + name));
+// Served as what they are: pictures/NAME.webp for the game's NAME.png.
+const served = (name) => name.replace(/\.png$/, '.webp');
+const fetched = (arrived, name) => arrived.some((a) => a.path.startsWith('pictures/') && a.path.endsWith('/' + served(name)));
 
 const cases = {
   // The first menu frame comes after at most 1.5 MB: the code, the pack and
@@ -52,7 +54,7 @@ const cases = {
       assert.ok(bytes <= FIRST_MENU_BYTES, `${lang}: ${bytes} bytes before the first menu frame (at most ${FIRST_MENU_BYTES})`);
       for (const name of LAUNCH_PICTURES) assert.ok(fetched(before, name), `${lang}: ${name} fetched for the menu`);
       const pictures = before.filter((a) => a.path.startsWith('pictures/')).map((a) => a.path);
-      const own = LAUNCH_PICTURES.map((n) => (lang === 'en' && n === 'UIResoure.png' ? 'pictures/en/' : 'pictures/') + n);
+      const own = LAUNCH_PICTURES.map((n) => (lang === 'en' && n === 'UIResoure.png' ? 'pictures/en/' : 'pictures/') + served(n));
       assert.deepEqual(pictures.sort(), own.sort(), `${lang}: only the launch's pictures, in the page's language`);
       assert.deepEqual(errors, []);
       await close();
@@ -79,12 +81,12 @@ const cases = {
   // the level still comes (without it) and the game goes on, its progress untouched.
   async missing(browser, url) {
     const {page, logs, errors, close} = await openCounted(browser, url + '?lang=en',
-                                                          {block: (path) => path.endsWith('/Level_14.png')});
+                                                          {block: (path) => path.endsWith('/Level_14.webp')});
     await waitForContent(page, 'MainScene');
     const before = (await send(page, 'state')).state;
     await enterTag1(page);
     await waitForContent(page, 'Level_14', 40000);
-    assert.ok(logs.some((l) => /Level_14\.png/.test(l) && /404/.test(l)), `a line names the picture:\n${logs.join('\n')}`);
+    assert.ok(logs.some((l) => /"Level_14\.png" unreadable: .*HTTP 404/.test(l)), `a line names the picture:\n${logs.join('\n')}`);
     // Its frames run by themselves: more than the one step's time passes.
     const t = (await send(page, 'step 1')).time;
     await new Promise((r) => setTimeout(r, 300));
