@@ -22,6 +22,8 @@ EM_JS(void, hp_page_picture_start, (double ticket, const char* path),
 // -*size the HTTP status (0: no answer) when it could not be.
 EM_JS(uint8_t*, hp_page_picture_read, (const char* path, int* size),
       { return HP.pictures.readNow(UTF8ToString(path), size); });
+// Whether the browser can decode pictures for the page (createImageBitmap, OffscreenCanvas).
+EM_JS(int, hp_page_pictures_decoded_by_browser, (), { return HP.pictures.decodes ? 1 : 0; });
 // clang-format on
 
 namespace hp::web {
@@ -59,9 +61,9 @@ eng::ImageResult readAtOnce(const std::string& path) {
 
 void usePagePictures(eng::ImageLoader& loader, bool decodeAhead) {
     g_loader = &loader;
-    g_decodeAhead = decodeAhead;
+    g_decodeAhead = decodeAhead && hp_page_pictures_decoded_by_browser();
     loader.setReader(readAtOnce);
-    if (decodeAhead)
+    if (g_decodeAhead)
         loader.setAsyncSource([](uint64_t ticket, const std::string& path) {
             hp_page_picture_start(double(ticket), path.c_str());
         });

@@ -11,7 +11,8 @@
 namespace hp::web {
 
 // `decodeAhead` off (the virtual clock, whose frames must not depend on when a
-// fetch ends), every picture is read at once.
+// fetch ends), or in a browser that cannot decode for the page, every picture
+// is read at once.
 void usePagePictures(eng::ImageLoader& loader, bool decodeAhead);
 
 // Told after each picture the page hands back, decoded or not (the host draws

@@ -28,6 +28,8 @@ import shutil
 import subprocess
 import sys
 
+from written import write_if_changed
+
 
 def fresh(source, target):
     return os.path.exists(target) and os.path.getmtime(target) >= os.path.getmtime(source)
@@ -117,14 +119,7 @@ def write_english_list(assets, out_dir):
         if os.path.isdir(os.path.join(assets, "en")) else []
     text = ("// Written by convert_pictures.py: the pictures that have an English copy (pictures/en/).\n"
             f"var HPEnglishPictures = {json.dumps(english)};\n")
-    path = os.path.join(out_dir, "english.js")
-    if os.path.isfile(path):
-        with open(path, encoding="utf-8") as f:
-            if f.read() == text:
-                return
-    with open(path + ".tmp", "w", encoding="utf-8") as f:
-        f.write(text)
-    os.replace(path + ".tmp", path)
+    write_if_changed(os.path.join(out_dir, "english.js"), text)
 
 
 def picture_source(rel):

@@ -111,8 +111,11 @@ function pagePictures(lang, virtualClock) {
     }
     return coming[url];
   }
-  if (!virtualClock) LAUNCH.forEach(function (name) { want(urlOf(pathOf(name))); });
+  // A browser without these has its pictures decoded by the game (readNow).
+  var decodes = typeof createImageBitmap === 'function' && typeof OffscreenCanvas === 'function';
+  if (!virtualClock && decodes) LAUNCH.forEach(function (name) { want(urlOf(pathOf(name))); });
   return {
+    decodes: decodes,
     urlOf: urlOf,
     start: function (ticket, path) {
       var url = urlOf(path);

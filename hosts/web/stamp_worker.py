@@ -15,6 +15,8 @@ import os
 import sys
 from urllib.parse import quote
 
+from written import write_if_changed
+
 CORE = ["index.html", "heartpuzzle.js", "heartpuzzle.wasm", "heartpuzzle.data",
         "heartpuzzle.webmanifest", "heartpuzzle-icon-128.png", "heartpuzzle-icon-192.png",
         "heartpuzzle-icon-256.png", "heartpuzzle-icon-512.png"]
@@ -58,14 +60,7 @@ def main():
             .replace("@CORE@", json.dumps([quote(name) for name in core]))
             .replace("@LANGUAGE_FILES@", json.dumps({lang: [quote(n) for n in names]
                                                      for lang, names in languages.items()})))
-    out = os.path.join(out_dir, "heartpuzzle-sw.js")
-    if os.path.isfile(out):
-        with open(out, encoding="utf-8") as f:
-            if f.read() == text:
-                return
-    with open(out + ".tmp", "w", encoding="utf-8") as f:
-        f.write(text)
-    os.replace(out + ".tmp", out)
+    write_if_changed(os.path.join(out_dir, "heartpuzzle-sw.js"), text)
 
 
 if __name__ == "__main__":

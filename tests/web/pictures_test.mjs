@@ -15,9 +15,10 @@ const LAUNCH_PICTURES = ['UIResoure.png', 'level_image.png', 'num.png', 'time_fo
 
 // A page on the real clock in a fresh browser context, with every response
 // noted: its path and the bytes it took on the wire, as Chromium counts them.
-async function openCounted(browser, url, {block = null} = {}) {
+async function openCounted(browser, url, {block = null, before = null} = {}) {
   const context = await browser.createBrowserContext();
   const page = await context.newPage();
+  if (before) await before(page);
   const client = await page.createCDPSession();
   await client.send('Network.enable');
   const urls = new Map(), arrived = [];
@@ -63,18 +64,24 @@ const cases = {
 
   // A level's pictures are fetched when it is entered (or when the selector
   // decodes the furthest level ahead), and the level plays: won by its script.
+  // A browser that cannot decode for the page (no OffscreenCanvas) has the
+  // game decode them, and plays the same.
   async level(browser, url) {
-    const {page, arrived, logs, errors, close} = await openCounted(browser, url + '?lang=en');
-    await waitForContent(page, 'MainScene');
-    assert.ok(!fetched(arrived, 'Level_14.png'), 'tag 1\'s atlas is not fetched for the menu');
-    await enterTag1(page);
-    await waitForContent(page, 'Level_14');
-    assert.ok(fetched(arrived, 'Level_14.png'), 'tag 1\'s atlas fetched on the way in');
-    for (const line of script(scriptsDir, '1.win')) await send(page, line);
-    await assertWon(page, 1);
-    assert.deepEqual(logs.filter((l) => /fetched at once/.test(l)), [], 'decoded ahead, never read at once');
-    assert.deepEqual(errors, []);
-    await close();
+    const withoutDecoder = (page) => page.evaluateOnNewDocument(() => { delete self.OffscreenCanvas; });
+    for (const before of [null, withoutDecoder]) {
+      const {page, arrived, logs, errors, close} = await openCounted(browser, url + '?lang=en', {before});
+      const how = before ? 'decoded by the game' : 'decoded by the browser';
+      await waitForContent(page, 'MainScene');
+      assert.ok(!fetched(arrived, 'Level_14.png'), `${how}: tag 1's atlas is not fetched for the menu`);
+      await enterTag1(page);
+      await waitForContent(page, 'Level_14');
+      assert.ok(fetched(arrived, 'Level_14.png'), `${how}: tag 1's atlas fetched on the way in`);
+      for (const line of script(scriptsDir, '1.win')) await send(page, line);
+      await assertWon(page, 1);
+      assert.deepEqual(logs.filter((l) => /fetched at once/.test(l)), [], `${how}: never a fetch that holds up a frame unasked`);
+      assert.deepEqual(errors, [], how);
+      await close();
+    }
   },
 
   // A picture the server does not have: tried again, then a line names it;

@@ -102,7 +102,8 @@ const cases = {
     // The English page loads its own pictures with words.
     const english = await open(browser, url + '?clock=virtual&lang=en', errors);
     assert.equal((await send(english, 'step 1')).frame, 1);
-    assert.ok(await english.evaluate(() => FS.analyzePath('/assets/en/UIResoure.png').exists), 'English pictures');
+    assert.ok(await english.evaluate(() => performance.getEntriesByType('resource')
+      .some((e) => e.name.endsWith('/pictures/en/UIResoure.webp'))), 'English pictures');
     await english.close();
     // On the real clock the frames run by themselves.
     const live = await open(browser, url, errors);
