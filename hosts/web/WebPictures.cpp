@@ -31,6 +31,7 @@ namespace {
 
 eng::ImageLoader* g_loader = nullptr;
 bool g_decodeAhead = false;
+std::function<void()> g_arrived;
 
 // A picture packed with its bytes (none is, today) reads as a file.
 bool hasBytes(const std::string& path) {
@@ -68,6 +69,10 @@ void usePagePictures(eng::ImageLoader& loader, bool decodeAhead) {
         });
 }
 
+void setPictureArrivedListener(std::function<void()> listener) {
+    g_arrived = std::move(listener);
+}
+
 }  // namespace hp::web
 
 extern "C" {
@@ -81,6 +86,7 @@ EMSCRIPTEN_KEEPALIVE void hp_web_picture_decoded(double ticket, uint8_t* rgba, i
     std::free(rgba);
     std::free(path);
     if (hp::web::g_loader) hp::web::g_loader->deliver(static_cast<uint64_t>(ticket), std::move(result));
+    if (hp::web::g_arrived) hp::web::g_arrived();
 }
 
 // A picture that could not be fetched or decoded: why, naming it (malloc'd by
@@ -90,6 +96,7 @@ EMSCRIPTEN_KEEPALIVE void hp_web_picture_failed(double ticket, char* message) {
     result.error = message && *message ? message : "a picture could not be fetched";
     std::free(message);
     if (hp::web::g_loader) hp::web::g_loader->deliver(static_cast<uint64_t>(ticket), std::move(result));
+    if (hp::web::g_arrived) hp::web::g_arrived();
 }
 
 }  // extern "C"
