@@ -335,13 +335,15 @@ struct GlRenderer::Shared {
             return 0;
         }
         flush();  // the texture unit's binding changes below
-        std::vector<uint8_t> rgba(image.pixels.size() * 4);
-        for (size_t i = 0; i < image.pixels.size(); ++i) {
+        // ARGB words to R, G, B, A bytes: a whole word at a time into a buffer
+        // left unfilled, since a shared atlas is 16 MB on the first frame.
+        const size_t count = image.pixels.size();
+        std::unique_ptr<uint8_t[]> rgba(new uint8_t[count * 4]);
+        for (size_t i = 0; i < count; ++i) {
             const uint32_t p = image.pixels[i];
-            rgba[i * 4 + 0] = static_cast<uint8_t>(p >> 16);
-            rgba[i * 4 + 1] = static_cast<uint8_t>(p >> 8);
-            rgba[i * 4 + 2] = static_cast<uint8_t>(p);
-            rgba[i * 4 + 3] = static_cast<uint8_t>(p >> 24);
+            const uint8_t bytes[4] = {static_cast<uint8_t>(p >> 16), static_cast<uint8_t>(p >> 8),
+                                      static_cast<uint8_t>(p), static_cast<uint8_t>(p >> 24)};
+            std::memcpy(rgba.get() + i * 4, bytes, 4);
         }
         Name made{0, generation};
         glGenTextures(1, &made.name);
@@ -349,7 +351,7 @@ struct GlRenderer::Shared {
         glBindTexture(GL_TEXTURE_2D, made.name);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     rgba.data());
+                     rgba.get());
         setSampling();
         names[id] = made;
         noteUser(texture, self);

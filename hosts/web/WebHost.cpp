@@ -63,6 +63,9 @@ bool makeContext(std::string* error) {
     attrs.premultipliedAlpha = EM_TRUE;
     attrs.majorVersion = 1;
     attrs.minorVersion = 0;
+    // The renderer needs no WebGL extension; turning them all on took a
+    // fifth of the page's start-up on a software GPU.
+    attrs.enableExtensionsByDefault = EM_FALSE;
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = emscripten_webgl_create_context(kCanvas, &attrs);
     if (context <= 0) {
         *error = "this browser gives no WebGL";
@@ -161,6 +164,12 @@ void WebHost::startGame(const PageSettings& settings, int width, int height) {
     config.launch = false;
     session_->start(std::move(config));
     usePagePictures(session_->game().engine().textures().loader(), !virtualClock_);
+    // The menu is drawn once its last picture is in, not at the animation
+    // frame after (up to a frame later).
+    setPictureArrivedListener([this] {
+        if (!firstFrameDrawn_ && !quit_ && !inBackground_ && director()->isWaitingForPictures())
+            frame(emscripten_get_now());
+    });
     session_->launch();
 }
 

@@ -22,6 +22,8 @@ EM_JS(void, hp_page_picture_start, (double ticket, const char* path),
 // -*size the HTTP status (0: no answer) when it could not be.
 EM_JS(uint8_t*, hp_page_picture_read, (const char* path, int* size),
       { return HP.pictures.readNow(UTF8ToString(path), size); });
+// Whether the browser can decode pictures for the page (createImageBitmap, OffscreenCanvas).
+EM_JS(int, hp_page_pictures_decoded_by_browser, (), { return HP.pictures.decodes ? 1 : 0; });
 // clang-format on
 
 namespace hp::web {
@@ -29,6 +31,7 @@ namespace {
 
 eng::ImageLoader* g_loader = nullptr;
 bool g_decodeAhead = false;
+std::function<void()> g_arrived;
 
 // A picture packed with its bytes (none is, today) reads as a file.
 bool hasBytes(const std::string& path) {
@@ -58,12 +61,16 @@ eng::ImageResult readAtOnce(const std::string& path) {
 
 void usePagePictures(eng::ImageLoader& loader, bool decodeAhead) {
     g_loader = &loader;
-    g_decodeAhead = decodeAhead;
+    g_decodeAhead = decodeAhead && hp_page_pictures_decoded_by_browser();
     loader.setReader(readAtOnce);
-    if (decodeAhead)
+    if (g_decodeAhead)
         loader.setAsyncSource([](uint64_t ticket, const std::string& path) {
             hp_page_picture_start(double(ticket), path.c_str());
         });
+}
+
+void setPictureArrivedListener(std::function<void()> listener) {
+    g_arrived = std::move(listener);
 }
 
 }  // namespace hp::web
@@ -79,6 +86,7 @@ EMSCRIPTEN_KEEPALIVE void hp_web_picture_decoded(double ticket, uint8_t* rgba, i
     std::free(rgba);
     std::free(path);
     if (hp::web::g_loader) hp::web::g_loader->deliver(static_cast<uint64_t>(ticket), std::move(result));
+    if (hp::web::g_arrived) hp::web::g_arrived();
 }
 
 // A picture that could not be fetched or decoded: why, naming it (malloc'd by
@@ -88,6 +96,7 @@ EMSCRIPTEN_KEEPALIVE void hp_web_picture_failed(double ticket, char* message) {
     result.error = message && *message ? message : "a picture could not be fetched";
     std::free(message);
     if (hp::web::g_loader) hp::web::g_loader->deliver(static_cast<uint64_t>(ticket), std::move(result));
+    if (hp::web::g_arrived) hp::web::g_arrived();
 }
 
 }  // extern "C"

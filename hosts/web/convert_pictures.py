@@ -12,8 +12,9 @@ OUT_DIR is then the whole converted game (the tests draw from it natively).
 
 PACK_DIR is what the page packs: OUT_DIR with every picture an empty stand-in
 too, so the game sees each file while the bytes stay out of the pack. The
-pictures go to PICTURES_DIR, each fetched when a screen needs it (the
-application icons, which no screen draws, are left out). OUT_DIR/english.js
+pictures go to PICTURES_DIR as NAME.webp (served as what they are), each
+fetched when a screen needs it (the application icons, which no screen draws,
+are left out). OUT_DIR/english.js
 names the pictures with an English copy, for the page's script.
 
 Only what changed since the last run is redone (every picture when the quality
@@ -26,6 +27,8 @@ import os
 import shutil
 import subprocess
 import sys
+
+from written import write_if_changed
 
 
 def fresh(source, target):
@@ -95,7 +98,7 @@ def set_apart(out_dir, pictures, pack):
             if not name.endswith(".png"):
                 put(source, target)
                 continue
-            put(source, os.path.join(pictures, rel))
+            put(source, os.path.join(pictures, rel[:-len(".png")] + ".webp"))
             if fresh(source, target) and os.path.getsize(target) == 0:
                 continue
             os.makedirs(os.path.dirname(target), exist_ok=True)
@@ -116,23 +119,22 @@ def write_english_list(assets, out_dir):
         if os.path.isdir(os.path.join(assets, "en")) else []
     text = ("// Written by convert_pictures.py: the pictures that have an English copy (pictures/en/).\n"
             f"var HPEnglishPictures = {json.dumps(english)};\n")
-    path = os.path.join(out_dir, "english.js")
-    if os.path.isfile(path):
-        with open(path, encoding="utf-8") as f:
-            if f.read() == text:
-                return
-    with open(path + ".tmp", "w", encoding="utf-8") as f:
-        f.write(text)
-    os.replace(path + ".tmp", path)
+    write_if_changed(os.path.join(out_dir, "english.js"), text)
 
 
-def prune(assets, out_dir):
+def picture_source(rel):
+    """The asset a served picture was made from: NAME.webp from NAME.png (none for anything else)."""
+    return rel[:-len(".webp")] + ".png" if rel.endswith(".webp") else None
+
+
+def prune(assets, out_dir, source_of=lambda rel: rel):
     for root, _, files in os.walk(out_dir):
         for name in files:
             target = os.path.join(root, name)
             if name in (".converted", "english.js"):
                 continue
-            if not os.path.exists(os.path.join(assets, os.path.relpath(target, out_dir))):
+            source = source_of(os.path.relpath(target, out_dir))
+            if source is None or not os.path.exists(os.path.join(assets, source)):
                 os.remove(target)
 
 
@@ -143,7 +145,7 @@ def main():
     os.makedirs(out_dir, exist_ok=True)
     prune(assets, out_dir)
     prune(assets, sounds)
-    prune(assets, pictures)
+    prune(assets, pictures, picture_source)
     prune(assets, pack)
     with concurrent.futures.ThreadPoolExecutor(max_workers=min(8, os.cpu_count() or 1)) as pool:
         for future in [pool.submit(convert, job, quality, assets, sounds) for job in plan(assets, out_dir, quality, sounds)]:

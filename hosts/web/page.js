@@ -4,7 +4,7 @@
 
 // ---- pictures: fetched when a screen needs them, decoded by the browser ------
 // The pack holds empty stand-ins; each picture is a file of its own in
-// pictures/ (hosts/web/convert_pictures.py). The game asks for a screen's
+// pictures/, a .webp under its own name (hosts/web/convert_pictures.py). The game asks for a screen's
 // pictures before it makes the screen (start: fetched, decoded by the browser
 // and handed over as pixels), or needs one at once (readNow: fetched there and
 // then, decoded by the game). On the real clock the launch's pictures are
@@ -29,7 +29,8 @@ function pagePictures(lang, virtualClock) {
   var LAUNCH = ['UIResoure.png', 'level_image.png', 'num.png', 'time_font.png'];
   var TIMEOUT_MS = 15000, RETRY_AFTER_MS = [1000, 3000];
   var coming = {};  // URL -> promise of its pixels, until handed over
-  var urlOf = function (path) { return encodeURI(path.replace(/^\/assets\//, 'pictures/')); };
+  // /assets/en/UIResoure.png is pictures/en/UIResoure.webp.
+  var urlOf = function (path) { return encodeURI(path.replace(/^\/assets\//, 'pictures/').replace(/\.png$/, '.webp')); };
   var pathOf = function (name) { return '/assets/' + (lang === 'en' && english.indexOf(name) >= 0 ? 'en/' : '') + name; };
   var heapString = function (text) {
     var size = lengthBytesUTF8(text) + 1, at = _malloc(size);
@@ -110,8 +111,11 @@ function pagePictures(lang, virtualClock) {
     }
     return coming[url];
   }
-  if (!virtualClock) LAUNCH.forEach(function (name) { want(urlOf(pathOf(name))); });
+  // A browser without these has its pictures decoded by the game (readNow).
+  var decodes = typeof createImageBitmap === 'function' && typeof OffscreenCanvas === 'function';
+  if (!virtualClock && decodes) LAUNCH.forEach(function (name) { want(urlOf(pathOf(name))); });
   return {
+    decodes: decodes,
     urlOf: urlOf,
     start: function (ticket, path) {
       var url = urlOf(path);

@@ -15,6 +15,8 @@ import os
 import sys
 from urllib.parse import quote
 
+from written import write_if_changed
+
 CORE = ["index.html", "heartpuzzle.js", "heartpuzzle.wasm", "heartpuzzle.data",
         "heartpuzzle.webmanifest", "heartpuzzle-icon-128.png", "heartpuzzle-icon-192.png",
         "heartpuzzle-icon-256.png", "heartpuzzle-icon-512.png"]
@@ -33,7 +35,7 @@ def files_in(out_dir, folder):
 def pictures(out_dir):
     """The pictures both languages use, and each language's own: English
     copies in pictures/en/ stand for the Chinese ones of the same name."""
-    every = files_in(out_dir, "pictures")
+    every = [p for p in files_in(out_dir, "pictures") if p.endswith(".webp")]
     english = [p for p in every if p.startswith("pictures/en/")]
     worded = {"pictures/" + p[len("pictures/en/"):] for p in english}
     shared = [p for p in every if p not in worded and p not in english]
@@ -58,14 +60,7 @@ def main():
             .replace("@CORE@", json.dumps([quote(name) for name in core]))
             .replace("@LANGUAGE_FILES@", json.dumps({lang: [quote(n) for n in names]
                                                      for lang, names in languages.items()})))
-    out = os.path.join(out_dir, "heartpuzzle-sw.js")
-    if os.path.isfile(out):
-        with open(out, encoding="utf-8") as f:
-            if f.read() == text:
-                return
-    with open(out + ".tmp", "w", encoding="utf-8") as f:
-        f.write(text)
-    os.replace(out + ".tmp", out)
+    write_if_changed(os.path.join(out_dir, "heartpuzzle-sw.js"), text)
 
 
 if __name__ == "__main__":

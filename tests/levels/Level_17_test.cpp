@@ -3,7 +3,9 @@
 #include "levels/Level_17.h"
 
 #include <cmath>
+#include <cstdlib>
 
+#include "game/picture_geometry.h"
 #include "level_fixture.h"
 
 namespace {
@@ -382,5 +384,82 @@ TEST_F(BentoTest, ASecondFingerNeitherActsNorEndsTheDrag) {
     driver->wait(3.0);
     EXPECT_EQ(lost(level), 0);
 }
+
+// The talk is printed low across the screen, over the room: wherever the room
+// is panned and in either language, each line reads on the cloth or on the
+// runner, not on the bare floor.
+class BentoTalkTest : public BentoTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override {
+        hp::DriverOptions options;
+        options.render = false;
+        options.language = GetParam();
+        driver = std::make_unique<hp::GameDriver>(options);
+        start();
+    }
+    static bool alike(uint32_t a, uint32_t b) {
+        for (int shift : {0, 8, 16})
+            if (std::abs(static_cast<int>((a >> shift) & 0xff) - static_cast<int>((b >> shift) & 0xff)) > 8)
+                return false;
+        return true;
+    }
+    // The share of the line's ink over texels of the room matching its bare
+    // floor, read on the same row at the room's far end.
+    double inkOnTheFloor() const {
+        const eng::Sprite* label = level->pieces().dialogue;
+        const geometry::ScreenRect ink = geometry::solidOf(label);
+        const float farEnd = room->getContentSize().width - 1;
+        int inked = 0, onFloor = 0;
+        for (double y = ink.y0 + 0.5; y < ink.y1; y += 2)
+            for (double x = ink.x0 + 0.5; x < ink.x1; x += 2) {
+                const eng::Vec2 p(static_cast<float>(x), static_cast<float>(y));
+                if ((geometry::texelUnder(label, p) >> 24) < 128) continue;
+                ++inked;
+                const eng::Vec2 floor =
+                    room->convertToWorldSpace(eng::Vec2(farEnd, room->convertToNodeSpace(p).y));
+                onFloor += alike(geometry::texelUnder(room, p), geometry::texelUnder(room, floor));
+            }
+        return inked ? static_cast<double>(onFloor) / inked : 1.0;
+    }
+    // Plays on, noting each new line that lies on the floor.
+    void readFor(double seconds, const std::string& where) {
+        for (int frame = 0; frame < std::lround(seconds * 60); ++frame) {
+            driver->step();
+            if (line() == shown) continue;
+            shown = line();
+            if (const double share = inkOnTheFloor(); share > 0.02)
+                onTheFloor.push_back(where + ": \"" + shown + "\" " + std::to_string(share));
+        }
+    }
+    std::string shown;
+    std::vector<std::string> onTheFloor;
+};
+
+TEST_P(BentoTalkTest, EveryLineReadsOnTheClothOrTheRunnerWhereverTheRoomIs) {
+    readFor(7.0, "at rest");
+
+    start();
+    shown.clear();
+    readFor(2.0, "at rest");
+    panToKitchen();
+    readFor(5.0, "in the kitchen");
+    // The fruit's fall lifts the talk for the man's last line.
+    driver->tap(onScreen(level->pieces().fruit->getPosition()));
+    readFor(1.0, "in the kitchen, lifted");
+    EXPECT_EQ(line(), talk(7));
+
+    start();
+    shown.clear();
+    placeBento();
+    driver->tap(onScreen(kSpot));
+    readFor(0.5, "served");
+    EXPECT_EQ(line(), talk(8));
+
+    std::string list;
+    for (const std::string& s : onTheFloor) list += "\n  " + s;
+    EXPECT_TRUE(onTheFloor.empty()) << "lines printed on the floor:" << list;
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, BentoTalkTest, ::testing::Values("zh", "en"));
 
 }  // namespace

@@ -4,13 +4,14 @@
 //   node tests/web/bench.mjs BUILD_WEB_DIR HEADLESS_PROGRAM [RUNS]
 import {spawn} from 'node:child_process';
 import fs from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
 
 import {serveBuild} from '../../hosts/web/serve.mjs';
 import {launch} from './harness.mjs';
 
 const [buildDir, headless, runsText] = process.argv.slice(2);
-const runs = Number(runsText || 5);
+const runs = Number(runsText || 7);
 if (!buildDir || !headless || !(runs >= 1)) {
   console.error('usage: bench.mjs BUILD_WEB_DIR HEADLESS_PROGRAM [RUNS]');
   process.exit(2);
@@ -19,11 +20,14 @@ if (!buildDir || !headless || !(runs >= 1)) {
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const mb = (bytes) => (bytes / 1e6).toFixed(2);
 
-// Native: from starting the headless driver to its answer after the first drawn frame.
+// Native: from starting the headless driver to its answer after the first
+// drawn frame, in a data folder of its own (another game may hold the default one).
 function nativeStartup() {
+  const data = fs.mkdtempSync(path.join(os.tmpdir(), 'heartpuzzle-bench-'));
   return new Promise((resolve, reject) => {
     const t0 = performance.now();
-    const child = spawn(headless, [], {stdio: ['pipe', 'pipe', 'ignore']});
+    const child = spawn(headless, ['--data', data], {stdio: ['pipe', 'pipe', 'ignore']});
+    child.on('exit', () => fs.rmSync(data, {recursive: true, force: true}));
     child.stdout.once('data', () => {
       resolve(performance.now() - t0);
       child.stdin.end('quit\n');
@@ -64,12 +68,17 @@ async function load(browser, url) {
   }
 }
 
+// The machine may be shared: its load average, before and after.
+const loadAverage = () => os.loadavg().map((x) => x.toFixed(1)).join(' / ');
+const loadBefore = loadAverage();
 const server = await serveBuild(buildDir, 0);
 const {browser, close} = await launch();
 const web = [], ready = [], native = [];
 let english, chinese, firstBytes;
 try {
+  // Also the warm-up of both: the server's compressed copies, the driver's files in the page cache.
   chinese = (await load(browser, server.url + '?lang=zh')).sent;
+  await nativeStartup();
   for (let i = 0; i < runs; ++i) {
     native.push(await nativeStartup());
     const run = await load(browser, server.url + '?lang=en');
@@ -136,3 +145,5 @@ console.log(`| page load to the first menu frame (Chromium, SwiftShader) | ${med
 console.log(`| of which: files in and code compiled (runtime ready) | ${median(ready).toFixed(0)} |`);
 console.log(`| native: headless driver start to its first drawn frame | ${median(native).toFixed(0)} |`);
 console.log(`| ratio | ${(median(web) / median(native)).toFixed(2)}x (goal 2x) |`);
+console.log('');
+console.log(`load average (1 / 5 / 15 min) on ${os.cpus().length} cores: ${loadBefore} before, ${loadAverage()} after`);

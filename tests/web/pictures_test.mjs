@@ -15,9 +15,10 @@ const LAUNCH_PICTURES = ['UIResoure.png', 'level_image.png', 'num.png', 'time_fo
 
 // A page on the real clock in a fresh browser context, with every response
 // noted: its path and the bytes it took on the wire, as Chromium counts them.
-async function openCounted(browser, url, {block = null} = {}) {
+async function openCounted(browser, url, {block = null, before = null} = {}) {
   const context = await browser.createBrowserContext();
   const page = await context.newPage();
+  if (before) await before(page);
   const client = await page.createCDPSession();
   await client.send('Network.enable');
   const urls = new Map(), arrived = [];
@@ -38,7 +39,9 @@ async function openCounted(browser, url, {block = null} = {}) {
   return {page, arrived, logs, errors, close: () => context.close()};
 }
 
-const fetched = (arrived, name) => arrived.some((a) => a.path.startsWith('pictures/') && a.path.endsWith('/' + name));
+// Served as what they are: pictures/NAME.webp for the game's NAME.png.
+const served = (name) => name.replace(/\.png$/, '.webp');
+const fetched = (arrived, name) => arrived.some((a) => a.path.startsWith('pictures/') && a.path.endsWith('/' + served(name)));
 
 const cases = {
   // The first menu frame comes after at most 1.5 MB: the code, the pack and
@@ -52,7 +55,7 @@ const cases = {
       assert.ok(bytes <= FIRST_MENU_BYTES, `${lang}: ${bytes} bytes before the first menu frame (at most ${FIRST_MENU_BYTES})`);
       for (const name of LAUNCH_PICTURES) assert.ok(fetched(before, name), `${lang}: ${name} fetched for the menu`);
       const pictures = before.filter((a) => a.path.startsWith('pictures/')).map((a) => a.path);
-      const own = LAUNCH_PICTURES.map((n) => (lang === 'en' && n === 'UIResoure.png' ? 'pictures/en/' : 'pictures/') + n);
+      const own = LAUNCH_PICTURES.map((n) => (lang === 'en' && n === 'UIResoure.png' ? 'pictures/en/' : 'pictures/') + served(n));
       assert.deepEqual(pictures.sort(), own.sort(), `${lang}: only the launch's pictures, in the page's language`);
       assert.deepEqual(errors, []);
       await close();
@@ -61,30 +64,41 @@ const cases = {
 
   // A level's pictures are fetched when it is entered (or when the selector
   // decodes the furthest level ahead), and the level plays: won by its script.
+  // A browser that cannot decode for the page (no OffscreenCanvas) has the
+  // game decode them, and plays the same.
   async level(browser, url) {
-    const {page, arrived, logs, errors, close} = await openCounted(browser, url + '?lang=en');
-    await waitForContent(page, 'MainScene');
-    assert.ok(!fetched(arrived, 'Level_14.png'), 'tag 1\'s atlas is not fetched for the menu');
-    await enterTag1(page);
-    await waitForContent(page, 'Level_14');
-    assert.ok(fetched(arrived, 'Level_14.png'), 'tag 1\'s atlas fetched on the way in');
-    for (const line of script(scriptsDir, '1.win')) await send(page, line);
-    await assertWon(page, 1);
-    assert.deepEqual(logs.filter((l) => /fetched at once/.test(l)), [], 'decoded ahead, never read at once');
-    assert.deepEqual(errors, []);
-    await close();
+    const withoutDecoder = (page) => page.evaluateOnNewDocument(() => { delete self.OffscreenCanvas; });
+    for (const before of [null, withoutDecoder]) {
+      const {page, arrived, logs, errors, close} = await openCounted(browser, url + '?lang=en', {before});
+      const how = before ? 'decoded by the game' : 'decoded by the browser';
+      await waitForContent(page, 'MainScene');
+      assert.ok(!fetched(arrived, 'Level_14.png'), `${how}: tag 1's atlas is not fetched for the menu`);
+      await enterTag1(page);
+      await waitForContent(page, 'Level_14');
+      assert.ok(fetched(arrived, 'Level_14.png'), `${how}: tag 1's atlas fetched on the way in`);
+      for (const line of script(scriptsDir, '1.win')) await send(page, line);
+      await assertWon(page, 1);
+      assert.deepEqual(logs.filter((l) => /fetched at once/.test(l)), [], `${how}: never a fetch that holds up a frame unasked`);
+      // Read at once, a picture is a synchronous request; fetched for the browser to decode, a fetch().
+      const readAtOnce = await page.evaluate(() => performance.getEntriesByType('resource')
+        .filter((e) => e.initiatorType === 'xmlhttprequest' && e.name.includes('/pictures/')).length);
+      if (before) assert.ok(readAtOnce > 0, `${how}: the game read its pictures`);
+      else assert.equal(readAtOnce, 0, `${how}: no picture read at once`);
+      assert.deepEqual(errors, [], how);
+      await close();
+    }
   },
 
   // A picture the server does not have: tried again, then a line names it;
   // the level still comes (without it) and the game goes on, its progress untouched.
   async missing(browser, url) {
     const {page, logs, errors, close} = await openCounted(browser, url + '?lang=en',
-                                                          {block: (path) => path.endsWith('/Level_14.png')});
+                                                          {block: (path) => path.endsWith('/Level_14.webp')});
     await waitForContent(page, 'MainScene');
     const before = (await send(page, 'state')).state;
     await enterTag1(page);
     await waitForContent(page, 'Level_14', 40000);
-    assert.ok(logs.some((l) => /Level_14\.png/.test(l) && /404/.test(l)), `a line names the picture:\n${logs.join('\n')}`);
+    assert.ok(logs.some((l) => /"Level_14\.png" unreadable: .*HTTP 404/.test(l)), `a line names the picture:\n${logs.join('\n')}`);
     // Its frames run by themselves: more than the one step's time passes.
     const t = (await send(page, 'step 1')).time;
     await new Promise((r) => setTimeout(r, 300));

@@ -102,7 +102,8 @@ const cases = {
     // The English page loads its own pictures with words.
     const english = await open(browser, url + '?clock=virtual&lang=en', errors);
     assert.equal((await send(english, 'step 1')).frame, 1);
-    assert.ok(await english.evaluate(() => FS.analyzePath('/assets/en/UIResoure.png').exists), 'English pictures');
+    assert.ok(await english.evaluate(() => performance.getEntriesByType('resource')
+      .some((e) => e.name.endsWith('/pictures/en/UIResoure.webp'))), 'English pictures');
     await english.close();
     // On the real clock the frames run by themselves.
     const live = await open(browser, url, errors);
@@ -128,40 +129,28 @@ const cases = {
 
   // The first frame the page presents is the menu one frame into its fly-in
   // (nothing drawn before its pictures are in): the canvas as it stands at the
-  // end of the first animation frame that drew with WebGL, against the
-  // headless driver's first frame.
+  // end of the first task that drew with WebGL, before the browser composites
+  // it, against the headless driver's first frame.
   async 'first-frame'(browser, url) {
     const page = await open(browser, url, [], (p) => p.evaluateOnNewDocument(() => {
-      const seen = {inFrame: false, drew: false, drewOutside: false};
       window.firstPresented = null;
+      let firstDraw = null;
       for (const name of ['clear', 'drawArrays', 'drawElements']) {
         const draw = WebGLRenderingContext.prototype[name];
         WebGLRenderingContext.prototype[name] = function (...args) {
-          if (seen.inFrame) seen.drew = true;
-          else if (!window.firstPresented) seen.drewOutside = true;
+          if (firstDraw === null) {
+            firstDraw = performance.now();
+            // Once the task that draws has finished: its drawing buffer still holds the frame.
+            queueMicrotask(() => {
+              window.firstPresented = {png: this.canvas.toDataURL('image/png'), start: firstDraw, end: performance.now()};
+            });
+          }
           return draw.apply(this, args);
         };
       }
-      const request = window.requestAnimationFrame.bind(window);
-      window.requestAnimationFrame = (callback) => request((time) => {
-        const start = performance.now();
-        seen.inFrame = true;
-        seen.drew = false;
-        try {
-          callback(time);
-        } finally {
-          seen.inFrame = false;
-        }
-        // Before the browser composites it: the drawing buffer still holds the frame.
-        if (seen.drew && !window.firstPresented) {
-          window.firstPresented = {png: document.getElementById('canvas').toDataURL('image/png'), start,
-                                   end: performance.now(), drewBefore: seen.drewOutside};
-        }
-      });
     }));
     await page.waitForFunction(() => window.firstPresented);
     const first = await page.evaluate(() => ({...window.firstPresented, reported: window.heartpuzzle.firstFrameMs}));
-    assert.equal(first.drewBefore, false, 'something was drawn outside the frame loop before the first frame');
     assert.ok(first.reported >= first.start && first.reported <= first.end,
               `firstFrameMs (${first.reported}) is not the first frame drawn (${first.start}-${first.end})`);
     await assertDrawnAsNatively(page, first.png, 1);
