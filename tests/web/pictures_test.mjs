@@ -79,6 +79,11 @@ const cases = {
       for (const line of script(scriptsDir, '1.win')) await send(page, line);
       await assertWon(page, 1);
       assert.deepEqual(logs.filter((l) => /fetched at once/.test(l)), [], `${how}: never a fetch that holds up a frame unasked`);
+      // Read at once, a picture is a synchronous request; fetched for the browser to decode, a fetch().
+      const readAtOnce = await page.evaluate(() => performance.getEntriesByType('resource')
+        .filter((e) => e.initiatorType === 'xmlhttprequest' && e.name.includes('/pictures/')).length);
+      if (before) assert.ok(readAtOnce > 0, `${how}: the game read its pictures`);
+      else assert.equal(readAtOnce, 0, `${how}: no picture read at once`);
       assert.deepEqual(errors, [], how);
       await close();
     }
