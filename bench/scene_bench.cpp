@@ -181,25 +181,26 @@ double decodeMs(const std::vector<std::string>& names) {
 }
 
 // On a real clock the shared atlases decode off the engine thread: the
-// first frame (the menu's sky) is shown before they are in, and the menu
-// follows when they are. Both are timed against decoding the pictures.
+// loop's first step returns before they are in (it draws nothing: the first
+// frame shown is the menu's), and the menu follows when they are. Both are
+// timed against decoding the pictures.
 void startupBenchmark(benchmark::State& state) {
-    std::vector<double> firstFrame, menu, decode;
+    std::vector<double> firstStep, menu, decode;
     for (auto _ : state) {
         hp::DriverOptions options;
         options.waitForDecodes = false;
         auto t0 = Clock::now();
         hp::GameDriver driver(options);  // launches
-        driver.step();                   // the first frame shown
-        firstFrame.push_back(msSince(t0));
+        driver.step();                   // the loop goes on while they decode
+        firstStep.push_back(msSince(t0));
         while (driver.contentClass() != "MainScene" && msSince(t0) < 10000) driver.step();
         menu.push_back(msSince(t0));
         decode.push_back(decodeMs({"UIResoure.png", "level_image.png"}));
     }
-    state.counters["first_frame_ms"] = median(firstFrame);
-    state.counters["menu_ms"] = median(menu);
+    state.counters["first_step_ms"] = median(firstStep);
+    state.counters["menu_ms"] = median(menu);  // the first frame shown
     state.counters["decode_ms"] = median(decode);
-    state.counters["ratio"] = median(firstFrame) / std::max(1e-9, median(decode));
+    state.counters["ratio"] = median(firstStep) / std::max(1e-9, median(decode));
     state.counters["goal"] = 0.3;
 }
 

@@ -4,6 +4,7 @@
 #include <GLES2/gl2ext.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
@@ -60,7 +61,7 @@ varying float v_fade;
 void main() {
     vec2 lo = v_rect.xy + 0.5;
     vec2 hi = max(v_rect.zw - 0.5, lo);
-    vec4 texel = texture2D(u_texture, clamp(v_texel, lo, hi) * u_texelSize);
+    vec4 texel = texture2D(u_texture, clamp(v_texel, lo, hi) * u_texelSize).bgra;
     vec2 w = clamp(v_texel - v_rect.xy + 0.5, 0.0, 1.0) * clamp(v_rect.zw + 0.5 - v_texel, 0.0, 1.0);
     gl_FragColor = texel * v_color * mix(1.0, w.x * w.y, v_fade);
 #ifdef STENCIL_PASS
@@ -335,15 +336,21 @@ struct GlRenderer::Shared {
             return 0;
         }
         flush();  // the texture unit's binding changes below
-        // ARGB words to R, G, B, A bytes: a whole word at a time into a buffer
-        // left unfilled, since a shared atlas is 16 MB on the first frame.
-        const size_t count = image.pixels.size();
-        std::unique_ptr<uint8_t[]> rgba(new uint8_t[count * 4]);
-        for (size_t i = 0; i < count; ++i) {
-            const uint32_t p = image.pixels[i];
-            const uint8_t bytes[4] = {static_cast<uint8_t>(p >> 16), static_cast<uint8_t>(p >> 8),
-                                      static_cast<uint8_t>(p), static_cast<uint8_t>(p >> 24)};
-            std::memcpy(rgba.get() + i * 4, bytes, 4);
+        // Pictures go up as the engine keeps them, premultiplied ARGB words,
+        // which memory holds as B, G, R, A on a little-endian machine: the
+        // shader reads them back in that order, so no copy is made (a shared
+        // atlas is 16 MB on the first frame). Elsewhere the bytes are laid out so.
+        const void* texels = image.pixels.data();
+        std::unique_ptr<uint8_t[]> bgra;
+        if constexpr (std::endian::native != std::endian::little) {
+            bgra.reset(new uint8_t[image.pixels.size() * 4]);
+            for (size_t i = 0; i < image.pixels.size(); ++i) {
+                const uint32_t p = image.pixels[i];
+                const uint8_t bytes[4] = {static_cast<uint8_t>(p), static_cast<uint8_t>(p >> 8),
+                                          static_cast<uint8_t>(p >> 16), static_cast<uint8_t>(p >> 24)};
+                std::memcpy(bgra.get() + i * 4, bytes, 4);
+            }
+            texels = bgra.get();
         }
         Name made{0, generation};
         glGenTextures(1, &made.name);
@@ -351,7 +358,7 @@ struct GlRenderer::Shared {
         glBindTexture(GL_TEXTURE_2D, made.name);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     rgba.get());
+                     texels);
         setSampling();
         names[id] = made;
         noteUser(texture, self);
