@@ -117,7 +117,6 @@ bool WebHost::start(const PageSettings& settings, std::string* error) {
     startGame(settings, std::max(1, width), std::max(1, height));
     followCanvas();
     relayoutPending_ = false;  // the first screen is laid out for it
-    screenBuiltFor_ = director()->getVisibleSize();
 
     listen();
     if (virtualClock_) {
@@ -437,13 +436,8 @@ constexpr double kRelayoutSettleMs = 250;
 void WebHost::relayoutWhenDue() {
     if (!relayoutPending_) return;
     if (!virtualClock_ && emscripten_get_now() - resizedAtMs_ < kRelayoutSettleMs) return;
-    const eng::Size visible = director()->getVisibleSize();
-    if (visible == screenBuiltFor_) {
-        relayoutPending_ = false;  // only the scale changed
-    } else if (desktop::relayoutRunningScreen(screenBuiltFor_)) {
-        screenBuiltFor_ = visible;
-        relayoutPending_ = false;
-    }  // else a slide runs: tried again next time
+    // Else a slide runs or a screen is on its way in: tried again next time.
+    if (desktop::relayoutRunningScreen()) relayoutPending_ = false;
 }
 
 // The frame follows the canvas's pixel size, and the GL renderer draws the
