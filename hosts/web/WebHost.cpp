@@ -382,10 +382,11 @@ void WebHost::onVisibility(bool hidden) {
     }
 }
 
-// The drawing surface came back: only the graphics are rebuilt.
+// The drawing surface came back: only the graphics are rebuilt. Every texture
+// keeps its pixels, so the renderer uploads them again as they are drawn; no
+// picture is fetched again.
 void WebHost::onContextRestored() {
     renderer_->recreateGlObjects();
-    eng::TextureCache::shared().reloadAllTextures();
     eng::NotificationCenter::shared().postNotification("event_come_to_foreground");
 }
 
