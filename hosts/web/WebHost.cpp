@@ -25,7 +25,8 @@
 // ---- the page's side (page.js) ----------------------------------------------------
 // JavaScript bodies: clang-format would break their operators apart.
 // clang-format off
-EM_JS(void, hp_page_host_request, (const char* text), { HP.hostRequest(UTF8ToString(text)); });
+// True when the page has no host of its own to carry the request out.
+EM_JS(int, hp_page_host_request, (const char* text), { return HP.hostRequest(UTF8ToString(text)) ? 1 : 0; });
 EM_JS(void, hp_page_message_box, (const char* title, const char* message, const char* answer),
       { HP.messageBox(UTF8ToString(title), UTF8ToString(message), UTF8ToString(answer)); });
 EM_JS(void, hp_page_sync_storage, (), { HP.syncStorage(); });
@@ -135,7 +136,10 @@ bool WebHost::start(const PageSettings& settings, std::string* error) {
 void WebHost::startGame(const PageSettings& settings, int width, int height) {
     virtualClock_ = settings.virtualClock;
     SessionHooks hooks;
-    hooks.onHostRequest = [](const std::string& text) { hp_page_host_request(text.c_str()); };
+    // The page alone notes what a phone would open (feedback, a share), as the window does.
+    hooks.onHostRequest = [](const std::string& text) {
+        if (hp_page_host_request(text.c_str())) HostToast::show(HostToast::textForRequest(text));
+    };
     hooks.onMessageBox = [](const std::string& message, const std::string& title) {
         hp_page_message_box(title.c_str(), message.c_str(), Utils::getString("Common", "notice_ok").c_str());
     };
