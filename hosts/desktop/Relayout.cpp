@@ -95,7 +95,7 @@ void relayoutChildren(eng::Node* parent, Anchor anchor, const Change& c) {
 
 }  // namespace
 
-bool relayoutRunningScreen(const eng::Size& builtFor) {
+bool relayoutRunningScreen() {
     eng::Director* director = eng::Director::getInstance();
     eng::Scene* running = director->getRunningScene();
     // A screen on its way in is built for the new size already; it must not be dropped.
@@ -103,12 +103,16 @@ bool relayoutRunningScreen(const eng::Size& builtFor) {
         dynamic_cast<eng::TransitionScene*>(running) || running->getChildren().empty())
         return false;
     eng::Node* content = running->getChildren()[0].get();
+    const eng::Size visible = director->getVisibleSize();
+    // Every screen's layer is made as large as the window it is laid out for.
+    if (content->getContentSize() == visible) return true;
     if (auto* level = dynamic_cast<GameScene*>(content)) {
         // Everything in the scene: the level, and what hosts show over it.
-        const Change change{builtFor.width, director->getVisibleSize().width};
+        const Change change{content->getContentSize().width, visible.width};
         relayoutChildren(running, Anchor::Centre, change);
         level->movePlacesBy(change.centreShift());
         level->placeCountdown();
+        level->setContentSize(visible);
         return true;
     }
     eng::Scene* fresh = freshMenuLike(content);

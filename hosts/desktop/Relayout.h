@@ -7,9 +7,12 @@
 
 namespace hp::desktop {
 
-// Lays the running screen out for the current visible size; builtFor is the
-// size it was laid out for. False while a transition runs or when there is
-// nothing to lay out; the caller tries again later.
-bool relayoutRunningScreen(const eng::Size& builtFor);
+// Lays the running screen out for the current visible size, from the size it
+// was built or last laid out for (its layer's size: a level that came in
+// after the window changed shape, once its pictures were in, is built for the
+// new one). True when done or already laid out so; false while a screen is on
+// its way in, a transition runs or there is nothing to lay out: the caller
+// tries again later.
+bool relayoutRunningScreen();
 
 }  // namespace hp::desktop

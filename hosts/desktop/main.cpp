@@ -307,7 +307,6 @@ int main(int argc, char** argv) {
     // rests; then the screen is built again for its shape.
     Uint32 rebuildAt = 0;
     bool rebuildPending = false;
-    eng::Size screenBuiltFor = director->getVisibleSize();
     std::string keyShot;                                                 // F12's, saved after the next frame
     int windowedWidth = options.width, windowedHeight = options.height;  // F11 comes back to it
     eng::Image caption;
@@ -406,14 +405,10 @@ int main(int argc, char** argv) {
         }
         if (rebuildPending && SDL_TICKS_PASSED(SDL_GetTicks(), rebuildAt)) {
             presenter->fit();
-            if (director->getVisibleSize() == screenBuiltFor) {
+            if (hp::desktop::relayoutRunningScreen())
                 rebuildPending = false;
-            } else if (hp::desktop::relayoutRunningScreen(screenBuiltFor)) {
-                screenBuiltFor = director->getVisibleSize();
-                rebuildPending = false;
-            } else {
-                rebuildAt = SDL_GetTicks() + 100;  // a slide is running
-            }
+            else
+                rebuildAt = SDL_GetTicks() + 100;  // a slide runs, or a screen is on its way in
         }
 
         Uint64 now = SDL_GetPerformanceCounter();

@@ -25,7 +25,8 @@
 // ---- the page's side (page.js) ----------------------------------------------------
 // JavaScript bodies: clang-format would break their operators apart.
 // clang-format off
-EM_JS(void, hp_page_host_request, (const char* text), { HP.hostRequest(UTF8ToString(text)); });
+// True when the page has no host of its own to carry the request out.
+EM_JS(int, hp_page_host_request, (const char* text), { return HP.hostRequest(UTF8ToString(text)) ? 1 : 0; });
 EM_JS(void, hp_page_message_box, (const char* title, const char* message, const char* answer),
       { HP.messageBox(UTF8ToString(title), UTF8ToString(message), UTF8ToString(answer)); });
 EM_JS(void, hp_page_sync_storage, (), { HP.syncStorage(); });
@@ -117,7 +118,6 @@ bool WebHost::start(const PageSettings& settings, std::string* error) {
     startGame(settings, std::max(1, width), std::max(1, height));
     followCanvas();
     relayoutPending_ = false;  // the first screen is laid out for it
-    screenBuiltFor_ = director()->getVisibleSize();
 
     listen();
     if (virtualClock_) {
@@ -136,7 +136,10 @@ bool WebHost::start(const PageSettings& settings, std::string* error) {
 void WebHost::startGame(const PageSettings& settings, int width, int height) {
     virtualClock_ = settings.virtualClock;
     SessionHooks hooks;
-    hooks.onHostRequest = [](const std::string& text) { hp_page_host_request(text.c_str()); };
+    // The page alone notes what a phone would open (feedback, a share), as the window does.
+    hooks.onHostRequest = [](const std::string& text) {
+        if (hp_page_host_request(text.c_str())) HostToast::show(HostToast::textForRequest(text));
+    };
     hooks.onMessageBox = [](const std::string& message, const std::string& title) {
         hp_page_message_box(title.c_str(), message.c_str(), Utils::getString("Common", "notice_ok").c_str());
     };
@@ -383,10 +386,11 @@ void WebHost::onVisibility(bool hidden) {
     }
 }
 
-// The drawing surface came back: only the graphics are rebuilt.
+// The drawing surface came back: only the graphics are rebuilt. Every texture
+// keeps its pixels, so the renderer uploads them again as they are drawn; no
+// picture is fetched again.
 void WebHost::onContextRestored() {
     renderer_->recreateGlObjects();
-    eng::TextureCache::shared().reloadAllTextures();
     eng::NotificationCenter::shared().postNotification("event_come_to_foreground");
 }
 
@@ -437,13 +441,8 @@ constexpr double kRelayoutSettleMs = 250;
 void WebHost::relayoutWhenDue() {
     if (!relayoutPending_) return;
     if (!virtualClock_ && emscripten_get_now() - resizedAtMs_ < kRelayoutSettleMs) return;
-    const eng::Size visible = director()->getVisibleSize();
-    if (visible == screenBuiltFor_) {
-        relayoutPending_ = false;  // only the scale changed
-    } else if (desktop::relayoutRunningScreen(screenBuiltFor_)) {
-        screenBuiltFor_ = visible;
-        relayoutPending_ = false;
-    }  // else a slide runs: tried again next time
+    // Else a slide runs or a screen is on its way in: tried again next time.
+    if (desktop::relayoutRunningScreen()) relayoutPending_ = false;
 }
 
 // The frame follows the canvas's pixel size, and the GL renderer draws the

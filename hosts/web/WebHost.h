@@ -142,10 +142,8 @@ private:
     KeyTilt tilt_;
     KeyTilt::Keys keys_;
 
-    // The canvas's size in device pixels as the director last took it, and
-    // the visible size the running screen was laid out for.
+    // The canvas's size in device pixels as the director last took it.
     int canvasWidth_ = 0, canvasHeight_ = 0;
-    eng::Size screenBuiltFor_;
     bool relayoutPending_ = false;
     double resizedAtMs_ = 0;
 };

@@ -477,15 +477,16 @@ var HP = (function () {
   }
 
   // ---- the host: requests, message boxes, the exit question ------------------
-  if (typeof window.heartpuzzleHost !== 'function') {
-    window.heartpuzzleHost = function (text) { console.log('heartpuzzle host request: ' + text); };
-  }
+  var pageAlone = function (text) { console.log('heartpuzzle host request: ' + text); };
+  if (typeof window.heartpuzzleHost !== 'function') window.heartpuzzleHost = pageAlone;
+  // True when no embedding page took it: the game then notes it, as the window does.
   hp.hostRequest = function (text) {
     try {
       window.heartpuzzleHost(text);
     } catch (e) {
       console.warn('heartpuzzle: the host request handler failed: ' + e);
     }
+    return window.heartpuzzleHost === pageAlone;
   };
 
   // A dialog over the canvas that does not stop the page (an alert would stop

@@ -30,12 +30,15 @@ self.addEventListener('install', function (event) {
   event.waitUntil(caches.open(CACHE).then(function (cache) { return cache.addAll(CORE); }));
 });
 
+// Active only once no tab of an older build is open, so the tabs it takes
+// over are those that put it in, of its own build: the first visit's page
+// then plays on from the cache when the network goes.
 self.addEventListener('activate', function (event) {
   event.waitUntil(caches.keys().then(function (keys) {
     return Promise.all(keys.filter(function (key) {
       return key.indexOf('heartpuzzle-') === 0 && key !== CACHE;
     }).map(function (key) { return caches.delete(key); }));
-  }));
+  }).then(function () { return self.clients.claim(); }));
 });
 
 // {type: 'keep', language: 'zh' or 'en'} from a page: that language's

@@ -7,13 +7,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <string>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include "GameScene.h"
 #include "LevelControler.h"
 #include "MainScene.h"
 #include "PanelLayer.h"
 #include "engine/Engine.h"
+#include "engine/render/ImageLoader.h"
 #include "hosts/driver/GameDriver.h"
 #include "levels/Level_18.h"
 #include "levels/Level_22.h"
@@ -27,9 +32,8 @@ eng::Director* director() {
 
 // Makes the window pixelWidth x 900 and lays the running screen out for it.
 void resize(hp::GameDriver& driver, float pixelWidth) {
-    const eng::Size before = director()->getVisibleSize();
     director()->setFrameSize(pixelWidth, 900);
-    ASSERT_TRUE(hp::desktop::relayoutRunningScreen(before));
+    ASSERT_TRUE(hp::desktop::relayoutRunningScreen());
     driver.step(2);
 }
 
@@ -205,3 +209,45 @@ TEST_F(RelayoutTest, Tag18sFridgeAndTag24sSnowStandWhereANewLevelPutsThem) {
 }
 
 }  // namespace
+
+// A level tapped before the window changed shape, but made only once its
+// pictures were in, is built for the new width: laying the screen out then
+// moves none of it (its pause button stays 70 from the right edge, its
+// background in the middle).
+TEST(RelayoutOfALevelOnItsWay, MovesNothingOfALevelBuiltForTheNewShape) {
+    hp::DriverOptions options;
+    options.render = false;
+    options.width = 1600;
+    options.height = 900;
+    options.waitForDecodes = false;  // the pictures come when they come, as on a page
+    hp::GameDriver driver(options);
+    for (int i = 0; i < 600 && driver.contentClass() != "MainScene"; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));  // the launch's decodes
+        driver.step();
+    }
+    ASSERT_EQ(driver.contentClass(), "MainScene");
+    eng::ImageLoader& loader = eng::TextureCache::shared().loader();
+    std::vector<std::pair<uint64_t, std::string>> fetches;
+    loader.setAsyncSource([&](uint64_t ticket, const std::string& path) {
+        fetches.push_back({ticket, path});
+    });
+    LevelControler::shareControler()->runSceneByTag(2);  // as its cover's tap does
+    driver.step();
+    director()->setFrameSize(2000, 900);
+    EXPECT_FALSE(hp::desktop::relayoutRunningScreen()) << "the menu is laid out under a level on its way";
+    ASSERT_FALSE(fetches.empty());
+    for (auto& [ticket, path] : fetches) loader.deliver(ticket, eng::decodePngFile(path));
+    for (int i = 0; i < 60 && driver.contentClass() != "Level_1"; ++i) driver.step();
+    loader.setAsyncSource(nullptr);
+    ASSERT_EQ(driver.contentClass(), "Level_1");
+
+    ASSERT_TRUE(hp::desktop::relayoutRunningScreen());
+    driver.step();
+    const float width = director()->getVisibleSize().width;
+    const auto pause = driver.findNodesShowingFrame("pause-1.png");
+    ASSERT_FALSE(pause.empty());
+    EXPECT_NEAR(pause[0]->convertToWorldSpace(pause[0]->getAnchorPointInPoints()).x, width - 70, 0.5);
+    // Laid out again for the shape it has, it stays.
+    ASSERT_TRUE(hp::desktop::relayoutRunningScreen());
+    EXPECT_NEAR(pause[0]->convertToWorldSpace(pause[0]->getAnchorPointInPoints()).x, width - 70, 0.5);
+}

@@ -31,6 +31,9 @@ async function openCounted(browser, url, {block = null, before = null} = {}) {
   page.on('console', (m) => logs.push(m.text()));
   page.on('pageerror', (e) => errors.push(String(e)));
   if (block) {
+    // The server lacks them: the service worker, whose own fetches are not
+    // intercepted here, must not answer for it from its copy.
+    await page.setBypassServiceWorker(true);
     await page.setRequestInterception(true);
     page.on('request', (r) => (block(new URL(r.url()).pathname) ? r.respond({status: 404, body: 'gone'}) : r.continue()));
   }

@@ -168,26 +168,32 @@ const cases = {
     assert.ok(text.includes('"text":"Progress could not be saved"'), 'the player is told');
   },
 
-  // After a first visit the page reloads and plays with the server gone,
-  // entering a level whose pictures this page never fetched itself (the
-  // service worker did).
+  // Once the first visit says it would load offline, the server goes: that
+  // page plays on, then reloads and plays again, entering a level whose
+  // pictures it never fetched itself (the service worker did).
   async offline(browser, url, server) {
     const page = await open(browser, url + '?lang=en');
     await page.evaluate(() => window.heartpuzzle.offlineReady);
     await page.evaluate(() => window.heartpuzzle.addShareScore(20));
     await send(page, 'step 1');
     await page.evaluate(() => window.heartpuzzle.storageSynced());
-    const coins = (await state(page)).score;
     server.close();
     const logs = [];
     page.on('console', (m) => logs.push(m.text()));
+    const playTag1 = async (when) => {
+      await enterTag1(page);
+      await waitForContent(page, 'Level_14');
+      for (const line of script(scriptsDir, '1.win')) await send(page, line);
+      await assertWon(page, 1);
+      assert.deepEqual(logs.filter((l) => /fetch/.test(l)), [], `${when}: every picture came from the worker's cache, decoded ahead`);
+    };
+    // The network gone during the first visit: the page that put the worker in plays on.
+    await playTag1('the first visit');
+    await page.evaluate(() => window.heartpuzzle.storageSynced());
+    const coins = (await state(page)).score;
     await reload(page);
     assert.equal((await state(page)).score, coins, 'the stored coins, offline');
-    await enterTag1(page);
-    await waitForContent(page, 'Level_14');
-    for (const line of script(scriptsDir, '1.win')) await send(page, line);
-    await assertWon(page, 1);
-    assert.deepEqual(logs.filter((l) => /fetch/.test(l)), [], 'every picture came from the worker\'s cache, decoded ahead');
+    await playTag1('a later visit');
   },
 };
 

@@ -388,9 +388,16 @@ const cases = {
     await send(page, 'goto 2');
     await skip();  // 50 coins left
     await send(page, 'goto 3');
+    // The lines of the notice's message, as the browser lays them out.
+    const lines = () => page.evaluate(() => {
+      const range = document.createRange();
+      range.selectNodeContents(document.querySelector('.hp-dialog p'));
+      return new Set([...range.getClientRects()].map((r) => Math.round(r.top))).size;
+    });
     for (const key of ['Enter', 'NumpadEnter', 'Escape']) {
       await skip();
       assert.deepEqual(await shown(), ['\u77e5\u9053\u4e86'], `${key}: the notice shows its one answer in Chinese`);
+      assert.equal(await lines(), 3, 'the message broken where the game breaks it');
       await page.keyboard.press(key);
       await send(page, 'wait 1');
       assert.deepEqual(await shown(), [], `${key} answers the notice`);

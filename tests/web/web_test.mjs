@@ -1,6 +1,6 @@
 // The web build in headless Chromium, one case per run:
 //   node tests/web/web_test.mjs CASE BUILD_WEB_DIR HEADLESS_PROGRAM SCRIPTS_DIR
-// Cases: load, menu-shot, first-frame, installable, protocol-win, pointer-win, touch-win, touch-win-separate, reload, audio, envelopes, shift-drag.
+// Cases: load, menu-shot, host-requests, context-restored, first-frame, installable, protocol-win, pointer-win, touch-win, touch-win-separate, reload, audio, envelopes, shift-drag.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -128,6 +128,49 @@ const cases = {
     const web = (await send(page, 'shot menu.png')).path;
     assert.match(web, /^data:image\/png;base64,/);
     await assertDrawnAsNatively(page, web, 60);
+  },
+
+  // A request the page alone cannot carry out (feedback, a share) gets the
+  // window's note in the game; a page with a host of its own hands it over
+  // and shows nothing.
+  async 'host-requests'(browser, url) {
+    const feedback = async (page) => {
+      await send(page, 'wait 2');
+      const [x0, y0, x1, y1] = (await send(page, 'find feedback-1.png')).nodes[0].box;
+      await send(page, `tap ${(x0 + x1) / 2} ${(y0 + y1) / 2}`);
+      await send(page, 'wait 0.5');
+      return (await send(page, 'find toast_bg.png')).nodes.length;
+    };
+    const alone = await open(browser, url + '?clock=virtual');
+    assert.equal(await feedback(alone), 1, 'the page alone notes the feedback request');
+    await alone.close();
+    const hosted = await open(browser, url + '?clock=virtual', [], (p) => p.evaluateOnNewDocument(() => {
+      window.requests = [];
+      window.heartpuzzleHost = (text) => window.requests.push(JSON.parse(text).func);
+    }));
+    assert.equal(await feedback(hosted), 0, 'a page with a host leaves it to the host');
+    assert.ok((await hosted.evaluate(() => window.requests)).includes('feedback'), 'the host got it');
+  },
+
+  // A lost drawing surface comes back with every picture drawn as before,
+  // uploaded again from the pixels the game keeps: none is fetched again.
+  async 'context-restored'(browser, url) {
+    const errors = [];
+    const page = await open(browser, url + '?clock=virtual', errors);
+    await send(page, 'step 60');
+    const pictures = () => page.evaluate(() => performance.getEntriesByType('resource')
+      .filter((e) => e.name.includes('/pictures/')).length);
+    const before = await pictures();
+    await page.evaluate(() => new Promise((resolve) => {
+      const canvas = document.getElementById('canvas');
+      const lose = canvas.getContext('webgl').getExtension('WEBGL_lose_context');
+      canvas.addEventListener('webglcontextlost', () => setTimeout(() => lose.restoreContext(), 50), {once: true});
+      canvas.addEventListener('webglcontextrestored', () => setTimeout(resolve, 0), {once: true});
+      lose.loseContext();
+    }));
+    await assertDrawnAsNatively(page, (await send(page, 'shot restored.png')).path, 60);
+    assert.equal(await pictures(), before, 'pictures fetched again after the surface came back');
+    assert.deepEqual(errors, [], 'console errors');
   },
 
   // The first frame the page presents is the menu one frame into its fly-in
