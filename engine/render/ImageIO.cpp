@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "engine/platform/FileUtils.h"
 
@@ -71,22 +72,64 @@ bool isWebp(const uint8_t* data, size_t size) {
     return size >= 12 && std::memcmp(data, "RIFF", 4) == 0 && std::memcmp(data + 8, "WEBP", 4) == 0;
 }
 
+// The bytes of the whole WebP file at the start of `data`, or 0 when none is
+// there complete (the RIFF size is even-padded, counted after its 8 bytes).
+size_t webpFileBytes(const uint8_t* data, size_t size) {
+    if (!isWebp(data, size)) return 0;
+    const size_t riff =
+        size_t(data[4]) | size_t(data[5]) << 8 | size_t(data[6]) << 16 | size_t(data[7]) << 24;
+    const size_t whole = 8 + riff + (riff & 1);
+    return whole <= size ? whole : 0;
+}
+
+// The page's large pictures come as bands: whole WebP files of one width, one
+// after another, top to bottom (several decoders can work on one picture).
+// A single file is the one band.
+std::vector<std::pair<const uint8_t*, size_t>> webpBands(const uint8_t* data, size_t size) {
+    std::vector<std::pair<const uint8_t*, size_t>> bands;
+    size_t first = webpFileBytes(data, size);
+    if (first == 0 || first == size) return {{data, size}};
+    size_t at = 0;
+    for (size_t n = first; n != 0 && at < size; at += n, n = webpFileBytes(data + at, size - at))
+        bands.emplace_back(data + at, n);
+    // A band cut short is decoded as it is, so that it fails rather than the
+    // picture coming out shorter.
+    if (size - at >= 4 && std::memcmp(data + at, "RIFF", 4) == 0) bands.emplace_back(data + at, size - at);
+    return bands;
+}
+
 ImageResult decodeWebpBytes(const uint8_t* data, size_t size, const std::string& name) {
     ImageResult result;
-    int width = 0, height = 0;
-    if (!WebPGetInfo(data, size, &width, &height)) {
-        result.error = failure(name, "malformed WebP header");
-        return result;
+    const auto bands = webpBands(data, size);
+    long long width = 0, height = 0;
+    std::vector<int> heights;
+    for (const auto& [band, bytes] : bands) {
+        int w = 0, h = 0;
+        if (!WebPGetInfo(band, bytes, &w, &h)) {
+            result.error = failure(name, "malformed WebP header");
+            return result;
+        }
+        if (width != 0 && w != width) {
+            result.error = failure(name, "WebP bands of different widths (" + std::to_string(width) +
+                                             " and " + std::to_string(w) + ")");
+            return result;
+        }
+        width = w;
+        height += h;
+        heights.push_back(h);
     }
     Image image;
     if (!allocateImage(width, height, name, image, result.error)) return result;
     // Byte order B, G, R, A is 0xAARRGGBB in a little-endian word.
     static_assert(kNativeFormat == PNG_FORMAT_BGRA, "WebP pictures are decoded for little-endian words");
     uint8_t* out = reinterpret_cast<uint8_t*>(image.pixels.data());
-    const size_t bytes = image.pixels.size() * sizeof(uint32_t);
-    if (!WebPDecodeBGRAInto(data, size, out, bytes, width * 4)) {
-        result.error = failure(name, "corrupt or truncated WebP data");
-        return result;
+    for (size_t i = 0; i < bands.size(); ++i) {
+        const size_t bytes = static_cast<size_t>(heights[i]) * static_cast<size_t>(width) * 4;
+        if (!WebPDecodeBGRAInto(bands[i].first, bands[i].second, out, bytes, static_cast<int>(width) * 4)) {
+            result.error = failure(name, "corrupt or truncated WebP data");
+            return result;
+        }
+        out += bytes;
     }
     for (uint32_t& p : image.pixels) p = premultiplyArgb(p);
     result.image = std::move(image);
@@ -152,6 +195,13 @@ ImageResult decodePngBytes(const uint8_t* data, size_t size, const std::string& 
 
     for (uint32_t& p : image.pixels) p = premultiplyArgb(p);
     result.image = std::move(image);
+    return result;
+}
+
+ImageResult imageToFill(int width, int height, const std::string& name) {
+    ImageResult result;
+    Image image;
+    if (allocateImage(width, height, name, image, result.error)) result.image = std::move(image);
     return result;
 }
 

@@ -20,7 +20,9 @@ struct ImageResult {
     bool ok() const { return error.empty(); }
 };
 
-// Any PNG colour type and bit depth; the result is premultiplied ARGB32.
+// Any PNG colour type and bit depth; the result is premultiplied ARGB32. Where
+// the engine has libwebp, a WebP too, and bands (WebP files of one width one
+// after another) stacked top to bottom into one picture.
 ImageResult decodePngFile(const std::string& path);
 // `name` only labels error messages.
 ImageResult decodePngBytes(const uint8_t* data, size_t size, const std::string& name = "<memory>");
@@ -29,6 +31,10 @@ ImageResult decodePngBytes(const uint8_t* data, size_t size, const std::string& 
 // straight-alpha 8-bit RGBA rows, top to bottom, made premultiplied ARGB32.
 ImageResult imageFromStraightRgba(const uint8_t* rgba, size_t size, int width, int height,
                                   const std::string& name);
+
+// An image of that size (pixels zero) for the caller to fill with premultiplied ARGB32,
+// refused as a decoder refuses a size.
+ImageResult imageToFill(int width, int height, const std::string& name);
 
 // Straight-alpha 8-bit RGBA PNG of the image. Returns false and sets *error
 // (when given) on failure.

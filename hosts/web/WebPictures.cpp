@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <unordered_map>
 #include <utility>
 
 #include "engine/base/Log.h"
@@ -14,8 +15,8 @@
 #include "engine/render/TextureCache.h"
 
 // clang-format off
-// Starts fetching and decoding one picture; the answer is hp_web_picture_decoded
-// or hp_web_picture_failed with the same ticket, later.
+// Starts fetching and decoding one picture; the answer is hp_web_picture_room and hp_web_picture_filled
+// or hp_web_picture_failed, with the same ticket, later.
 EM_JS(void, hp_page_picture_start, (double ticket, const char* path),
       { HP.pictures.start(ticket, UTF8ToString(path)); });
 // The picture's file bytes, fetched at once (malloc'd, *size bytes); null with
@@ -32,6 +33,8 @@ namespace {
 eng::ImageLoader* g_loader = nullptr;
 bool g_decodeAhead = false;
 std::function<void()> g_arrived;
+// Pictures the page is writing into (hp_web_picture_room), by ticket.
+std::unordered_map<uint64_t, eng::ImageResult> g_filling;
 
 // A picture packed with its bytes (none is, today) reads as a file.
 bool hasBytes(const std::string& path) {
@@ -77,14 +80,27 @@ void setPictureArrivedListener(std::function<void()> listener) {
 
 extern "C" {
 
-// A picture the browser decoded: `size` bytes of straight RGBA and its path,
-// both malloc'd by the page and freed here.
-EMSCRIPTEN_KEEPALIVE void hp_web_picture_decoded(double ticket, uint8_t* rgba, int size, int width,
-                                                 int height, char* path) {
-    eng::ImageResult result = eng::imageFromStraightRgba(rgba, size > 0 ? static_cast<size_t>(size) : 0,
-                                                         width, height, path ? path : "a picture");
-    std::free(rgba);
+// Room for a picture the browser decoded: the page writes its premultiplied
+// ARGB words straight into the pixels returned (no copy, no conversion here),
+// then calls hp_web_picture_filled. A size the engine refuses is delivered as
+// that failure at once and null comes back. `path` is malloc'd by the page.
+EMSCRIPTEN_KEEPALIVE uint32_t* hp_web_picture_room(double ticket, int width, int height, char* path) {
+    eng::ImageResult room = eng::imageToFill(width, height, path ? path : "a picture");
     std::free(path);
+    const auto key = static_cast<uint64_t>(ticket);
+    if (!room.ok()) {
+        if (hp::web::g_loader) hp::web::g_loader->deliver(key, std::move(room));
+        if (hp::web::g_arrived) hp::web::g_arrived();
+        return nullptr;
+    }
+    return hp::web::g_filling.insert_or_assign(key, std::move(room)).first->second.image.pixels.data();
+}
+
+EMSCRIPTEN_KEEPALIVE void hp_web_picture_filled(double ticket) {
+    auto it = hp::web::g_filling.find(static_cast<uint64_t>(ticket));
+    if (it == hp::web::g_filling.end()) return;
+    eng::ImageResult result = std::move(it->second);
+    hp::web::g_filling.erase(it);
     if (hp::web::g_loader) hp::web::g_loader->deliver(static_cast<uint64_t>(ticket), std::move(result));
     if (hp::web::g_arrived) hp::web::g_arrived();
 }

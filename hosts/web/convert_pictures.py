@@ -6,7 +6,10 @@ usage: convert_pictures.py ASSETS OUT_DIR QUALITY SOUNDS_DIR PICTURES_DIR PACK_D
 
 Every PNG becomes a lossy WebP (cwebp, from Debian's webp package) at QUALITY
 with lossless alpha, under its own name, so atlases and code find it as before
-(the engine tells the two apart by their signature). Every MP3 goes to
+(the engine tells the two apart by their signature). A picture of at least
+BAND_ROWS * 2 rows becomes bands of BAND_ROWS rows, each a WebP file of its
+own, one after another in the one file: the page decodes them at once in
+several workers, and the engine stacks them. Every MP3 goes to
 SOUNDS_DIR and leaves an empty stand-in in OUT_DIR. Every other file is copied.
 OUT_DIR is then the whole converted game (the tests draw from it natively).
 
@@ -30,17 +33,56 @@ import sys
 
 from written import write_if_changed
 
+# Rows per band of a large picture (a multiple of the encoder's 16-row blocks).
+BAND_ROWS = 512
+
 
 def fresh(source, target):
     return os.path.exists(target) and os.path.getmtime(target) >= os.path.getmtime(source)
 
 
+def stamp_text(quality):
+    return f"quality {quality}, bands of {BAND_ROWS}\n"
+
+
+def png_size(path):
+    with open(path, "rb") as f:
+        head = f.read(24)
+    if len(head) < 24 or head[:8] != b"\x89PNG\r\n\x1a\n":
+        return None
+    return int.from_bytes(head[16:20], "big"), int.from_bytes(head[20:24], "big")
+
+
+def cwebp(quality, source, out, crop=None):
+    args = ["cwebp", "-quiet", "-q", str(quality), "-alpha_q", "100", "-m", "4"]
+    if crop:
+        args += ["-crop", *map(str, crop)]
+    run = subprocess.run(args + [source, "-o", out], capture_output=True, text=True)
+    if run.returncode != 0:
+        raise RuntimeError(f"cwebp {source}: {run.stderr.strip()}")
+
+
+def encode_picture(quality, source, staged):
+    size = png_size(source)
+    if size is None or size[1] < 2 * BAND_ROWS:
+        cwebp(quality, source, staged)
+        return
+    width, height = size
+    with open(staged, "wb") as out:
+        for top in range(0, height, BAND_ROWS):
+            band = f"{staged}.{top}.tmp"
+            cwebp(quality, source, band, (0, top, width, min(BAND_ROWS, height - top)))
+            with open(band, "rb") as f:
+                out.write(f.read())
+            os.remove(band)
+
+
 def plan(assets, out_dir, quality, sounds):
-    # Another quality redoes every picture.
+    # Another quality or band size redoes every picture.
     stamp = os.path.join(out_dir, ".converted")
     try:
         with open(stamp, encoding="utf-8") as f:
-            same_quality = f.read() == f"quality {quality}\n"
+            same_quality = f.read() == stamp_text(quality)
     except OSError:
         same_quality = False
     jobs = []
@@ -73,10 +115,7 @@ def convert(job, quality, assets, sounds):
         os.replace(sound + ".tmp", sound)
         open(staged, "wb").close()
     elif source.endswith(".png"):
-        run = subprocess.run(["cwebp", "-quiet", "-q", str(quality), "-alpha_q", "100", "-m", "4", source,
-                              "-o", staged], capture_output=True, text=True)
-        if run.returncode != 0:
-            raise RuntimeError(f"cwebp {source}: {run.stderr.strip()}")
+        encode_picture(quality, source, staged)
     else:
         shutil.copyfile(source, staged)
     os.replace(staged, target)
@@ -154,7 +193,7 @@ def main():
     set_apart(out_dir, pictures, pack)
     write_english_list(assets, out_dir)
     with open(os.path.join(out_dir, ".converted"), "w", encoding="utf-8") as f:
-        f.write(f"quality {quality}\n")
+        f.write(stamp_text(quality))
 
 
 if __name__ == "__main__":

@@ -10,17 +10,35 @@
 // then, decoded by the game). On the real clock the launch's pictures are
 // asked for here, before the code has even compiled, so that the browser
 // fetches and decodes them meanwhile.
-// A picture's straight RGBA pixels: decoded by the browser (createImageBitmap)
-// and read out through a 2D canvas. Self-contained: the decoding worker runs
-// this very function.
-function straightPixels(blob) {
+// A picture's pixels as the engine keeps them: decoded by the browser
+// (createImageBitmap), read out through a 2D canvas, then made premultiplied
+// ARGB words (bytes B, G, R, A in little-endian memory, as wasm's is), rounded
+// as the engine's own decoders round. Self-contained: the decoding workers run
+// these very functions.
+function enginePixels(blob) {
   return createImageBitmap(blob, {premultiplyAlpha: 'none', colorSpaceConversion: 'none'}).then(function (bitmap) {
     var canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
     var context = canvas.getContext('2d', {willReadFrequently: true});
     context.drawImage(bitmap, 0, 0);
     bitmap.close();
-    return context.getImageData(0, 0, canvas.width, canvas.height);
+    var image = context.getImageData(0, 0, canvas.width, canvas.height);
+    premultiplyToArgb(new Uint32Array(image.data.buffer, image.data.byteOffset, image.data.length >> 2));
+    return {width: image.width, height: image.height, data: image.data.buffer};
   });
+}
+function premultiplyToArgb(words) {
+  for (var i = 0; i < words.length; ++i) {
+    var v = words[i], a = v >>> 24;  // bytes R, G, B, A
+    if (a === 255) {
+      words[i] = (v & 0xff00ff00) | ((v >>> 16) & 0xff) | ((v & 0xff) << 16);
+    } else if (a === 0) {
+      words[i] = 0;
+    } else {
+      var r = (((v & 0xff) * a + 127) / 255) | 0, g = ((((v >>> 8) & 0xff) * a + 127) / 255) | 0;
+      var b = ((((v >>> 16) & 0xff) * a + 127) / 255) | 0;
+      words[i] = (a << 24) | (r << 16) | (g << 8) | b;
+    }
+  }
 }
 
 function pagePictures(lang, virtualClock) {
@@ -43,7 +61,7 @@ function pagePictures(lang, virtualClock) {
     var timer = setTimeout(function () { abort.abort(); }, TIMEOUT_MS);
     return fetch(url, {signal: abort.signal}).then(function (r) {
       if (!r.ok) throw new Error('HTTP ' + r.status);
-      return r.blob();
+      return r.arrayBuffer();
     }).finally(function () { clearTimeout(timer); });
   }
   function fetchWithRetries(url) {
@@ -58,62 +76,96 @@ function pagePictures(lang, virtualClock) {
     };
     return go();
   }
-  // Decoding runs in a worker of its own, so that reading a large picture out
-  // holds up no frame; where the browser will not make one, or the worker
-  // fails a picture, the page does it.
-  var worker = null, jobs = {}, nextJob = 1;
-  function decoder() {
-    if (worker !== null) return worker;
+  // Decoding runs in workers, so that reading a large picture out holds up no
+  // frame, and several pictures decode at once. They are started with the
+  // page, as a worker takes a while to come up. Where the browser will not make
+  // one, or a worker fails a picture, the page does it.
+  var WORKERS = Math.max(1, Math.min(4, (navigator.hardwareConcurrency || 2) - 1));
+  var workers = [], nextJob = 1;
+  function startWorker() {
+    var source = 'var premultiplyToArgb = ' + premultiplyToArgb.toString() + ';\n' +
+      'var decode = ' + enginePixels.toString() + ';\n' +
+      'self.onmessage = function (e) {\n' +
+      '  decode(e.data.blob).then(function (p) {\n' +
+      '    self.postMessage({id: e.data.id, width: p.width, height: p.height, data: p.data}, [p.data]);\n' +
+      '  }, function (error) { self.postMessage({id: e.data.id, error: String((error && error.message) || error)}); });\n' +
+      '};\n';
+    var w = {thread: new Worker(URL.createObjectURL(new Blob([source], {type: 'text/javascript'}))), jobs: {}, busy: 0};
+    w.thread.onmessage = function (e) {
+      var job = w.jobs[e.data.id];
+      delete w.jobs[e.data.id];
+      --w.busy;
+      if (e.data.error) job.fail(e.data.error);
+      else job.done({width: e.data.width, height: e.data.height, data: e.data.data});
+    };
+    w.thread.onerror = function (e) {
+      e.preventDefault();
+      w.thread.terminate();
+      workers.splice(workers.indexOf(w), 1);
+      Object.keys(w.jobs).forEach(function (id) { w.jobs[id].fail('the decoding worker stopped'); });
+      w.jobs = {};
+    };
+    workers.push(w);
+  }
+  function startWorkers() {
     try {
-      var source = 'var decode = ' + straightPixels.toString() + ';\n' +
-        'self.onmessage = function (e) {\n' +
-        '  decode(e.data.blob).then(function (p) {\n' +
-        '    self.postMessage({id: e.data.id, width: p.width, height: p.height, data: p.data.buffer}, [p.data.buffer]);\n' +
-        '  }, function (error) { self.postMessage({id: e.data.id, error: String((error && error.message) || error)}); });\n' +
-        '};\n';
-      worker = new Worker(URL.createObjectURL(new Blob([source], {type: 'text/javascript'})));
-      worker.onmessage = function (e) {
-        var job = jobs[e.data.id];
-        delete jobs[e.data.id];
-        if (e.data.error) job.fail(e.data.error);
-        else job.done({width: e.data.width, height: e.data.height, data: new Uint8Array(e.data.data)});
-      };
-      worker.onerror = function (e) {
-        e.preventDefault();
-        worker.terminate();
-        worker = false;
-        Object.keys(jobs).forEach(function (id) { jobs[id].fail('the decoding worker stopped'); });
-        jobs = {};
-      };
+      while (workers.length < WORKERS) startWorker();
     } catch (e) {
-      worker = false;
+      // No workers here: the page decodes.
     }
-    return worker;
+  }
+  // A large picture is bands, whole WebP files one after another
+  // (convert_pictures.py): each is decoded by a worker of its own, and the
+  // bands are stacked as the game writes them in.
+  function bandsOf(file) {
+    var bands = [], at = 0, view = new DataView(file);
+    while (at + 12 <= file.byteLength && view.getUint32(at) === 0x52494646) {  // RIFF
+      var bytes = 8 + view.getUint32(at + 4, true);
+      bytes += bytes & 1;
+      bands.push(new Blob([new Uint8Array(file, at, Math.min(bytes, file.byteLength - at))], {type: 'image/webp'}));
+      at += bytes;
+    }
+    return bands.length ? bands : [new Blob([file])];
+  }
+  function pictureOf(file) {
+    return Promise.all(bandsOf(file).map(pixelsOf)).then(function (bands) {
+      var height = 0;
+      bands.forEach(function (band) {
+        if (band.width !== bands[0].width) throw new Error('bands of different widths');
+        height += band.height;
+      });
+      return {width: bands[0].width, height: height, bands: bands};
+    });
   }
   function pixelsOf(blob) {
-    var w = decoder();
-    if (!w) return straightPixels(blob);
+    var w = workers.reduce(function (best, x) { return !best || x.busy < best.busy ? x : best; }, null);
+    if (!w) return enginePixels(blob);
     return new Promise(function (resolve, reject) {
-      jobs[nextJob] = {
+      var id = nextJob++;
+      ++w.busy;
+      w.jobs[id] = {
         done: resolve,
         fail: function (why) {
           console.warn('heartpuzzle: a picture decoded in the page instead of its worker: ' + why);
-          straightPixels(blob).then(resolve, reject);
+          enginePixels(blob).then(resolve, reject);
         },
       };
-      w.postMessage({id: nextJob++, blob: blob});
+      w.thread.postMessage({id: id, blob: blob});
     });
   }
   function want(url) {
     if (!coming[url]) {
-      coming[url] = fetchWithRetries(url).then(pixelsOf);
+      coming[url] = fetchWithRetries(url).then(pictureOf);
       coming[url].catch(function () {});  // reported to the game when it asks
     }
     return coming[url];
   }
   // A browser without these has its pictures decoded by the game (readNow).
   var decodes = typeof createImageBitmap === 'function' && typeof OffscreenCanvas === 'function';
-  if (!virtualClock && decodes) LAUNCH.forEach(function (name) { want(urlOf(pathOf(name))); });
+  if (!virtualClock && decodes) {
+    startWorkers();
+    LAUNCH.forEach(function (name) { want(urlOf(pathOf(name))); });
+  }
   return {
     decodes: decodes,
     urlOf: urlOf,
@@ -121,9 +173,13 @@ function pagePictures(lang, virtualClock) {
       var url = urlOf(path);
       want(url).then(function (got) {
         delete coming[url];
-        var at = _malloc(got.data.length);
-        HEAPU8.set(got.data, at);
-        Module._hp_web_picture_decoded(ticket, at, got.data.length, got.width, got.height, heapString(path));
+        var at = Module._hp_web_picture_room(ticket, got.width, got.height, heapString(path));
+        if (!at) return;  // a size the game refuses, reported by it
+        got.bands.forEach(function (band) {
+          HEAPU8.set(new Uint8Array(band.data), at);
+          at += band.data.byteLength;
+        });
+        Module._hp_web_picture_filled(ticket);
       }, function (e) {
         delete coming[url];
         var why = url + ' could not be fetched or decoded (' + ((e && e.message) || e) + ')';

@@ -178,6 +178,49 @@ TEST(ImageIO, DecodesWebpToPremultipliedArgbAndRefusesBrokenOnes) {
         EXPECT_TRUE(r.image.empty()) << name;
     }
 }
+
+// Rows [top, top + rows) of the image as a lossless WebP file.
+std::vector<uint8_t> webpRows(const Image& image, int top, int rows, int width = -1) {
+    if (width < 0) width = image.width;
+    std::vector<uint32_t> straight;
+    for (int y = top; y < top + rows; ++y)
+        for (int x = 0; x < width; ++x)
+            straight.push_back(unpremultiplyArgb(image.pixels[size_t(y) * image.width + size_t(x)]));
+    uint8_t* encoded = nullptr;
+    const size_t size = WebPEncodeLosslessBGRA(reinterpret_cast<const uint8_t*>(straight.data()), width, rows,
+                                               width * 4, &encoded);
+    std::vector<uint8_t> file(encoded, encoded + size);
+    WebPFree(encoded);
+    return file;
+}
+
+// A large picture for the page comes as bands, WebP files one after another:
+// they stack into the one picture; bands that cannot make one are refused.
+TEST(ImageIO, WebpBandsStackIntoOnePicture) {
+    const Image image = test::makeImage(5, 7, [](int x, int y) {
+        return premultiplyArgb(argb(uint8_t(40 * x + 3 * y), uint8_t(30 * y), uint8_t(255 - 9 * x * y), 77));
+    });
+    auto join = [](std::initializer_list<std::vector<uint8_t>> parts) {
+        std::vector<uint8_t> all;
+        for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+        return all;
+    };
+    const auto top = webpRows(image, 0, 3), middle = webpRows(image, 3, 3), bottom = webpRows(image, 6, 1);
+    const auto banded = join({top, middle, bottom});
+    ImageResult back = decodePngBytes(banded.data(), banded.size(), "bands.png");
+    ASSERT_TRUE(back.ok()) << back.error;
+    EXPECT_EQ(back.image.width, 5);
+    EXPECT_EQ(back.image.height, 7);
+    EXPECT_EQ(back.image.pixels, image.pixels);
+
+    const auto cutShort = join({top, middle, std::vector<uint8_t>(bottom.begin(), bottom.end() - 3)});
+    const auto narrower = join({top, webpRows(image, 3, 4, 4)});
+    for (const auto& [name, bytes] : {std::pair{"cut.png", cutShort}, std::pair{"narrow.png", narrower}}) {
+        ImageResult r = decodePngBytes(bytes.data(), bytes.size(), name);
+        EXPECT_FALSE(r.ok()) << name;
+        EXPECT_NE(r.error.find(name), std::string::npos) << r.error;
+    }
+}
 #endif
 
 // Pixels the browser decoded (straight RGBA bytes) become the same premultiplied

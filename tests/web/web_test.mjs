@@ -69,10 +69,13 @@ async function comparePngs(page, a, b) {
 }
 
 // A picture the page drew against the headless driver's after `frames`
-// frames, drawn by the CPU renderer from the same (WebP) pictures the page packs.
+// frames, drawn by the CPU renderer from the same (WebP) pictures the page
+// packs, in the page's language (the two languages' atlases are encoded apart).
 async function assertDrawnAsNatively(page, web, frames) {
   const file = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'heartpuzzle-shot-')), 'native.png');
-  const answers = nativeAnswers(headless, [`step ${frames}`, `shot ${file}`], ['--assets', path.join(buildDir, 'assets-web')]);
+  const lang = await page.evaluate(() => HP.language);
+  const answers = nativeAnswers(headless, [`step ${frames}`, `shot ${file}`],
+                                ['--assets', path.join(buildDir, 'assets-web'), '--lang', lang]);
   assert.equal(JSON.parse(answers[1]).ok, true, answers[1]);
   const cpu = 'data:image/png;base64,' + fs.readFileSync(file).toString('base64');
   fs.rmSync(path.dirname(file), {recursive: true, force: true});
