@@ -32,6 +32,7 @@ EM_JS(void, hp_page_message_box, (const char* title, const char* message, const 
 EM_JS(void, hp_page_sync_storage, (), { HP.syncStorage(); });
 EM_JS(void, hp_page_first_frame, (), { HP.firstFrame(); });
 EM_JS(void, hp_page_ended, (), { HP.ended(); });
+EM_JS(void, hp_page_waiting_for_pictures, (int waiting), { HP.waitingForPictures(!!waiting); });
 // The canvas's box on the page, in CSS pixels: left, top, width, height.
 EM_JS(void, hp_page_canvas_box, (double* box), {
     var r = Module.canvas.getBoundingClientRect();
@@ -490,6 +491,16 @@ void WebHost::frame(double nowMs) {
     session_->stepBy(dt);
     // The first frame drawn is the menu's: nothing is drawn while its pictures come in.
     if (director()->getTotalFrames() != before) noteFrameDrawn();
+    tellWaitingForPictures();
+}
+
+// The page marks a long wait for the next screen's pictures (a tap seems to
+// do nothing meanwhile); it is told only when the wait starts or ends.
+void WebHost::tellWaitingForPictures() {
+    const bool waiting = director()->isWaitingForPictures();
+    if (waiting == toldWaiting_) return;
+    toldWaiting_ = waiting;
+    hp_page_waiting_for_pictures(waiting);
 }
 
 // ---- the protocol -------------------------------------------------------------------

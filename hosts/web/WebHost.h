@@ -86,6 +86,7 @@ private:
     void relayoutWhenDue();
     void tiltFromKeys(float dt);
     void noteFrameDrawn();
+    void tellWaitingForPictures();
     std::string shotAnswer();
     std::string runDrawingLastFrame(const headless::Command& command);
 
@@ -128,6 +129,7 @@ private:
     bool inBackground_ = false;
     bool quit_ = false;
     bool firstFrameDrawn_ = false;
+    bool toldWaiting_ = false;  // what the page was last told of the wait for pictures
     double lastFrameMs_ = -1;
     double lastMotionAt_ = -1e9;  // when device motion last gave a sample (the session's seconds)
 

@@ -256,6 +256,61 @@ var HP = (function () {
     turnHint.style.width = box.width + 'px';
     turnHint.style.height = bar + 'px';
   }
+  // ---- the loading mark: the game has waited a while for pictures ----------
+  // A ring spinning over the middle of the game's view, shown only once a wait
+  // has lasted LOADING_AFTER_MS (a quick one shows nothing) and gone as soon
+  // as it ends. The waits: from the page's start to the first frame (the page
+  // is black meanwhile), and the game's for the next screen's pictures, which
+  // it tells through waitingForPictures. Never takes a tap. A scripted page
+  // (virtual clock) never shows it.
+  var LOADING_AFTER_MS = 400;
+  var loading = document.createElement('div');
+  loading.className = 'hp-loading';
+  loading.setAttribute('role', 'status');
+  loading.setAttribute('aria-label', lang === 'zh' ? '\u52a0\u8f7d\u4e2d' : 'Loading');
+  loading.style.cssText = 'position:fixed;display:none;width:36px;height:36px;margin:-18px 0 0 -18px;' +
+    'box-sizing:border-box;border-radius:50%;border:4px solid rgba(255,255,255,.3);border-top-color:#fff;' +
+    'box-shadow:0 0 0 10px rgba(0,0,0,.35);pointer-events:none';
+  var loadingWaits = {start: hp.virtualClock ? null : 0, pictures: null};  // since when (performance.now()), or null
+  var loadingTimer = null, loadingSpin = null;
+  function placeLoading(box) {
+    loading.style.left = box.left + box.width / 2 + 'px';
+    loading.style.top = box.top + box.height / 2 + 'px';
+  }
+  function showLoading() {
+    loadingTimer = null;
+    if (!loading.parentNode) document.body.appendChild(loading);
+    placeLoading(canvas.getBoundingClientRect());
+    // Through display, as the turn hint: an inline display beats [hidden].
+    loading.style.display = 'block';
+    if (loading.animate && !loadingSpin) {
+      loadingSpin = loading.animate([{transform: 'rotate(0deg)'}, {transform: 'rotate(360deg)'}],
+                                    {duration: 900, iterations: Infinity});
+    }
+  }
+  function updateLoading() {
+    var since = [loadingWaits.start, loadingWaits.pictures].filter(function (t) { return t !== null; });
+    if (!since.length || (document.body && document.body.classList.contains('hp-ended'))) {
+      clearTimeout(loadingTimer);
+      loadingTimer = null;
+      loading.style.display = 'none';
+      if (loadingSpin) loadingSpin.cancel();
+      loadingSpin = null;
+      return;
+    }
+    if (loading.style.display !== 'none' || loadingTimer !== null) return;
+    var due = Math.min.apply(null, since) + LOADING_AFTER_MS - performance.now();
+    loadingTimer = setTimeout(showLoading, Math.max(0, due));
+  }
+  function loadingWait(name, on) {
+    if (on === (loadingWaits[name] !== null)) return;
+    loadingWaits[name] = on ? performance.now() : null;
+    // A wait that ends restarts the delay for the one left.
+    if (!on) { clearTimeout(loadingTimer); loadingTimer = null; }
+    updateLoading();
+  }
+  hp.waitingForPictures = function (waiting) { if (!hp.virtualClock) loadingWait('pictures', waiting); };
+  updateLoading();
   function fitCanvas() {
     var box = canvas.getBoundingClientRect();
     var ratio = Math.min(window.devicePixelRatio || 1, 3);
@@ -263,6 +318,7 @@ var HP = (function () {
     var height = Math.max(1, Math.round(box.height * ratio));
     if (document.body && !turnHint.parentNode) document.body.appendChild(turnHint);
     placeTurnHint(box);
+    placeLoading(box);
     if (canvas.width === width && canvas.height === height) return;
     canvas.width = width;
     canvas.height = height;
@@ -286,6 +342,7 @@ var HP = (function () {
   hp.fail = function (message) {
     var box = document.getElementById('status');
     if (box) { box.textContent = message; box.hidden = false; }
+    loadingWait('start', false);
     console.error(message);
   };
 
@@ -515,6 +572,7 @@ var HP = (function () {
   hp.ended = function () {
     document.body.classList.add('hp-ended');
     turnHint.style.display = 'none';
+    updateLoading();
     canvas.style.visibility = 'hidden';
     var box = document.getElementById('status');
     if (!box) {
@@ -550,6 +608,7 @@ var HP = (function () {
   Module.onRuntimeInitialized = function () { hp.runtimeReadyMs = performance.now(); };
   hp.firstFrame = function () {
     hp.firstFrameMs = performance.now();
+    loadingWait('start', false);
     setTimeout(audio.open, 0);
     readyResolve();
   };

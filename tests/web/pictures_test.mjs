@@ -2,7 +2,7 @@
 // a small part of the page, a level's pictures when it is entered, and a
 // picture that cannot be fetched. One case per run:
 //   node tests/web/pictures_test.mjs CASE BUILD_WEB_DIR SCRIPTS_DIR
-// Cases: first-menu, level, missing.
+// Cases: first-menu, level, missing, loading.
 import assert from 'node:assert/strict';
 
 import {assertWon, caseArguments, enterTag1, runCase, script, send, waitForContent} from './harness.mjs';
@@ -111,6 +111,78 @@ const cases = {
     assert.equal(after.lastLevelTag, before.lastLevelTag, 'the levels untouched');
     assert.deepEqual(errors, []);
     await close();
+  },
+
+  // The loading mark: shown while the start or a level's pictures are slow
+  // (the code and the level's atlas held up here), gone when the menu or the
+  // level shows, never over a tap; a quick entry never shows it, nor does a
+  // fetch the game is not waiting on (the selector's decoding ahead).
+  async loading(browser, url) {
+    // Every time the mark is shown or hidden, with the page's clock.
+    const watchMark = (page) => page.evaluateOnNewDocument(() => {
+      window.markSeen = [];
+      new MutationObserver((records) => records.forEach((r) => {
+        if (r.target.className !== 'hp-loading') return;
+        const shown = r.target.style.display !== 'none';
+        const last = window.markSeen[window.markSeen.length - 1];
+        if (!last || last.shown !== shown) window.markSeen.push({shown, at: performance.now()});
+      })).observe(document, {subtree: true, attributes: true, attributeFilter: ['style']});
+    });
+    const markShown = (page) => page.evaluate(() => {
+      const mark = document.querySelector('.hp-loading');
+      return !!mark && mark.style.display !== 'none';
+    });
+    const held = {'/heartpuzzle.wasm': 1500, '/pictures/Level_14.webp': 4000};
+    const slow = async (page) => {
+      await watchMark(page);
+      await page.setBypassServiceWorker(true);
+      await page.setRequestInterception(true);
+      page.on('request', (r) => {
+        const ms = held[new URL(r.url()).pathname];
+        if (ms) setTimeout(() => r.continue(), ms); else r.continue();
+      });
+    };
+
+    const {page, errors, close} = await openCounted(browser, url + '?lang=en', {before: slow});
+    const start = await page.evaluate(() => ({seen: window.markSeen, first: window.heartpuzzle.firstFrameMs}));
+    assert.ok(start.seen.some((s) => s.shown && s.at < start.first), 'the mark is shown before the first frame');
+    assert.ok(!(await markShown(page)), 'and gone at the first frame');
+    await enterTag1(page);
+    const tappedAt = await page.evaluate(() => performance.now());
+    await page.waitForFunction(() => {
+      const mark = document.querySelector('.hp-loading');
+      return mark && mark.style.display !== 'none';
+    }, {timeout: 10000});
+    const sinceMenu = await page.evaluate((first) => window.markSeen.filter((s) => s.at > first), start.first);
+    assert.ok(sinceMenu.every((s) => !s.shown || s.at > tappedAt), 'not shown while the selector decodes ahead');
+    // The wait began at the tap, before tappedAt was read.
+    const shownAt = sinceMenu.find((s) => s.shown).at;
+    assert.ok(shownAt - tappedAt >= 250, `shown only after a while: ${shownAt - tappedAt} ms after the tap`);
+    const over = await page.evaluate(() => {
+      const box = document.querySelector('.hp-loading').getBoundingClientRect();
+      const view = document.getElementById('canvas').getBoundingClientRect();
+      const x = box.left + box.width / 2, y = box.top + box.height / 2;
+      return {x, y, midX: view.left + view.width / 2, midY: view.top + view.height / 2,
+              hit: document.elementFromPoint(x, y).id};
+    });
+    assert.ok(Math.abs(over.x - over.midX) < 1 && Math.abs(over.y - over.midY) < 1, `centred on the view: ${JSON.stringify(over)}`);
+    assert.equal(over.hit, 'canvas', 'a tap on the mark lands on the game');
+    await waitForContent(page, 'Level_14');
+    assert.ok(!(await markShown(page)), 'gone when the level shows');
+    for (const line of script(scriptsDir, '1.win')) await send(page, line);
+    await assertWon(page, 1);
+    assert.deepEqual(errors, []);
+    await close();
+
+    // Nothing held up: once the menu is drawn, the mark never shows.
+    const quick = await openCounted(browser, url + '?lang=en', {before: watchMark});
+    const first = await quick.page.evaluate(() => window.heartpuzzle.firstFrameMs);
+    await enterTag1(quick.page);
+    await waitForContent(quick.page, 'Level_14');
+    const seen = await quick.page.evaluate(() => window.markSeen);
+    assert.deepEqual(seen.filter((s) => s.shown && s.at > first), [], 'a quick entry shows no mark');
+    assert.deepEqual(quick.errors, []);
+    await quick.close();
   },
 };
 
