@@ -239,12 +239,16 @@ void throwIllegalArgument(JNIEnv* env, const std::string& message) {
 }
 
 // A native called from inside another on the same thread, refused.
-void refuseNested(JNIEnv* env, const char* native) {
+// Leaves the exception pending and gives what the native then returns (nothing,
+// or null), so each refusal is one line.
+template <class Result = void>
+Result refuseNested(JNIEnv* env, const char* native) {
     throwJava(env, "java/lang/IllegalStateException",
               std::string(native) +
                   " was called from inside another native of the game (a host handler of a request or a "
                   "message box, on the engine thread); the engine is busy there: call it after the "
                   "handler returns");
+    return Result();
 }
 
 // A direct buffer the library may write `bytes` bytes into; null after
@@ -449,10 +453,7 @@ JNIEXPORT void JNICALL Java_com_tandrel_heartpuzzle_GameRenderer_nativeDrawFrame
 JNIEXPORT jintArray JNICALL Java_com_tandrel_heartpuzzle_GameRenderer_nativeCopyFrame(JNIEnv* env, jclass,
                                                                                       jobject buffer) {
     EngineCall call;
-    if (call.nested()) {
-        refuseNested(env, "nativeCopyFrame");
-        return nullptr;
-    }
+    if (call.nested()) return refuseNested<jintArray>(env, "nativeCopyFrame");
     eng::Renderer* renderer = g_launched ? director()->getRenderer() : nullptr;
     const int w = renderer ? renderer->pixelWidth() : 0, h = renderer ? renderer->pixelHeight() : 0;
     const jlong bytes = static_cast<jlong>(w) * h * 4;
@@ -564,10 +565,7 @@ JNIEXPORT void JNICALL Java_com_tandrel_heartpuzzle_GameRenderer_nativeSetMessag
 JNIEXPORT jstring JNICALL Java_com_tandrel_heartpuzzle_GameRenderer_nativeInspect(JNIEnv* env, jclass,
                                                                                   jstring command) {
     EngineCall call;
-    if (call.nested()) {
-        refuseNested(env, "nativeInspect");
-        return nullptr;
-    }
+    if (call.nested()) return refuseNested<jstring>(env, "nativeInspect");
     const std::string c = hp::jni::utf8FromString(env, command);
     std::string answer;
     if (c == "tree")
